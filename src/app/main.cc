@@ -1,0 +1,23 @@
+// DATWACHT: checks a Kazaa download folder for broken download-state files.
+#include <exception>
+#include <string_view>
+#include <vector>
+
+#include "app/start_up.h"
+#include "platform/console.h"
+#include "platform/dos_world.h"
+#include "platform/run_end.h"
+
+int main(int argc, char** argv) {
+  StartConsole();
+  WatchForBreak();
+  try {
+    std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    RunState run;
+    StartUp(run, MakeCommandTail(arguments));
+    StartDosWorld();
+    EndRun();
+  } catch (...) {
+    return ConcludeRun(std::current_exception());
+  }
+}

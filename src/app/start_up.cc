@@ -1,0 +1,62 @@
+#include "app/start_up.h"
+
+#include "common/cp850.h"
+#include "platform/run_end.h"
+#include "report/report_channels.h"
+
+namespace {
+
+constexpr std::string_view kOption = "/nokill";
+
+// Leading blanks skipped, cut at CR or NUL, a-z upper-cased.
+Text ReadCommandTail(std::string_view raw) {
+  size_t start = raw.find_first_not_of(' ');
+  if (start == std::string_view::npos) return Text();
+  size_t stop = raw.find_first_of(std::string_view("\r\0", 2), start);
+  return UpperCase(raw.substr(start, stop == std::string_view::npos ? raw.npos : stop - start));
+}
+
+}  // namespace
+
+Text MakeCommandTail(const std::vector<std::string_view>& arguments) {
+  Text joined;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) joined += ' ';
+    joined += arguments[i];
+  }
+  return cp850::FromUtf8(joined);
+}
+
+void StartUp(RunState& run, std::string_view command_tail) {
+  ShowLine("DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.");
+  ShowLine(Text("Freie Linux-Fassung") + ", Version " + Text(kVersionText) +
+           " vom 10. Maerz 2003.");
+
+  Text tail = ReadCommandTail(command_tail);
+  size_t option = InStr(LowerCase(tail), kOption);
+  if (option > 0) {
+    tail = Left(tail, option - 1) + Mid(tail, option + kOption.size());
+    run.DeleteMode = false;
+    ShowLine("ACHTUNG: Defekte Dateien werden NICHT gelöscht!"_cp850);
+  } else {
+    run.DeleteMode = true;
+    ShowLine("ACHTUNG: Defekte Dateien werden unwiderbringlich gelöscht!"_cp850);
+  }
+
+  size_t first = tail.find_first_not_of(' ');
+  tail = first == Text::npos ? Text() : tail.substr(first);
+
+  size_t blank = InStr(tail, " ");
+  Text folder = blank > 0 ? Left(tail, blank - 1) : tail;
+  Text rest = blank > 0 ? Mid(tail, blank + 1) : Text();
+  if (!rest.empty()) {
+    ShowLine("Kommando-Parameter " + rest + " nicht bekannt.");
+    ShowLine("Syntax: DATWACHT Part:\\Ordner [/nokill]");
+    EndRun(1);
+  }
+
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  run.ScanFolder = folder;
+  run.FolderDrive = Mid(folder, 2, 1) == ":" ? Left(folder, 2) : Text();
+  ShowLine("Verzeichnispfad: " + run.ScanFolder);
+}

@@ -1,0 +1,36 @@
+#include "common/text.h"
+
+Text Mid(std::string_view text, size_t start, size_t count) {
+  if (start < 1 || start > text.size()) return Text();
+  return Text(text.substr(start - 1, count));
+}
+
+Text Left(std::string_view text, size_t count) { return Text(text.substr(0, count)); }
+
+size_t InStr(std::string_view text, std::string_view what, size_t start) {
+  if (start < 1) start = 1;
+  if (start > text.size() + 1) return 0;
+  size_t found = text.find(what, start - 1);
+  return found == std::string_view::npos ? 0 : found + 1;
+}
+
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+Text UpperCase(std::string_view text) {
+  Text result(text);
+  for (char& c : result) c = UpperChar(c);
+  return result;
+}
+
+Text LowerCase(std::string_view text) {
+  Text result(text);
+  for (char& c : result)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return result;
+}
+
+bool HoldsRedirectionOrControl(std::string_view text) {
+  for (unsigned char c : text)
+    if (c < 32 || c == '<' || c == '>' || c == '|') return true;
+  return false;
+}

@@ -1,0 +1,23 @@
+// Texts as the program handles them: byte strings in code page 850, with
+// positions counted from 1 the way the run's descriptions count them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+using Text = std::string;
+
+// Up to `count` characters from position `start`; empty beyond the end.
+Text Mid(std::string_view text, size_t start, size_t count = std::string_view::npos);
+// The first `count` characters, or all when the text is shorter.
+Text Left(std::string_view text, size_t count);
+// Position of the first exact occurrence of `what` at or after `start`, or 0.
+size_t InStr(std::string_view text, std::string_view what, size_t start = 1);
+// Only a-z become A-Z (UpperCase) or A-Z become a-z (LowerCase); umlauts stay.
+Text UpperCase(std::string_view text);
+Text LowerCase(std::string_view text);
+char UpperChar(char c);
+// True when the text holds "<", ">", "|" or a byte below 32: such a text
+// never goes into a command line.
+bool HoldsRedirectionOrControl(std::string_view text);

@@ -1,0 +1,133 @@
+#include "platform/console.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "common/cp850.h"
+
+namespace {
+
+enum class Charset { kUtf8, kAscii };
+
+bool g_stdin_console = false;
+bool g_stdout_console = false;
+Charset g_charset = Charset::kUtf8;
+std::string g_buffer;
+std::string* g_sink = nullptr;
+
+// What a DOS screen shows for the bytes below 32 (code page 437 glyphs).
+constexpr char32_t kControlGlyphs[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+constexpr char32_t kDeleteGlyph = 0x2302;
+
+void WriteOut(std::string_view bytes) {
+  if (g_sink) {
+    g_sink->append(bytes);
+    return;
+  }
+  // Failed screen writes are ignored; the run goes on.
+  while (!bytes.empty()) {
+    ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written <= 0) return;
+    bytes.remove_prefix(size_t(written));
+  }
+}
+
+bool ShownAsTerminal() { return g_sink ? g_stdout_console : g_stdout_console; }
+
+void AppendRendered(std::string& out, std::string_view text) {
+  for (unsigned char c : text) {
+    char32_t cp = c < 32 ? kControlGlyphs[c] : c == 127 ? kDeleteGlyph : cp850::ToCodePoint(c);
+    if (g_charset == Charset::kUtf8)
+      cp850::AppendUtf8(out, cp);
+    else
+      out += (cp >= 32 && cp < 127) ? char(cp) : '?';
+  }
+}
+
+void AppendRedirected(std::string& out, std::string_view text) {
+  for (char c : text) {
+    if (c == '\r' || c == '\n')
+      out += "\r\n";
+    else
+      out += c;
+  }
+}
+
+void Buffer(std::string_view text, bool line_end) {
+  if (ShownAsTerminal()) {
+    AppendRendered(g_buffer, text);
+    if (line_end) g_buffer += '\n';
+  } else {
+    AppendRedirected(g_buffer, text);
+    if (line_end) g_buffer += "\r\n";
+  }
+  // A terminal sees each line when it is complete; a file gets large writes.
+  if ((ShownAsTerminal() && line_end) || g_buffer.size() >= 64 * 1024) FlushScreen();
+}
+
+}  // namespace
+
+void StartConsole() {
+  g_stdin_console = isatty(STDIN_FILENO);
+  g_stdout_console = isatty(STDOUT_FILENO);
+  setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  g_charset = (codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0))
+                  ? Charset::kUtf8
+                  : Charset::kAscii;
+}
+
+bool StandardInputIsConsole() { return g_stdin_console; }
+bool StandardOutputIsConsole() { return g_stdout_console; }
+
+void WriteScreenLine(std::string_view text) { Buffer(text, true); }
+void WriteScreenText(std::string_view text) { Buffer(text, false); }
+
+void WriteReport(std::string_view text) {
+  FlushScreen();
+  std::string out;
+  if (ShownAsTerminal()) {
+    for (size_t start = 0; start < text.size();) {
+      size_t stop = text.find_first_of("\r\n", start);
+      if (stop == std::string_view::npos) stop = text.size();
+      AppendRendered(out, text.substr(start, stop - start));
+      if (stop < text.size()) out += text[stop];
+      start = stop + 1;
+    }
+  } else {
+    out = text;
+  }
+  WriteOut(out);
+}
+
+void FlushScreen() {
+  if (g_buffer.empty()) return;
+  WriteOut(g_buffer);
+  g_buffer.clear();
+}
+
+std::string RenderForTerminal(std::string_view text) {
+  std::string out;
+  Charset saved = g_charset;
+  g_charset = Charset::kUtf8;
+  AppendRendered(out, text);
+  g_charset = saved;
+  return out;
+}
+
+void CaptureScreen(std::string* sink, bool as_terminal) {
+  FlushScreen();
+  g_sink = sink;
+  if (sink) {
+    g_stdout_console = as_terminal;
+    g_charset = Charset::kUtf8;
+  } else {
+    g_stdout_console = isatty(STDOUT_FILENO);
+  }
+}

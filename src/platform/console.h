@@ -1,0 +1,30 @@
+// The screen: the process's standard output. Whether it is a terminal is
+// decided once at start. Redirected, it receives the program's CP850 bytes
+// exactly, with CR LF line ends; on a terminal the text is shown in the
+// terminal's character set, and no byte from a text ever reaches it raw.
+// This is the only place where the program's texts are converted.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+void StartConsole();
+bool StandardInputIsConsole();
+bool StandardOutputIsConsole();
+
+// A text, then a line end. A CR or LF byte inside the text is written as a
+// line end too when redirected, and as a visible glyph on a terminal.
+void WriteScreenLine(std::string_view text);
+// A text with no line end (what a command leaves at the cursor).
+void WriteScreenText(std::string_view text);
+// Report text, written at once: CR and LF are line controls here.
+void WriteReport(std::string_view text);
+void FlushScreen();
+
+// How one text looks on a UTF-8 terminal: code page glyphs for every byte,
+// control bytes included.
+std::string RenderForTerminal(std::string_view text);
+
+// For tests: the screen goes into `sink` (nullptr: back to standard output),
+// shown as a terminal would show it, or as redirected bytes.
+void CaptureScreen(std::string* sink, bool as_terminal = false);

@@ -1,0 +1,274 @@
+#include "platform/files/file_services.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/dos_world.h"
+#include "platform/run_end.h"
+
+namespace {
+
+enum class Mode { kClosed, kTextRead, kTextWrite, kRandom };
+
+struct OpenFile {
+  Mode mode = Mode::kClosed;
+  int fd = -1;  // -1 with kRandom: a missing name, read as empty
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string pending;  // lines not yet written out
+  std::string input;    // bytes read ahead for ReadLine
+  size_t next = 0;      // first unread byte of `input`
+  bool input_ended = false;
+};
+
+constexpr size_t kBufferSize = 64 * 1024;
+constexpr char kCtrlZ = 26;
+
+std::vector<OpenFile> g_files;
+
+OpenFile& FileOf(FileNumber file, Mode mode) {
+  if (file < 1 || size_t(file) > g_files.size() || g_files[file - 1].mode != mode)
+    RaiseRunTimeError(52);
+  return g_files[file - 1];
+}
+
+FileNumber Register(OpenFile opened) {
+  struct stat info {};
+  if (opened.fd >= 0 && fstat(opened.fd, &info) == 0) {
+    opened.device = info.st_dev;
+    opened.inode = info.st_ino;
+  }
+  for (size_t i = 0; i < g_files.size(); ++i) {
+    if (g_files[i].mode == Mode::kClosed) {
+      g_files[i] = std::move(opened);
+      return FileNumber(i + 1);
+    }
+  }
+  g_files.push_back(std::move(opened));
+  return FileNumber(g_files.size());
+}
+
+// DOS refuses these characters in a file name; a colon only follows a drive.
+void RequireValidName(const Text& name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = name[i];
+    bool drive_colon = c == ':' && i == 1;
+    if (c < 32 || (c == ':' && !drive_colon) || Text("\"+,;<=>[]|").find(char(c)) != Text::npos)
+      RaiseRunTimeError(64);
+  }
+}
+
+// Wine shows a file without any write permission as read-only; DOS refuses to
+// write or delete it, whoever runs the program.
+bool IsReadOnly(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
+         (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+int TransferError(int error) {
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG) return 61;
+  if (error == EIO || error == ENXIO) return 57;
+  return 75;
+}
+
+void WriteOut(OpenFile& file) {
+  std::string_view bytes = file.pending;
+  while (!bytes.empty()) {
+    ssize_t written = write(file.fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      int error = written == 0 ? ENOSPC : errno;
+      file.pending.clear();
+      RaiseRunTimeError(TransferError(error));
+    }
+    bytes.remove_prefix(size_t(written));
+  }
+  file.pending.clear();
+}
+
+// Makes sure unread input is there; false at the physical end.
+bool FillInput(OpenFile& file) {
+  if (file.next < file.input.size()) return true;
+  if (file.input_ended) return false;
+  file.input.resize(kBufferSize);
+  file.next = 0;
+  ssize_t got;
+  do {
+    got = read(file.fd, file.input.data(), kBufferSize);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    file.input.clear();
+    RaiseRunTimeError(TransferError(errno));
+  }
+  file.input.resize(size_t(got));
+  if (got == 0) file.input_ended = true;
+  return got > 0;
+}
+
+bool AtEnd(OpenFile& file) {
+  return !FillInput(file) || file.input[file.next] == kCtrlZ;
+}
+
+}  // namespace
+
+FileNumber OpenTextRead(const Text& name) {
+  BreakCheck();
+  RequireValidName(name);
+  HostName host = ResolveFileName(name);
+  if (!host.exists) RaiseRunTimeError(53);
+  if (host.is_folder) RaiseRunTimeError(75);
+  OpenFile opened;
+  opened.mode = Mode::kTextRead;
+  opened.fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (opened.fd < 0) RaiseRunTimeError(IsRefusal(errno) ? 75 : 53);
+  return Register(std::move(opened));
+}
+
+FileNumber OpenTextWrite(const Text& name) {
+  BreakCheck();
+  RequireValidName(name);
+  HostName host = ResolveFileName(name);
+  if (host.is_folder || IsReadOnly(host.path)) RaiseRunTimeError(75);
+  OpenFile opened;
+  opened.mode = Mode::kTextWrite;
+  opened.fd = open(host.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (opened.fd < 0) {
+    int error = errno;
+    RaiseRunTimeError(IsRefusal(error) ? 75 : 67);
+  }
+  if (!host.exists) NoteFileCreated(host.path);
+  return Register(std::move(opened));
+}
+
+FileNumber OpenRandom(const Text& name) {
+  BreakCheck();
+  RequireValidName(name);
+  HostName host = ResolveFileName(name);
+  OpenFile opened;
+  opened.mode = Mode::kRandom;
+  if (host.exists) {
+    if (host.is_folder) RaiseRunTimeError(75);
+    if (!IsReadOnly(host.path)) opened.fd = open(host.path.c_str(), O_RDWR | O_CLOEXEC);
+    if (opened.fd < 0) opened.fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened.fd < 0) RaiseRunTimeError(75);
+  }
+  return Register(std::move(opened));
+}
+
+Text ReadLine(FileNumber number) {
+  BreakCheck();
+  OpenFile& file = FileOf(number, Mode::kTextRead);
+  if (AtEnd(file)) RaiseRunTimeError(62);
+  Text line;
+  bool after_lone_lf = false;
+  while (!AtEnd(file)) {
+    char c = file.input[file.next++];
+    if (c == '\r' && !after_lone_lf) {
+      if (!AtEnd(file) && file.input[file.next] == '\n') ++file.next;
+      return line;
+    }
+    after_lone_lf = c == '\n';
+    if (c != '\0') line += c;
+  }
+  return line;
+}
+
+bool AtEndOfData(FileNumber number) {
+  BreakCheck();
+  return AtEnd(FileOf(number, Mode::kTextRead));
+}
+
+int64_t FileLength(FileNumber number) {
+  BreakCheck();
+  OpenFile& file = FileOf(number, Mode::kRandom);
+  if (file.fd < 0) return 0;
+  struct stat info {};
+  if (fstat(file.fd, &info) != 0) RaiseRunTimeError(75);
+  return int64_t(info.st_size);
+}
+
+Text ReadBlock(FileNumber number, int64_t position, size_t count) {
+  BreakCheck();
+  OpenFile& file = FileOf(number, Mode::kRandom);
+  Text block(count, '\0');
+  if (file.fd < 0 || position < 1) return block;
+  size_t done = 0;
+  while (done < count) {
+    ssize_t got = pread(file.fd, block.data() + done, count - done, off_t(position - 1 + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) RaiseRunTimeError(errno == EAGAIN ? 70 : TransferError(errno));
+    if (got == 0) break;  // the rest lies past the end and stays zero
+    done += size_t(got);
+  }
+  return block;
+}
+
+void WriteLine(FileNumber number, std::string_view text) {
+  BreakCheck();
+  OpenFile& file = FileOf(number, Mode::kTextWrite);
+  file.pending.append(text);
+  file.pending.append("\r\n");
+  if (file.pending.size() >= kBufferSize) WriteOut(file);
+}
+
+// No break check here: closing is also the way out of an interrupted run.
+void CloseFile(FileNumber number) {
+  if (number < 1 || size_t(number) > g_files.size()) return;
+  OpenFile& file = g_files[number - 1];
+  if (file.mode == Mode::kClosed) return;
+  OpenFile closing = std::move(file);
+  file = OpenFile();
+  if (closing.fd < 0) return;
+  bool written = true;
+  int error = 0;
+  try {
+    if (!closing.pending.empty()) WriteOut(closing);
+  } catch (...) {
+    close(closing.fd);
+    throw;
+  }
+  if (close(closing.fd) != 0 && errno != EINTR) {
+    written = false;
+    error = errno;
+  }
+  if (!written) RaiseRunTimeError(TransferError(error));
+}
+
+void CloseAllFiles() {
+  // Every file is closed even when one of them fails; the first failure wins.
+  std::exception_ptr first;
+  for (size_t i = 0; i < g_files.size(); ++i) {
+    try {
+      CloseFile(FileNumber(i + 1));
+    } catch (...) {
+      if (!first) first = std::current_exception();
+      g_files[i] = OpenFile();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+void DeleteFile(const Text& name) {
+  BreakCheck();
+  RequireValidName(name);
+  HostName host = ResolveFileName(name);
+  if (!host.exists) RaiseRunTimeError(53);
+  if (host.is_folder) RaiseRunTimeError(75);
+  struct stat info {};
+  if (stat(host.path.c_str(), &info) == 0) {
+    for (const OpenFile& file : g_files)
+      if (file.mode != Mode::kClosed && file.fd >= 0 && file.device == info.st_dev &&
+          file.inode == info.st_ino)
+        RaiseRunTimeError(55);
+  }
+  if (IsReadOnly(host.path)) RaiseRunTimeError(75);
+  if (unlink(host.path.c_str()) != 0) RaiseRunTimeError(errno == ENOENT ? 53 : 75);
+  NoteFileDeleted(host.path);
+}

@@ -1,0 +1,38 @@
+// The DOS file services: files opened by DOS name relative to the current
+// drive and directory, in any letter case, and handed out as numbers. Every
+// failure raises its run-time error; nothing is returned as a code.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/run_state.h"
+#include "common/text.h"
+
+// A missing file raises 53.
+FileNumber OpenTextRead(const Text& name);
+// Creates the file, or empties an existing one.
+FileNumber OpenTextWrite(const Text& name);
+// Read-write, else read-only. A missing name is not created: it reads as an
+// empty file, so a stale listing never litters a folder with empty files.
+FileNumber OpenRandom(const Text& name);
+
+// One line of a text file opened for reading, without its line end: CR ends
+// a line and takes a following LF; a lone LF stays in the line; NUL bytes
+// are dropped; Ctrl+Z or the physical end ends the data. No data left: 62.
+Text ReadLine(FileNumber file);
+// True at the physical end or before a Ctrl+Z byte.
+bool AtEndOfData(FileNumber file);
+
+int64_t FileLength(FileNumber file);
+// `count` bytes from `position` (counted from 1); zero bytes past the end.
+Text ReadBlock(FileNumber file, int64_t position, size_t count);
+// The text and CR LF, buffered; a full disk raises 61.
+void WriteLine(FileNumber file, std::string_view text);
+
+// Writes out what is buffered; a file that is not open is no error.
+void CloseFile(FileNumber file);
+void CloseAllFiles();
+
+// Missing: 53; held open by the program: 55; refused (read-only too): 75.
+void DeleteFile(const Text& name);

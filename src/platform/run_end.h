@@ -1,0 +1,46 @@
+// How a run ends: a run-time error, an interruption by Ctrl+C, or the normal
+// end. Each is raised where it happens and concluded in one place
+// (ConcludeRun), which writes the German report and picks the exit status.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <source_location>
+#include <string_view>
+
+struct RunTimeError {
+  int number;
+  // Where it was raised, shown as the address "SSSS:OOOO".
+  uint16_t segment;
+  uint16_t offset;
+};
+struct RunInterrupted {};
+struct RunEnded {
+  int status;
+};
+
+// Ends the run with the report of error `number`; the address names the
+// module and line of the caller.
+[[noreturn]] void RaiseRunTimeError(
+    int number, std::source_location where = std::source_location::current());
+// The normal end: files closed, no text. Status 1 is the syntax line's.
+[[noreturn]] void EndRun(int status = 0);
+// Ends the run with "*Unterbrochen*" when Ctrl+C was pressed since the last
+// check; otherwise returns at once.
+void BreakCheck();
+
+// Installs the Ctrl+C handler; it only sets a flag.
+void WatchForBreak();
+// While a command runs, Ctrl+C belongs to the command instead of the run.
+void EnterCommand();
+void LeaveCommand();
+bool CommandBreakRequested();
+// What the handler does, callable from a test.
+void RequestBreak();
+
+// Turns the exception that ended the run into its report, closes every file
+// and gives the exit status.
+int ConcludeRun(std::exception_ptr ending);
+
+// The message of a run-time error number, in code page 850.
+std::string_view RunTimeErrorMessage(int number);

@@ -1,0 +1,16 @@
+// The built-in command interpreter: runs one DOS command line in the DOS
+// world, sharing the current drive and directory with the program. A
+// command that fails prints its German message; it never ends the run.
+#pragma once
+
+#include <vector>
+
+#include "common/text.h"
+
+// A line of more than 124 bytes raises 5, as does a COMSPEC naming any
+// interpreter but COMMAND.COM.
+void CommandShell(const Text& line);
+
+// For tests: every line given to CommandShell is also appended to `sink`
+// (nullptr: stop recording).
+void RecordCommands(std::vector<Text>* sink);

@@ -1,0 +1,69 @@
+#include "support/temp_world.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/dos_world.h"
+
+namespace fs = std::filesystem;
+
+TempWorld::TempWorld() {
+  std::string pattern = (fs::temp_directory_path() / "datwacht-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  root_ = pattern;
+  MakeFolder(DriveC() + "/START");
+  MakeFolder(DriveE());
+  MakeFolder(Prefix() + "/dosdevices");
+  fs::create_directory_symlink("../../drive_c", Prefix() + "/dosdevices/c:");
+  fs::create_directory_symlink(DriveE(), Prefix() + "/dosdevices/e:");
+
+  if (const char* prefix = getenv("WINEPREFIX")) {
+    had_prefix_ = true;
+    saved_prefix_ = prefix;
+  }
+  setenv("WINEPREFIX", Prefix().c_str(), 1);
+  saved_cwd_ = fs::current_path().string();
+  fs::current_path(DriveC() + "/START");
+  StartDosWorld();
+}
+
+TempWorld::~TempWorld() {
+  std::error_code ignored;
+  fs::current_path(saved_cwd_, ignored);
+  if (had_prefix_)
+    setenv("WINEPREFIX", saved_prefix_.c_str(), 1);
+  else
+    unsetenv("WINEPREFIX");
+  // Read-only files and folders left by a test must not stop the clean-up.
+  for (auto it = fs::recursive_directory_iterator(root_, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    if (!it->is_symlink()) chmod(it->path().c_str(), 0755);
+  }
+  fs::remove_all(root_, ignored);
+}
+
+void TempWorld::WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string TempWorld::ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool TempWorld::Exists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+void TempWorld::MakeFolder(const std::string& path) { fs::create_directories(path); }

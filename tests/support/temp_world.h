@@ -1,0 +1,32 @@
+// A throw-away DOS world for tests: a temporary folder with its own Wine
+// prefix whose drives C: and E: are folders beside it, and a start
+// directory C:\START that is the current directory while the world lives.
+#pragma once
+
+#include <string>
+
+class TempWorld {
+ public:
+  TempWorld();
+  ~TempWorld();
+  TempWorld(const TempWorld&) = delete;
+  TempWorld& operator=(const TempWorld&) = delete;
+
+  // Host paths of the world's folders.
+  const std::string& root() const { return root_; }
+  std::string DriveC() const { return root_ + "/drive_c"; }
+  std::string DriveE() const { return root_ + "/drive_e"; }
+  std::string Prefix() const { return root_ + "/prefix"; }
+
+  // Host-side helpers; `path` is a host path.
+  static void WriteFile(const std::string& path, const std::string& bytes);
+  static std::string ReadFile(const std::string& path);
+  static bool Exists(const std::string& path);
+  static void MakeFolder(const std::string& path);
+
+ private:
+  std::string root_;
+  std::string saved_cwd_;
+  std::string saved_prefix_;
+  bool had_prefix_ = false;
+};
