@@ -1,0 +1,9 @@
+// One file line of the scan folder's listing.
+#pragma once
+
+#include "common/text.h"
+
+struct ListingEntry {
+  Text ShortName;  // columns 1 to 8 without trailing blanks, plus ".DAT"
+  Text LongName;   // from column 45 to the end of the line
+};

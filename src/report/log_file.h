@@ -1,0 +1,12 @@
+// The log file "datwacht.log" in the current directory.
+#pragma once
+
+#include "common/run_state.h"
+
+// Creates or replaces the log (run.LogFile), writes its header and an empty
+// line.
+void OpenLog(RunState& run);
+
+// The header line: "Logfile DATWACHT 1.03 am MM-DD-YYYY um HH:MM:SS", the
+// clock's seconds rounded.
+Text LogHeader();

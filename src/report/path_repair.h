@@ -1,0 +1,8 @@
+// Makes each foreign prefix of the path list reachable again: its drive
+// letter substituted onto the scan folder's drive, its folder chain created
+// there, all through the command interpreter.
+#pragma once
+
+#include "common/run_state.h"
+
+void RepairPaths(const RunState& run);

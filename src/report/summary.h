@@ -1,0 +1,16 @@
+// What the run shows after the check: the path list and the summary of the
+// four counts.
+#pragma once
+
+#include <cstdint>
+
+#include "common/run_state.h"
+
+// A count as printed: a sign position (blank), the digits, one blank.
+Text NumberField(int64_t number);
+
+// On screen: an empty line, "Pfade:", entries 1 to PathCount.
+void ShowPathList(const RunState& run);
+
+// Seven lines on screen, then nine in the log.
+void ReportSummary(const RunState& run);

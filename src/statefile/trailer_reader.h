@@ -1,0 +1,23 @@
+// Reads the trailer of a Kazaa download-state file: a backward scan from the
+// end for the path marker FF FF FF FF, the signature "KAZA" in the last ten
+// bytes, and the stored path behind the marker.
+#pragma once
+
+#include <cstdint>
+
+#include "common/run_state.h"
+#include "common/text.h"
+
+struct TrailerReading {
+  int64_t WindowStart = 0;  // file position (from 1) of the window's first byte
+  Text TailWindow;          // at most 301 bytes, to the end of the file
+  bool SignaturePresent = false;
+  int64_t MarkerPosition = 0;  // first marker inside the window, 0 for none
+  Text StoredPath;
+  int64_t PathPosition = 0;  // file position of the stored path
+  Text StoredPrefix;         // as many bytes as the scan folder has characters
+  Text RelativeName;         // the stored path after the prefix
+};
+
+// Reads the open file's trailer; only the length of `scan_folder` is used.
+TrailerReading ReadTrailer(FileNumber file, const Text& scan_folder);
