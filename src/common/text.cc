@@ -5,7 +5,9 @@ Text Mid(std::string_view text, size_t start, size_t count) {
   return Text(text.substr(start - 1, count));
 }
 
-Text Left(std::string_view text, size_t count) { return Text(text.substr(0, count)); }
+Text Left(std::string_view text, size_t count) {
+  return Text(text.substr(0, count));
+}
 
 size_t InStr(std::string_view text, std::string_view what, size_t start) {
   if (start < 1) start = 1;
@@ -14,7 +16,9 @@ size_t InStr(std::string_view text, std::string_view what, size_t start) {
   return found == std::string_view::npos ? 0 : found + 1;
 }
 
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
 Text UpperCase(std::string_view text) {
   Text result(text);

@@ -38,7 +38,9 @@ void WriteOut(std::string_view bytes) {
   }
 }
 
-bool ShownAsTerminal() { return g_sink ? g_stdout_console : g_stdout_console; }
+bool ShownAsTerminal() {
+  return g_sink ? g_stdout_console : g_stdout_console;
+}
 
 void AppendRendered(std::string& out, std::string_view text) {
   for (unsigned char c : text) {
@@ -83,11 +85,19 @@ void StartConsole() {
                   : Charset::kAscii;
 }
 
-bool StandardInputIsConsole() { return g_stdin_console; }
-bool StandardOutputIsConsole() { return g_stdout_console; }
+bool StandardInputIsConsole() {
+  return g_stdin_console;
+}
+bool StandardOutputIsConsole() {
+  return g_stdout_console;
+}
 
-void WriteScreenLine(std::string_view text) { Buffer(text, true); }
-void WriteScreenText(std::string_view text) { Buffer(text, false); }
+void WriteScreenLine(std::string_view text) {
+  Buffer(text, true);
+}
+void WriteScreenText(std::string_view text) {
+  Buffer(text, false);
+}
 
 void WriteReport(std::string_view text) {
   FlushScreen();

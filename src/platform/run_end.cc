@@ -21,7 +21,9 @@ std::atomic<bool> g_break{false};
 std::atomic<bool> g_in_command{false};
 std::atomic<bool> g_command_break{false};
 
-void OnInterrupt(int) { RequestBreak(); }
+void OnInterrupt(int) {
+  RequestBreak();
+}
 
 struct MessageEntry {
   int number;
@@ -82,12 +84,10 @@ struct ModuleSegment {
   uint16_t segment;
 };
 constexpr ModuleSegment kModules[] = {
-    {"start_up.cc", 0x1100},         {"run_sequence.cc", 0x1200},
-    {"listing_reader.cc", 0x2100},   {"trailer_reader.cc", 0x3100},
-    {"classification.cc", 0x3200},  {"path_list.cc", 0x3210},
-    {"report_channels.cc", 0x4100},  {"log_file.cc", 0x4110},
-    {"path_repair.cc", 0x4200},      {"command_shell.cc", 0x5100},
-    {"file_services.cc", 0x5110},    {"dos_world.cc", 0x5120},
+    {"start_up.cc", 0x1100},        {"run_sequence.cc", 0x1200},   {"listing_reader.cc", 0x2100},
+    {"trailer_reader.cc", 0x3100},  {"classification.cc", 0x3200}, {"path_list.cc", 0x3210},
+    {"report_channels.cc", 0x4100}, {"log_file.cc", 0x4110},       {"path_repair.cc", 0x4200},
+    {"command_shell.cc", 0x5100},   {"file_services.cc", 0x5110},  {"dos_world.cc", 0x5120},
     {"run_end.cc", 0x5200},
 };
 
@@ -137,7 +137,9 @@ void RaiseRunTimeError(int number, std::source_location where) {
   throw RunTimeError{number, SegmentOf(where.file_name()), uint16_t(where.line())};
 }
 
-void EndRun(int status) { throw RunEnded{status}; }
+void EndRun(int status) {
+  throw RunEnded{status};
+}
 
 void RequestBreak() {
   if (g_in_command.load())
@@ -170,7 +172,9 @@ void LeaveCommand() {
   g_command_break.store(false);
 }
 
-bool CommandBreakRequested() { return g_command_break.load(); }
+bool CommandBreakRequested() {
+  return g_command_break.load();
+}
 
 int ConcludeRun(std::exception_ptr ending) {
   FlushScreen();

@@ -33,9 +33,12 @@ TEST_P(FailureReportTest, WritesMessageAndLocation) {
 
 INSTANTIATE_TEST_SUITE_P(Numbers, FailureReportTest,
                          testing::Values(ReportCase{62, "Eingabe nach Dateiende"},
-                                         ReportCase{9, "Index au\xE1"
-                                                       "erhalb des Bereichs"},
-                                         ReportCase{55, "Datei bereits ge\x94" "ffnet"},
+                                         ReportCase{9,
+                                                    "Index au\xE1"
+                                                    "erhalb des Bereichs"},
+                                         ReportCase{55,
+                                                    "Datei bereits ge\x94"
+                                                    "ffnet"},
                                          ReportCase{12, "Fehler kann nicht ausgegeben werden"}));
 
 TEST(RunEndTest, RaisedErrorCarriesNumberAndAStablePlace) {

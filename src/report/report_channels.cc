@@ -9,7 +9,9 @@ void ShowLine(std::string_view text) {
   WriteScreenLine(text);
 }
 
-void LogLine(const RunState& run, std::string_view text) { WriteLine(run.LogFile, text); }
+void LogLine(const RunState& run, std::string_view text) {
+  WriteLine(run.LogFile, text);
+}
 
 void ReportLine(const RunState& run, std::string_view text) {
   ShowLine(text);

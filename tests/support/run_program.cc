@@ -23,7 +23,8 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::stri
     for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(DATWACHT_BINARY));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     execv(DATWACHT_BINARY, argv.data());
     _exit(127);
@@ -32,7 +33,8 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::stri
   ProgramRun run;
   char buffer[65536];
   ssize_t got;
-  while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, size_t(got));
+  while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0)
+    run.output.append(buffer, size_t(got));
   close(pipe_ends[0]);
   int status = 0;
   waitpid(child, &status, 0);

@@ -66,4 +66,6 @@ bool TempWorld::Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-void TempWorld::MakeFolder(const std::string& path) { fs::create_directories(path); }
+void TempWorld::MakeFolder(const std::string& path) {
+  fs::create_directories(path);
+}

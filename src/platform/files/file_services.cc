@@ -70,7 +70,9 @@ bool IsReadOnly(const std::string& path) {
          (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+bool IsRefusal(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
 
 int TransferError(int error) {
   if (error == ENOSPC || error == EDQUOT || error == EFBIG) return 61;
