@@ -133,8 +133,8 @@ std::string_view RunTimeErrorMessage(int number) {
   return RunTimeErrorMessage(255);
 }
 
-void RaiseRunTimeError(int number, std::source_location where) {
-  throw RunTimeError{number, SegmentOf(where.file_name()), uint16_t(where.line())};
+void RaiseRunTimeError(int number, const char* file, unsigned line) {
+  throw RunTimeError{number, SegmentOf(file), uint16_t(line)};
 }
 
 void EndRun(int status) {

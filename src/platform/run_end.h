@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string_view>
 
 struct RunTimeError {
@@ -21,8 +20,8 @@ struct RunEnded {
 
 // Ends the run with the report of error `number`; the address names the
 // module and line of the caller.
-[[noreturn]] void RaiseRunTimeError(int number,
-                                    std::source_location where = std::source_location::current());
+[[noreturn]] void RaiseRunTimeError(int number, const char* file = __builtin_FILE(),
+                                    unsigned line = __builtin_LINE());
 // The normal end: files closed, no text. Status 1 is the syntax line's.
 [[noreturn]] void EndRun(int status = 0);
 // Ends the run with "*Unterbrochen*" when Ctrl+C was pressed since the last

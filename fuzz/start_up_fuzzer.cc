@@ -1,0 +1,30 @@
+// Start-up on arbitrary command tails: it either ends with the syntax line or
+// leaves a scan folder that ends in "\" and holds no blank and no a-z.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "app/start_up.h"
+#include "platform/console.h"
+#include "platform/run_end.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string screen;
+  CaptureScreen(&screen);
+  RunState run;
+  bool ended = false;
+  try {
+    StartUp(run, std::string_view(reinterpret_cast<const char*>(data), size));
+  } catch (const RunEnded& end) {
+    ended = end.status == 1;
+    if (!ended) abort();
+  }
+  CaptureScreen(nullptr);
+  if (ended) return 0;
+  const Text& folder = run.ScanFolder;
+  if (folder.empty() || folder.back() != '\\') abort();
+  for (char c : folder)
+    if (c == ' ' || (c >= 'a' && c <= 'z')) abort();
+  if (!run.FolderDrive.empty() && run.FolderDrive != folder.substr(0, 2)) abort();
+  return 0;
+}
