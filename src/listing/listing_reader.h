@@ -11,6 +11,9 @@
 // Sets run.StartDirectory (quoted when it holds a blank) and run.StartDrive;
 // the work file is deleted afterwards.
 void FindStartDirectory(RunState& run);
+// The text after "Verzeichnis von " in the first line that holds it, read
+// from the open work file; no such line runs into error 62.
+Text ReadStartDirectory(FileNumber work_file);
 // Lists the scan folder's .DAT files and opens the listing (run.ListingFile).
 void ListScanFolder(RunState& run);
 Text NextListingLine(const RunState& run);

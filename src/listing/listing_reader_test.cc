@@ -1,0 +1,208 @@
+#include "listing/listing_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/dos_world.h"
+#include "platform/files/file_services.h"
+#include "platform/run_end.h"
+#include "platform/shell/command_shell.h"
+#include "support/temp_world.h"
+
+namespace {
+
+// The run-time error number `action` raised, or 0.
+template <typename Action>
+int ErrorOf(Action action) {
+  try {
+    action();
+  } catch (const RunTimeError& error) {
+    return error.number;
+  }
+  return 0;
+}
+
+struct LineCase {
+  std::string name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ListingLineTest : public testing::TestWithParam<LineCase> {};
+
+TEST_P(ListingLineTest, ReadsLinesUpToTheEndOfData) {
+  const LineCase& c = GetParam();
+  TempWorld world;
+  TempWorld::WriteFile(world.DriveC() + "/START/DATWACHT.DUM", c.bytes);
+  RunState run;
+  run.ListingFile = OpenTextRead("datwacht.dum");
+  std::vector<std::string> lines;
+  if (!ListingAtEnd(run)) {
+    do lines.push_back(NextListingLine(run));
+    while (!ListingAtEnd(run));
+  }
+  EXPECT_EQ(lines, c.lines);
+  EXPECT_EQ(ErrorOf([&] { NextListingLine(run); }), 62);
+  CloseListing(run);
+  EXPECT_EQ(run.ListingFile, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ListingLineTest,
+    testing::Values(
+        LineCase{"CrLf", "one\r\ntwo\r\n", {"one", "two"}},
+        LineCase{"LoneCr", "one\rtwo\r", {"one", "two"}},
+        LineCase{"CrCrLf", "one\r\r\ntwo\r\n", {"one", "", "two"}},
+        LineCase{"LoneLfStays", "one\ntwo\r\n", {"one\ntwo"}},
+        LineCase{"CrAfterLoneLfStays", "one\n\rtwo\r\nthree", {"one\n\rtwo", "three"}},
+        LineCase{"NulDropped", std::string("o\0ne\r\n\0\r\n", 10), {"one", ""}},
+        LineCase{"CtrlZEnds", "one\r\ntwo\x1a\r\nthree\r\n", {"one", "two"}},
+        LineCase{"CtrlZFirst", "\x1aone\r\n", {}},
+        LineCase{"NoLineEndAtTheEnd", "one\r\ntwo", {"one", "two"}}, LineCase{"Empty", "", {}},
+        LineCase{"NoLengthLimit", std::string(70000, 'x') + "\r\n", {std::string(70000, 'x')}}),
+    [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+
+struct EntryCase {
+  std::string line;
+  bool is_entry;
+  std::string short_name;
+  std::string long_name;
+};
+
+void PrintTo(const EntryCase& c, std::ostream* os) {
+  *os << testing::PrintToString(c.line);
+}
+
+class ListingEntryTest : public testing::TestWithParam<EntryCase> {};
+
+TEST_P(ListingEntryTest, TakesNameColumns) {
+  const EntryCase& c = GetParam();
+  std::optional<ListingEntry> entry = ParseListingEntry(c.line);
+  ASSERT_EQ(entry.has_value(), c.is_entry);
+  if (entry) {
+    EXPECT_EQ(entry->ShortName, c.short_name);
+    EXPECT_EQ(entry->LongName, c.long_name);
+  }
+}
+
+// Columns 1-8 name, 10-12 extension, from 45 the long name.
+std::string FileLine(const std::string& name, const std::string& extension,
+                     const std::string& long_name) {
+  std::string line = name + std::string(9 - name.size(), ' ') + extension;
+  line += "        1.234  10.03.03  12:00";
+  return line + std::string(44 - line.size(), ' ') + long_name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ListingEntryTest,
+    testing::Values(
+        EntryCase{FileLine("FOO", "DAT", "foo long name.dat"), true, "FOO.DAT",
+                  "foo long name.dat"},
+        EntryCase{FileLine("ABCDEFGH", "DAT", "x.dat"), true, "ABCDEFGH.DAT", "x.dat"},
+        EntryCase{"FOO      DAT      12", true, "FOO.DAT", ""},
+        EntryCase{"FOO      DAT", true, "FOO.DAT", ""}, EntryCase{"FOO      DA", false, "", ""},
+        EntryCase{"  A      DAT", true, "  A.DAT", ""}, EntryCase{"         DAT", true, ".DAT", ""},
+        EntryCase{FileLine("FOO", "dat", "foo.dat"), false, "", ""},
+        EntryCase{FileLine("FOO", "TXT", "foo.dat"), false, "", ""},
+        EntryCase{".            <DIR>        10.03.03  12:00  .", false, "", ""},
+        EntryCase{"OLD      DAT     <DIR>        10.03.03  12:00  old.dat", false, "", ""},
+        EntryCase{" Verzeichnis von E:\\KAZAA", false, "", ""},
+        EntryCase{"       12 Datei(en)          1.234 Bytes", false, "", ""},
+        EntryCase{"", false, "", ""},
+        // Whatever else the line holds, "DAT" in columns 10 to 12 makes it an entry.
+        EntryCase{"12345678 DATUM", true, "12345678.DAT", ""}));
+
+struct MarkerCase {
+  std::string bytes;
+  std::string start_directory;  // empty: the reading runs into error 62
+};
+
+void PrintTo(const MarkerCase& c, std::ostream* os) {
+  *os << testing::PrintToString(c.bytes);
+}
+
+class StartDirectoryTest : public testing::TestWithParam<MarkerCase> {};
+
+TEST_P(StartDirectoryTest, TakesTheTextAfterTheFirstMarker) {
+  const MarkerCase& c = GetParam();
+  TempWorld world;
+  TempWorld::WriteFile(world.DriveC() + "/START/DATWACHT.DUM", c.bytes);
+  FileNumber file = OpenTextRead("datwacht.dum");
+  Text found;
+  int error = ErrorOf([&] { found = ReadStartDirectory(file); });
+  CloseFile(file);
+  EXPECT_EQ(error, c.start_directory.empty() ? 62 : 0);
+  EXPECT_EQ(found, c.start_directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, StartDirectoryTest,
+    testing::Values(
+        MarkerCase{" Datentr\x84ger in Laufwerk C: ist DRIVE_C\r\n\r\n Verzeichnis von C:\\\r\n",
+                   "C:\\"},
+        MarkerCase{" Verzeichnis von C:\\EIGENE DATEIEN\r\n", "C:\\EIGENE DATEIEN"},
+        MarkerCase{" Verzeichnis von C:\\A  \r\n Verzeichnis von C:\\B\r\n", "C:\\A  "},
+        MarkerCase{"xVerzeichnis von C:\\X", "C:\\X"},
+        MarkerCase{" VERZEICHNIS VON C:\\\r\n verzeichnis von C:\\\r\n", ""},
+        MarkerCase{" Verzeichnis vonC:\\\r\n", ""}));
+
+// The command interpreter writes the first listing; whatever it holds
+// besides, its header names the current directory.
+TEST(FindStartDirectoryTest, ReadsTheCurrentDirectoryAndDeletesTheWorkFile) {
+  TempWorld world;
+  TempWorld::WriteFile(world.DriveC() + "/START/datwacht.dum", " Verzeichnis von C:\\START\r\n");
+  std::vector<Text> commands;
+  RecordCommands(&commands);
+  RunState run;
+  FindStartDirectory(run);
+  RecordCommands(nullptr);
+  EXPECT_EQ(commands, std::vector<Text>{"dir >datwacht.dum"});
+  EXPECT_EQ(run.StartDirectory, "C:\\START");
+  EXPECT_EQ(run.StartDrive, "C:");
+  EXPECT_TRUE(std::filesystem::is_empty(world.DriveC() + "/START"));
+}
+
+TEST(FindStartDirectoryTest, QuotesADirectoryWithABlank) {
+  TempWorld world;
+  std::string start = world.DriveC() + "/EIGENE DATEIEN";
+  TempWorld::MakeFolder(start);
+  std::filesystem::current_path(start);
+  StartDosWorld();
+  TempWorld::WriteFile(start + "/datwacht.dum", " Verzeichnis von C:\\EIGENE DATEIEN\r\n");
+  RunState run;
+  FindStartDirectory(run);
+  EXPECT_EQ(run.StartDirectory, "\"C:\\EIGENE DATEIEN\"");
+  EXPECT_EQ(run.StartDrive, "C:");
+}
+
+TEST(ListScanFolderTest, ClosesTheQuoteBeforeThePattern) {
+  TempWorld world;
+  TempWorld::MakeFolder(world.DriveE() + "/KAZAA");
+  TempWorld::WriteFile(world.DriveC() + "/START/DATWACHT.DUM", "\r\n");
+  std::vector<Text> commands;
+  RecordCommands(&commands);
+  RunState run;
+  run.ScanFolder = "E:\\KAZAA\\";
+  ListScanFolder(run);
+  RecordCommands(nullptr);
+  EXPECT_EQ(commands, std::vector<Text>{"dir \"E:\\KAZAA\\\"*.dat >datwacht.dum"});
+  EXPECT_NE(run.ListingFile, 0);
+  EXPECT_FALSE(ListingAtEnd(run));
+  CloseListing(run);
+}
+
+TEST(ListScanFolderTest, ATooLongScanFolderEndsTheRunBeforeListing) {
+  TempWorld world;
+  RunState run;
+  run.ScanFolder = "E:\\" + std::string(96, 'A') + "\\";  // 100 characters
+  EXPECT_EQ(ErrorOf([&] { ListScanFolder(run); }), 5);
+  EXPECT_EQ(run.ListingFile, 0);
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#include "report/path_repair.h"
+
+#include "platform/run_end.h"
+#include "platform/shell/command_shell.h"
+
+void RepairPaths(const RunState& run) {
+  const Text repair_drive = Left(run.PathList[1], 2);
+  for (int k = 2; k <= run.PathCount; ++k) {
+    BreakCheck();
+    const Text& entry = run.PathList[k];
+    // The entries come from the files' trailers: a text that could redirect
+    // or split a command line never reaches one.
+    Text entry_drive = Left(entry, 2);
+    if (entry_drive != repair_drive && !HoldsRedirectionOrControl(entry_drive)) {
+      CommandShell("net use " + entry_drive + " /DELETE >nul");
+      CommandShell("subst " + entry_drive + " " + repair_drive + "\\ >nul");
+    }
+    Text remaining = Mid(entry, 4);
+    CommandShell(repair_drive);
+    CommandShell("cd " + repair_drive + "\\");
+    // Only folders followed by a backslash are made; a name cut off by the
+    // prefix length is left alone.
+    for (size_t slash = InStr(remaining, "\\"); slash > 0; slash = InStr(remaining, "\\")) {
+      Text segment = Left(remaining, slash - 1);
+      if (HoldsRedirectionOrControl(segment)) break;
+      CommandShell("mkdir " + segment + " >nul");
+      CommandShell("cd " + segment + " >nul");
+      remaining = Mid(remaining, slash + 1);
+    }
+  }
+}
