@@ -1,0 +1,157 @@
+#include "statefile/trailer_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/files/file_services.h"
+#include "support/temp_world.h"
+
+namespace {
+
+const Text kScanFolder = "E:\\KAZAA\\";  // n = 9
+const Text kMarker = "\xFF\xFF\xFF\xFF";
+const Text kSignature = "KAZA\x01\x02\x03\x04\x05\x06";
+
+Text Zeros(size_t count) {
+  return Text(count, '\0');
+}
+Text Run(size_t count, char byte) {
+  return Text(count, byte);
+}
+
+struct TrailerCase {
+  const char* name;
+  Text bytes;
+  int64_t window_start;
+  bool signature;
+  int64_t marker = 0;
+  Text path = "";
+  int64_t path_position = 0;
+  Text prefix = "";
+  Text relative = "";
+};
+
+void PrintTo(const TrailerCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ReadTrailerTest : public testing::TestWithParam<TrailerCase> {
+ protected:
+  TempWorld world_;
+};
+
+TEST_P(ReadTrailerTest, FillsEveryField) {
+  const TrailerCase& c = GetParam();
+  TempWorld::WriteFile(world_.DriveC() + "/START/CASE.DAT", c.bytes);
+  FileNumber file = OpenRandom("CASE.DAT");
+  TrailerReading r = ReadTrailer(file, kScanFolder);
+  CloseFile(file);
+
+  EXPECT_EQ(r.WindowStart, c.window_start);
+  EXPECT_EQ(r.TailWindow, c.bytes.substr(size_t(c.window_start - 1)));
+  EXPECT_LE(r.TailWindow.size(), 301u);
+  EXPECT_EQ(r.SignaturePresent, c.signature);
+  EXPECT_EQ(r.MarkerPosition, c.marker);
+  EXPECT_EQ(r.StoredPath, c.path);
+  EXPECT_EQ(r.PathPosition, c.path_position);
+  EXPECT_EQ(r.StoredPrefix, c.prefix);
+  EXPECT_EQ(r.RelativeName, c.relative);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, ReadTrailerTest,
+    testing::Values(
+        TrailerCase{"Empty", "", 1, false}, TrailerCase{"OneByte", "K", 1, false},
+        TrailerCase{"ThreeBytes", "KAZ", 1, false},
+        TrailerCase{"ThreeMarkerBytes", "\xFF\xFF\xFF", 1, false},
+        TrailerCase{"KazaAlone", "KAZA", 1, true, 0, "", 8, Zeros(9), ""},
+        TrailerCase{"FiveBytes", "KAZA!", 1, true, 0, "", 8, Zeros(9), ""},
+        // With M = 0 the path is taken from window position 8.
+        TrailerCase{"NineBytes", "KAZA12345", 1, true, 0, "45", 8, "45" + Zeros(7), ""},
+        // The comparison is exact; without the signature nothing else is filled.
+        TrailerCase{"LowerCaseSignature",
+                    kMarker + Zeros(4) + "E:\\KAZAA\\a" + Zeros(1) + "KAZa123456", 1, false},
+        // Offset 9 of the marker at 5 lies past the end and reads as zero.
+        TrailerCase{"MarkerInLastNine", "KAZA" + kMarker + ":", 1, true, 5, "", 13, Zeros(9), ""},
+        TrailerCase{"WellFormed",
+                    "abc" + kMarker + "\x01\x02\x03\x04" + "E:\\KAZAA\\Lied.mp3" + Zeros(1) +
+                        "rest" + kSignature,
+                    4, true, 1, "E:\\KAZAA\\Lied.mp3", 12, "E:\\KAZAA\\", "Lied.mp3"},
+        // The later marker has "Q" at offset 9; the scan goes on to the first.
+        TrailerCase{"MarkerPassedOver",
+                    kMarker + Zeros(4) + "C:\\A\\b.txt" + Zeros(1) + kMarker + "wxyzQQ" + Zeros(1) +
+                        kSignature,
+                    1, true, 1, "C:\\A\\b.txt", 9, "C:\\A\\b.tx", "t"},
+        // The nearer marker wins; its short path leaves the terminating zero
+        // and the signature's first bytes in the prefix.
+        TrailerCase{"TwoMarkers",
+                    kMarker + Zeros(4) + "C:\\one" + Zeros(1) + kMarker + Zeros(4) + "D:\\two" +
+                        Zeros(1) + kSignature,
+                    16, true, 1, "D:\\two", 24, Text("D:\\two\0KA", 9), ""},
+        // Never tested as a marker, but the window begins with it.
+        TrailerCase{"MarkerAtLMinus300",
+                    "ab" + kMarker + Zeros(4) + "E:\\KAZAA\\far.mp3" + Zeros(1) + Run(266, 'x') +
+                        kSignature,
+                    3, true, 1, "E:\\KAZAA\\far.mp3", 11, "E:\\KAZAA\\", "far.mp3"},
+        TrailerCase{"MarkerAtLMinus299",
+                    "ab" + kMarker + Zeros(4) + "E:\\KAZAA\\far.mp3" + Zeros(1) + Run(265, 'x') +
+                        kSignature,
+                    3, true, 1, "E:\\KAZAA\\far.mp3", 11, "E:\\KAZAA\\", "far.mp3"},
+        // The good marker at 1 lies beyond the 301 bytes; the window starts
+        // inside it, so M = 0 and the path is read from window position 8.
+        TrailerCase{"OverThreeHundredNoMarker",
+                    kMarker + Zeros(4) + "C:\\old" + Zeros(1) + Run(277, 'x') + kSignature, 2, true,
+                    0, "C:\\old", 9, Text("C:\\old\0xx", 9), ""},
+        // M is the unaccepted marker; with no zero byte behind it the path
+        // runs to the end of the file, signature included.
+        TrailerCase{"OverThreeHundredUnacceptedMarker",
+                    Run(100, 'x') + kMarker + "abcdD-" + Run(182, 'y') + kSignature, 2, true, 100,
+                    "D-" + Run(182, 'y') + kSignature, 109, "D-yyyyyyy",
+                    Run(175, 'y') + kSignature},
+        TrailerCase{"ShortFileNoAcceptableMarker",
+                    "ab" + kMarker + "cdefG-" + Zeros(1) + kSignature, 1, true, 3, "G-", 11,
+                    Text("G-\0KAZA\x01\x02", 9), ""},
+        // Five FF bytes: position 3 is tested before 2 and takes the ":" at 12.
+        TrailerCase{"FiveMarkerBytesHigherStart",
+                    "a" + Run(5, '\xFF') + "wxyzE:\\a" + Zeros(1) + kSignature, 3, true, 1, "E:\\a",
+                    11, Text("E:\\a\0KAZA", 9), ""},
+        TrailerCase{"FiveMarkerBytesLowerStart",
+                    "a" + Run(5, '\xFF') + "wxyE:\\b" + Zeros(1) + kSignature, 2, true, 1, "E:\\b",
+                    10, Text("E:\\b\0KAZA", 9), ""},
+        TrailerCase{"NoZeroBehindPath", kMarker + Zeros(4) + "E:\\KAZAA\\x" + kSignature, 1, true,
+                    1, "E:\\KAZAA\\x" + kSignature, 9, "E:\\KAZAA\\", "x" + kSignature}),
+    [](const testing::TestParamInfo<TrailerCase>& info) { return std::string(info.param.name); });
+
+// Lengths past 4 GiB are counted in full: the trailer of a large sparse file
+// is found where it is.
+TEST(ReadTrailerLargeFile, ReadsPastFourGibibytes) {
+  TempWorld world;
+  const std::string host = world.DriveC() + "/START/BIG.DAT";
+  const Text trailer = kMarker + Zeros(4) + "E:\\KAZAA\\big.mp3" + Zeros(1) + kSignature;
+  const int64_t length = (int64_t(1) << 32) + 1000;
+  TempWorld::WriteFile(host, "");
+  std::filesystem::resize_file(host, uintmax_t(length - int64_t(trailer.size())));
+  {
+    std::ofstream out(host, std::ios::binary | std::ios::app);
+    out.write(trailer.data(), std::streamsize(trailer.size()));
+  }
+
+  FileNumber file = OpenRandom("BIG.DAT");
+  TrailerReading r = ReadTrailer(file, kScanFolder);
+  CloseFile(file);
+
+  const int64_t marker_start = length - int64_t(trailer.size()) + 1;
+  EXPECT_EQ(r.WindowStart, marker_start);
+  EXPECT_EQ(r.TailWindow, trailer);
+  EXPECT_TRUE(r.SignaturePresent);
+  EXPECT_EQ(r.MarkerPosition, 1);
+  EXPECT_EQ(r.StoredPath, "E:\\KAZAA\\big.mp3");
+  EXPECT_EQ(r.PathPosition, marker_start + 8);
+  EXPECT_EQ(r.StoredPrefix, kScanFolder);
+  EXPECT_EQ(r.RelativeName, "big.mp3");
+}
+
+}  // namespace
