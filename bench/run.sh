@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Benchmark: datwacht against a baseline that does only the unavoidable work
+# (list the folder, open each .DAT file, read its last 301 bytes, write a line to
+# standard output and to a log).
+#
+#   bash bench/run.sh
+#
+# Builds a Release build in build-bench, makes folders of 1,000, 10,000 and
+# 100,000 download-state files (all four verdicts, short and long names), 100
+# small files and 100 sparse files of 4 GiB, all in a throw-away world with its
+# own WINEPREFIX, and runs datwacht '<folder>' /nokill and the baseline in turns.
+# Prints medians of wall and CPU time, the peak resident memory and the ratios.
+#
+# Settings from the environment:
+#   BENCH_SIZES    folder sizes to run (default "1000 10000 100000")
+#   BENCH_SPARSE   1 to run the 4 GiB against small comparison (default 1)
+#   BENCH_BUILD    build folder (default build-bench)
+#   BENCH_KEEP     1 to keep the world folder afterwards
+#   JOBS           parallel build jobs (default 2)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+sizes=${BENCH_SIZES:-1000 10000 100000}
+run_sparse=${BENCH_SPARSE:-1}
+build=${BENCH_BUILD:-build-bench}
+case $build in /*) ;; *) build="$repo/$build" ;; esac
+
+echo "Building (Release) in $(basename "$build") ..."
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DDATWACHT_TESTS=OFF >/dev/null
+cmake --build "$build" -j "${JOBS:-2}" --target datwacht make_statefiles baseline_check >/dev/null
+"${CXX:-c++}" -O2 -std=c++17 -o "$build/bench_measure" bench/measure.cc
+datwacht="$build/datwacht"
+make_statefiles="$build/make_statefiles"
+baseline="$build/baseline_check"
+measure="$build/bench_measure"
+
+world=$(mktemp -d "${TMPDIR:-/tmp}/datwacht-bench-XXXXXX")
+if [[ ${BENCH_KEEP:-0} == 1 ]]; then
+  echo "World kept in $world"
+else
+  trap 'rm -rf "$world"' EXIT
+fi
+mkdir -p "$world/drive_c/START" "$world/drive_e" "$world/prefix/dosdevices" "$world/results"
+ln -s "$world/drive_c" "$world/prefix/dosdevices/c:"
+ln -s "$world/drive_e" "$world/prefix/dosdevices/e:"
+start="$world/drive_c/START"
+results="$world/results"
+
+# make_set NAME COUNT [generator options...]: the folder E:\NAME\ with COUNT files.
+# Foreign paths go to D:\NAME\, so every set has one foreign prefix of its own.
+make_set() {
+  local name=$1 count=$2
+  shift 2
+  "$make_statefiles" folder "$world/drive_e/$name" --count "$count" --scan "E:\\$name\\" \
+    --other "D:\\$name\\" --long-names --seed 7 "$@"
+}
+
+# run_datwacht NAME: one measured run over E:\NAME\, output to a file.
+run_datwacht() {
+  local name=$1
+  (cd "$start" && WINEPREFIX="$world/prefix" "$measure" "$results/$name.datwacht" \
+    "$datwacht" "E:\\$name\\" /nokill <"/dev/null" >"$results/$name.datwacht.out") || true
+}
+
+run_baseline() {
+  local name=$1
+  "$measure" "$results/$name.baseline" "$baseline" "$world/drive_e/$name" \
+    "$start/baseline.log" <"/dev/null" >"$results/$name.baseline.out" || true
+}
+
+# check_run NAME COUNT: the last datwacht run must have judged every file.
+check_run() {
+  local name=$1 count=$2 lines status
+  status=$(tail -n 1 "$results/$name.datwacht" | awk '{print $5}')
+  lines=$(grep -c -a -E $'^(OK:     |DEFEKT: |PFAD:   |NOFILE: )' "$results/$name.datwacht.out" || true)
+  if [[ $status != 0 || $lines != "$count" ]]; then
+    printf 'datwacht did not check E:\\%s\\ fully (status %s, %s of %s lines); its last output:\n' \
+      "$name" "$status" "$lines" "$count" >&2
+    tail -n 8 "$results/$name.datwacht.out" >&2
+    exit 1
+  fi
+}
+
+# bench_set NAME COUNT REPS: a warm-up of each, then REPS turns of both, alternating
+# which one goes first.
+bench_set() {
+  local name=$1 count=$2 reps=$3 rep
+  run_datwacht "$name"
+  check_run "$name" "$count"
+  run_baseline "$name"
+  : >"$results/$name.datwacht"
+  : >"$results/$name.baseline"
+  for ((rep = 0; rep < reps; rep++)); do
+    if ((rep % 2 == 0)); then
+      run_datwacht "$name"
+      run_baseline "$name"
+    else
+      run_baseline "$name"
+      run_datwacht "$name"
+    fi
+  done
+  check_run "$name" "$count"
+}
+
+# figure FILE FIELD: median of wall (1), cpu (2), or the peak RSS in MiB (3) over the runs.
+figure() {
+  awk -v field="$2" '
+    { wall[NR] = $1; cpu[NR] = $2 + $3; if ($4 > rss) rss = $4 }
+    END {
+      if (field == 3) { printf "%.1f", rss / 1024; exit }
+      n = NR
+      for (i = 1; i <= n; i++) v[i] = (field == 1) ? wall[i] : cpu[i]
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+      m = (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+      printf "%.4f", m
+    }' "$1"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
+
+row() {
+  local label=$1 name=$2 dw="$results/$2.datwacht" bl="$results/$2.baseline"
+  local dw_wall bl_wall dw_cpu bl_cpu
+  dw_wall=$(figure "$dw" 1) bl_wall=$(figure "$bl" 1) dw_cpu=$(figure "$dw" 2) bl_cpu=$(figure "$bl" 2)
+  printf "| %-16s | %9s | %9s | %6s | %9s | %9s | %6s | %8s | %8s |\n" "$label" \
+    "$dw_wall" "$bl_wall" "$(ratio "$dw_wall" "$bl_wall")" "$dw_cpu" "$bl_cpu" \
+    "$(ratio "$dw_cpu" "$bl_cpu")" "$(figure "$dw" 3)" "$(figure "$bl" 3)"
+}
+
+names=()
+labels=()
+for size in $sizes; do
+  name="N$size"
+  reps=5
+  ((size >= 100000)) && reps=3
+  echo "Making $size files ..."
+  make_set "$name" "$size"
+  echo "Running $size files, $reps turns ..."
+  bench_set "$name" "$size" "$reps"
+  names+=("$name")
+  labels+=("$size files")
+done
+if [[ $run_sparse == 1 ]]; then
+  echo "Making 100 small files and 100 sparse files of 4 GiB ..."
+  make_set SMALL 100
+  make_set SPARSE 100 --sparse 4294967296
+  echo "Running them, 5 turns each ..."
+  bench_set SMALL 100 5
+  bench_set SPARSE 100 5
+  names+=(SMALL SPARSE)
+  labels+=("100 small" "100 x 4 GiB")
+fi
+
+echo
+echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(uname -sr)"
+echo "Times in seconds (medians), memory as peak resident MiB (highest run)."
+echo
+printf "| %-16s | %9s | %9s | %6s | %9s | %9s | %6s | %8s | %8s |\n" folder "wall dw" "wall base" ratio \
+  "cpu dw" "cpu base" ratio "RSS dw" "RSS base"
+printf "|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n" ------------------ ----------- ----------- -------- \
+  ----------- ----------- -------- ---------- ----------
+for i in "${!names[@]}"; do row "${labels[$i]}" "${names[$i]}"; done
+echo
+if [[ -s $results/N10000.datwacht && -s $results/N100000.datwacht ]]; then
+  echo "t(100,000) / t(10,000), wall: datwacht $(ratio "$(figure "$results/N100000.datwacht" 1)" \
+    "$(figure "$results/N10000.datwacht" 1)"), baseline $(ratio "$(figure "$results/N100000.baseline" 1)" \
+    "$(figure "$results/N10000.baseline" 1)")"
+fi
+if [[ $run_sparse == 1 ]]; then
+  echo "100 x 4 GiB / 100 small, wall: datwacht $(ratio "$(figure "$results/SPARSE.datwacht" 1)" \
+    "$(figure "$results/SMALL.datwacht" 1)"), baseline $(ratio "$(figure "$results/SPARSE.baseline" 1)" \
+    "$(figure "$results/SMALL.baseline" 1)")"
+fi
