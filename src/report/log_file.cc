@@ -1,0 +1,50 @@
+#include "report/log_file.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/start_up.h"
+#include "platform/clock.h"
+#include "platform/files/file_services.h"
+#include "report/report_channels.h"
+
+namespace {
+
+Text TwoDigits(int value) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%02d", value);
+  return digits;
+}
+
+}  // namespace
+
+Text LogHeader() {
+  // The date first, then the time, as the clock is read.
+  ClockDate date = ReadDate();
+  ClockTime time = ReadTime();
+  int second = time.second + (time.hundredths >= 50 ? 1 : 0);
+  int minute = time.minute + second / 60;
+  int hour = time.hour + minute / 60;
+  second %= 60;
+  minute %= 60;
+  if (hour >= 24) {
+    // 23:59:59.50 and later round to midnight of the next day, so the header
+    // always names the nearest whole second that really exists.
+    hour %= 24;
+    using namespace std::chrono;
+    year_month_day next =
+        sys_days(year(date.year) / month(unsigned(date.month)) / day(unsigned(date.day))) + days(1);
+    date = {int(next.year()), int(unsigned(next.month())), int(unsigned(next.day()))};
+  }
+  char year[16];
+  std::snprintf(year, sizeof year, "%04d", date.year);
+  return "Logfile DATWACHT " + Text(kVersionText) + " am " + TwoDigits(date.month) + "-" +
+         TwoDigits(date.day) + "-" + year + " um " + TwoDigits(hour) + ":" + TwoDigits(minute) +
+         ":" + TwoDigits(second);
+}
+
+void OpenLog(RunState& run) {
+  run.LogFile = OpenTextWrite("datwacht.log");
+  LogLine(run, LogHeader());
+  LogLine(run, "");
+}

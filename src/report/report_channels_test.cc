@@ -1,0 +1,75 @@
+#include "report/report_channels.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "common/cp850.h"
+#include "platform/console.h"
+#include "platform/files/file_services.h"
+#include "platform/run_end.h"
+#include "support/temp_world.h"
+
+namespace {
+
+class ReportLineTest : public testing::Test {
+ protected:
+  void SetUp() override { CaptureScreen(&screen_); }
+  void TearDown() override {
+    CaptureScreen(nullptr);
+    try {
+      CloseAllFiles();
+    } catch (const RunTimeError&) {
+    }
+  }
+  // A log that lives on a full disk.
+  void LogOnFullDisk() {
+    std::filesystem::create_symlink("/dev/full", world_.DriveC() + "/START/FULL.LOG");
+    run_.LogFile = OpenTextWrite("FULL.LOG");
+  }
+  int FailureOf(const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const RunTimeError& error) {
+      return error.number;
+    }
+    return 0;
+  }
+  // What the screen has received, written out.
+  const std::string& Screen() {
+    FlushScreen();
+    return screen_;
+  }
+  TempWorld world_;
+  RunState run_;
+  std::string screen_;
+};
+
+TEST_F(ReportLineTest, ScreenAndLogGetTheSameBytes) {
+  run_.LogFile = OpenTextWrite("TEST.LOG");
+  // Longer than any screen is wide, with an umlaut and a blank at the end.
+  const Text line = Text("DEFEKT: ") + std::string(200, 'x') + Text("gelöscht "_cp850);
+  ReportLine(run_, line);
+  ReportLine(run_, "");
+  CloseFile(run_.LogFile);
+  EXPECT_EQ(Screen(), line + "\r\n\r\n");
+  EXPECT_EQ(TempWorld::ReadFile(world_.DriveC() + "/START/TEST.LOG"), line + "\r\n\r\n");
+}
+
+TEST_F(ReportLineTest, FullDiskStopsTheRunAfterTheScreenPart) {
+  LogOnFullDisk();
+  // Long enough that the log has to write it out at once.
+  const Text line = "OK:     " + std::string(70000, 'a') + " - a.mp3";
+  EXPECT_EQ(FailureOf([&] { ReportLine(run_, line); }), 61);
+  EXPECT_EQ(Screen(), line + "\r\n");
+}
+
+TEST_F(ReportLineTest, FullDiskShowsWhenTheBufferedLogIsWrittenOut) {
+  LogOnFullDisk();
+  ReportLine(run_, "NOFILE: a");
+  EXPECT_EQ(FailureOf([&] { CloseFile(run_.LogFile); }), 61);
+  EXPECT_EQ(Screen(), "NOFILE: a\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "report/summary.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/files/file_services.h"
+#include "support/temp_world.h"
+
+namespace {
+
+struct NumberCase {
+  int64_t number;
+  const char* field;
+};
+
+class NumberFieldTest : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberFieldTest, SignDigitsAndBlank) {
+  EXPECT_EQ(NumberField(GetParam().number), GetParam().field);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, NumberFieldTest,
+                         testing::Values(NumberCase{0, " 0 "}, NumberCase{3, " 3 "},
+                                         NumberCase{14, " 14 "}, NumberCase{100, " 100 "},
+                                         NumberCase{4294967296, " 4294967296 "},
+                                         NumberCase{-5, "-5 "}));
+
+class SummaryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    CaptureScreen(&screen_);
+    run_.LogFile = OpenTextWrite("TEST.LOG");
+  }
+  void TearDown() override {
+    CaptureScreen(nullptr);
+    CloseAllFiles();
+  }
+  std::string Log() {
+    CloseFile(run_.LogFile);
+    return TempWorld::ReadFile(world_.DriveC() + "/START/TEST.LOG");
+  }
+  // What the screen has received, written out.
+  const std::string& Screen() {
+    FlushScreen();
+    return screen_;
+  }
+  TempWorld world_;
+  RunState run_;
+  std::string screen_;
+};
+
+TEST_F(SummaryTest, SevenLinesOnScreenNineInTheLog) {
+  run_.DefectiveCount = 2;
+  run_.OtherPathCount = 1;
+  run_.OkCount = 14;
+  run_.NoFileCount = 0;
+  ReportSummary(run_);
+  EXPECT_EQ(Screen(),
+            "\r\n"
+            "Zusammenfassung:\r\n"
+            "Defekt: 2  Dateien.\r\n"
+            "Pfad: 1  Dateien.\r\n"
+            "OK: 14  Dateien.\r\n"
+            "NoFile: 0  Dateien.\r\n"
+            "Zusammen 17  Dateien.\r\n");
+  EXPECT_EQ(Log(),
+            "\r\n"
+            "Zusammenfassung:\r\n"
+            "\r\n"
+            "Defekt: 2  Dateien.\r\n"
+            "Pfad: 1  Dateien.\r\n"
+            "OK: 14  Dateien.\r\n"
+            "NoFile: 0  Dateien.\r\n"
+            "\r\n"
+            "Zusammen 17  Dateien.\r\n");
+}
+
+TEST_F(SummaryTest, NoFilesCountZeroEverywhere) {
+  ReportSummary(run_);
+  const char* counts =
+      "Defekt: 0  Dateien.\r\n"
+      "Pfad: 0  Dateien.\r\n"
+      "OK: 0  Dateien.\r\n"
+      "NoFile: 0  Dateien.\r\n";
+  EXPECT_EQ(Screen(),
+            std::string("\r\nZusammenfassung:\r\n") + counts + "Zusammen 0  Dateien.\r\n");
+  EXPECT_EQ(Log(),
+            std::string("\r\nZusammenfassung:\r\n\r\n") + counts + "\r\nZusammen 0  Dateien.\r\n");
+}
+
+TEST_F(SummaryTest, PathListGoesToTheScreenOnly) {
+  run_.PathList[1] = "E:\\KAZAA\\";
+  run_.PathCount = 1;
+  ShowPathList(run_);
+  EXPECT_EQ(Screen(), "\r\nPfade:\r\nE:\\KAZAA\\\r\n");
+
+  Screen();
+  screen_.clear();
+  run_.PathList[2] = "D:\\DOWNLOAD";
+  run_.PathList[3] = "C:\\PROGRAMM";
+  run_.PathCount = 3;
+  ShowPathList(run_);
+  EXPECT_EQ(Screen(), "\r\nPfade:\r\nE:\\KAZAA\\\r\nD:\\DOWNLOAD\r\nC:\\PROGRAMM\r\n");
+  EXPECT_EQ(Log(), "");
+}
+
+}  // namespace
