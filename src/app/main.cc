@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/run_sequence.h"
 #include "app/start_up.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     RunState run;
     StartUp(run, MakeCommandTail(arguments));
     StartDosWorld();
+    RunSequence(run);
     EndRun();
   } catch (...) {
     return ConcludeRun(std::current_exception());
