@@ -1,0 +1,292 @@
+#include "statefile/classification.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+
+#include "common/cp850.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files/file_services.h"
+#include "platform/run_end.h"
+#include "report/log_file.h"
+#include "report/summary.h"
+#include "support/temp_world.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const Text kSignature = "KAZA\x01\x02\x03\x04\x05\x06";
+const std::string kHeader = "Logfile DATWACHT 1.03 am 03-10-2003 um 14:05:09\r\n\r\n";
+
+// A download-state file as Kazaa leaves it: the data so far, then the
+// trailer with the marker, four uninterpreted bytes, the path and its zero.
+Text StateFile(const Text& stored_path, size_t payload = 64) {
+  Text bytes;
+  uint32_t seed = 12345;
+  for (size_t i = 0; i < payload; ++i) {
+    seed = seed * 1103515245 + 12345;
+    bytes += char(seed >> 24);
+  }
+  bytes += Text("\xFF\xFF\xFF\xFF\x2A\x00\x00\x00", 8) + stored_path + Text(1, '\0');
+  return bytes + "Lied" + kSignature;
+}
+
+class ClassifyTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetClock(&date_, &time_);
+    CaptureScreen(&screen_);
+    SetScanFolder("E:\\KAZAA\\");
+    OpenLog(run_);
+  }
+  void TearDown() override {
+    CaptureScreen(nullptr);
+    SetClock(nullptr, nullptr);
+    try {
+      CloseAllFiles();
+    } catch (const RunTimeError&) {
+    }
+  }
+
+  void SetScanFolder(const Text& folder) {
+    run_.ScanFolder = folder;
+    run_.PathList[1] = folder;
+    run_.PathCount = 1;
+  }
+  std::string Host(const Text& short_name) const {
+    return world_.DriveC() + "/START/" + short_name;
+  }
+  // One file checked the way the run checks it; with `error` given, a
+  // run-time error of the check is caught and its number kept there.
+  void Check(const Text& short_name, const Text& long_name, int* error = nullptr) {
+    run_.DownloadStateFile = OpenRandom(short_name);
+    TrailerReading reading = ReadTrailer(run_.DownloadStateFile, run_.ScanFolder);
+    try {
+      ClassifyStateFile(run_, reading, ListingEntry{short_name, long_name});
+    } catch (const RunTimeError& raised) {
+      if (!error) throw;
+      *error = raised.number;
+    }
+    CloseFile(run_.DownloadStateFile);
+  }
+  const std::string& Screen() {
+    FlushScreen();
+    return screen_;
+  }
+  std::string Log() {
+    CloseFile(run_.LogFile);
+    for (const auto& entry : std::filesystem::directory_iterator(world_.DriveC() + "/START"))
+      if (LowerCase(entry.path().filename().string()) == "datwacht.log")
+        return TempWorld::ReadFile(entry.path().string());
+    return "(no log)";
+  }
+
+  TempWorld world_;
+  RunState run_;
+  std::string screen_;
+  ClockDate date_{2003, 3, 10};
+  ClockTime time_{14, 5, 9, 37};
+};
+
+struct VerdictCase {
+  const char* name;
+  Text stored_path;
+  Verdict verdict;
+  Text line;
+  Text new_entry = "";  // what the path list gains
+  Text scan_folder = "E:\\KAZAA\\";
+  bool signature = true;
+};
+
+void PrintTo(const VerdictCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class VerdictTest : public ClassifyTest, public testing::WithParamInterface<VerdictCase> {};
+
+TEST_P(VerdictTest, ShowsLogsCountsAndDeletesOnlyTheDefective) {
+  const VerdictCase& c = GetParam();
+  SetScanFolder(c.scan_folder);
+  Text bytes = StateFile(c.stored_path);
+  if (!c.signature) bytes[bytes.size() - 10] = 'k';
+  TempWorld::WriteFile(Host("A.DAT"), bytes);
+
+  Check("A.DAT", "Mein Lied.dat");
+
+  EXPECT_EQ(Screen(), c.line + "\r\n");
+  EXPECT_EQ(Log(), kHeader + c.line + "\r\n");
+  EXPECT_EQ(run_.OkCount, c.verdict == Verdict::kOk);
+  EXPECT_EQ(run_.DefectiveCount, c.verdict == Verdict::kDefective);
+  EXPECT_EQ(run_.OtherPathCount, c.verdict == Verdict::kOtherPath);
+  EXPECT_EQ(run_.NoFileCount, c.verdict == Verdict::kNoFile);
+  EXPECT_EQ(TempWorld::Exists(Host("A.DAT")), c.verdict != Verdict::kDefective);
+  if (c.new_entry.empty()) {
+    EXPECT_EQ(run_.PathCount, 1);
+  } else {
+    EXPECT_EQ(run_.PathCount, 2);
+    EXPECT_EQ(run_.PathList[2], c.new_entry);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StoredPaths, VerdictTest,
+    testing::Values(
+        VerdictCase{"Inside", "E:\\KAZAA\\Lied.mp3", Verdict::kOk,
+                    "OK:     Mein Lied.dat - Lied.mp3"},
+        VerdictCase{"InsideOtherCase", "e:\\kazaa\\Lied.mp3", Verdict::kOk,
+                    "OK:     Mein Lied.dat - Lied.mp3"},
+        VerdictCase{"TheFolderItself", "E:\\KAZAA\\", Verdict::kOk, "OK:     Mein Lied.dat - "},
+        // One character short: the prefix holds the path's terminating zero.
+        VerdictCase{"FolderWithoutBackslash", "E:\\KAZAA", Verdict::kOtherPath,
+                    "PFAD:   Mein Lied.dat (E:\\KAZAA\0) - "s, "E:\\KAZAA\0"s},
+        VerdictCase{"OtherFolder", "D:\\Download\\Lied.mp3", Verdict::kOtherPath,
+                    "PFAD:   Mein Lied.dat (D:\\Downlo) - ad\\Lied.mp3", "D:\\DOWNLO"},
+        VerdictCase{"NetworkPath", "\\\\server\\share\\a.mp3", Verdict::kDefective,
+                    "DEFEKT: Mein Lied.dat - share\\a.mp3"},
+        VerdictCase{"NoBackslashAfterColon", "E:KAZAA\\a.mp3", Verdict::kDefective,
+                    "DEFEKT: Mein Lied.dat - .mp3"},
+        VerdictCase{"DriveOnly", "C:", Verdict::kDefective, "DEFEKT: Mein Lied.dat - "},
+        VerdictCase{"Empty", "\0:"s, Verdict::kDefective, "DEFEKT: Mein Lied.dat - "},
+        // Only a-z are upper-cased: the umlauts are compared as they are.
+        VerdictCase{"UmlautInOtherCase", Text("e:\\müll\\a.mp3"_cp850), Verdict::kOtherPath,
+                    Text("PFAD:   Mein Lied.dat (e:\\müll\\) - a.mp3"_cp850),
+                    Text("E:\\MüLL\\"_cp850), Text("E:\\MÜLL\\"_cp850)},
+        VerdictCase{"UmlautInSameCase", Text("e:\\mÜll\\a.mp3"_cp850), Verdict::kOk,
+                    "OK:     Mein Lied.dat - a.mp3", "", Text("E:\\MÜLL\\"_cp850)},
+        VerdictCase{"NoSignature", "E:\\OTHER\\", Verdict::kNoFile, "NOFILE: Mein Lied.dat", "",
+                    "E:\\KAZAA\\", false}),
+    [](const testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ClassifyTest, NoKillKeepsTheDefectiveFileButClosesIt) {
+  run_.DeleteMode = false;
+  TempWorld::WriteFile(Host("BAD.DAT"), StateFile("\\\\server\\a.mp3"));
+  Check("BAD.DAT", "Kaputt.dat");
+  EXPECT_EQ(Screen(), "DEFEKT: Kaputt.dat - a.mp3\r\n");
+  EXPECT_EQ(run_.DefectiveCount, 1);
+  EXPECT_TRUE(TempWorld::Exists(Host("BAD.DAT")));
+  // Closed: nothing holds it open any more.
+  DeleteFile("BAD.DAT");
+  EXPECT_FALSE(TempWorld::Exists(Host("BAD.DAT")));
+}
+
+struct DeletionCase {
+  const char* name;
+  int error;
+};
+
+void PrintTo(const DeletionCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class DeletionFailureTest : public ClassifyTest,
+                            public testing::WithParamInterface<DeletionCase> {};
+
+// The failure comes after the line and the count, whatever it is.
+TEST_P(DeletionFailureTest, StopsTheRunAfterTheDefektLine) {
+  const DeletionCase& c = GetParam();
+  TempWorld::WriteFile(Host("BAD.DAT"), StateFile("X:"));
+  Text short_name = "BAD.DAT";
+  if (c.error == 53) short_name = "GONE.DAT";
+  FileNumber other_holder = c.error == 55 ? OpenRandom("BAD.DAT") : 0;
+  if (c.error == 75) chmod(Host("BAD.DAT").c_str(), 0444);
+
+  run_.DownloadStateFile = OpenRandom("BAD.DAT");
+  TrailerReading reading = ReadTrailer(run_.DownloadStateFile, run_.ScanFolder);
+  int error = 0;
+  try {
+    ClassifyStateFile(run_, reading, ListingEntry{short_name, "Kaputt.dat"});
+  } catch (const RunTimeError& raised) {
+    error = raised.number;
+  }
+  CloseFile(other_holder);
+
+  EXPECT_EQ(error, c.error);
+  EXPECT_EQ(Screen(), "DEFEKT: Kaputt.dat - \r\n");
+  EXPECT_EQ(Log(), kHeader + "DEFEKT: Kaputt.dat - \r\n");
+  EXPECT_EQ(run_.DefectiveCount, 1);
+  EXPECT_TRUE(TempWorld::Exists(Host("BAD.DAT")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, DeletionFailureTest,
+                         testing::Values(DeletionCase{"Missing", 53}, DeletionCase{"HeldOpen", 55},
+                                         DeletionCase{"ReadOnly", 75}),
+                         [](const testing::TestParamInfo<DeletionCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(ClassifyTest, TheTenthForeignPrefixEndsTheRunBeforeItsLine) {
+  std::string expected_screen;
+  for (char k = '1'; k <= '9'; ++k) {
+    Text name = Text("P") + k + ".DAT";
+    TempWorld::WriteFile(Host(name), StateFile(Text("D:\\Kazaa") + k + "\\x.mp3"));
+    Check(name, name);
+    expected_screen += "PFAD:   " + name + " (D:\\Kazaa" + k + ") - \\x.mp3\r\n";
+  }
+  // The same prefix in other letter case takes no slot.
+  TempWorld::WriteFile(Host("AGAIN.DAT"), StateFile("d:\\kAZAA5\\y.mp3"));
+  Check("AGAIN.DAT", "AGAIN.DAT");
+  expected_screen += "PFAD:   AGAIN.DAT (d:\\kAZAA5) - \\y.mp3\r\n";
+  ASSERT_EQ(run_.PathCount, 10);
+  for (int i = 2; i <= 10; ++i)
+    EXPECT_EQ(run_.PathList[size_t(i)], "D:\\KAZAA" + std::to_string(i - 1));
+
+  TempWorld::WriteFile(Host("TENTH.DAT"), StateFile("F:\\Kazaa0\\z.mp3"));
+  int error = 0;
+  Check("TENTH.DAT", "TENTH.DAT", &error);
+
+  EXPECT_EQ(error, 9);
+  EXPECT_EQ(Screen(), expected_screen);
+  EXPECT_EQ(Log(), kHeader + expected_screen);
+  EXPECT_EQ(run_.OtherPathCount, 11);
+  EXPECT_EQ(run_.PathCount, 10);
+}
+
+// A whole check of a folder with one file of each verdict, as the run does
+// it: open, read the trailer, judge, close; then the path list and summary.
+TEST_F(ClassifyTest, ChecksAFolderOfRealStateFiles) {
+  SetScanFolder("C:\\START\\");
+  const Text ok = StateFile("C:\\START\\Lied eins.mp3", 40000);
+  const Text other = StateFile("D:\\Downloads\\Lied zwei.mp3", 40000);
+  Text none = StateFile("C:\\START\\Lied drei.mp3", 40000);
+  none.resize(none.size() - 3);  // cut off before its end
+  TempWorld::WriteFile(Host("LIEDEI~1.DAT"), ok);
+  TempWorld::WriteFile(Host("KAPUTT.DAT"), StateFile("Lied vier.mp3", 40000));
+  TempWorld::WriteFile(Host("LIEDZW~1.DAT"), other);
+  TempWorld::WriteFile(Host("LIEDDR~1.DAT"), none);
+
+  Check("LIEDEI~1.DAT", "Lied eins.mp3.dat");
+  Check("KAPUTT.DAT", "Kaputt.dat");
+  Check("LIEDZW~1.DAT", "Lied zwei.mp3.dat");
+  Check("LIEDDR~1.DAT", "Lied drei.mp3.dat");
+  ShowPathList(run_);
+  ReportSummary(run_);
+
+  const std::string lines =
+      "OK:     Lied eins.mp3.dat - Lied eins.mp3\r\n"
+      "DEFEKT: Kaputt.dat - .mp3\r\n"
+      "PFAD:   Lied zwei.mp3.dat (D:\\Downlo) - ads\\Lied zwei.mp3\r\n"
+      "NOFILE: Lied drei.mp3.dat\r\n";
+  const std::string counts =
+      "Defekt: 1  Dateien.\r\n"
+      "Pfad: 1  Dateien.\r\n"
+      "OK: 1  Dateien.\r\n"
+      "NoFile: 1  Dateien.\r\n";
+  EXPECT_EQ(Screen(), lines + "\r\nPfade:\r\nC:\\START\\\r\nD:\\DOWNLO\r\n" +
+                          "\r\nZusammenfassung:\r\n" + counts + "Zusammen 4  Dateien.\r\n");
+  EXPECT_EQ(Log(), kHeader + lines + "\r\nZusammenfassung:\r\n\r\n" + counts +
+                       "\r\nZusammen 4  Dateien.\r\n");
+  EXPECT_EQ(TempWorld::ReadFile(Host("LIEDEI~1.DAT")), ok);
+  EXPECT_FALSE(TempWorld::Exists(Host("KAPUTT.DAT")));
+  EXPECT_EQ(TempWorld::ReadFile(Host("LIEDZW~1.DAT")), other);
+  EXPECT_EQ(TempWorld::ReadFile(Host("LIEDDR~1.DAT")), none);
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(world_.DriveC() + "/START"))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left.size(), 4u);  // the three kept and the log
+}
+
+}  // namespace
