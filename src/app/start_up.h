@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "common/run_state.h"
-
-inline constexpr std::string_view kVersionText = "1.03";
+#include "common/version.h"
 
 // The command tail as DOS hands it over: the arguments joined by single
 // blanks, in CP850 ("?" for a character the code page lacks).

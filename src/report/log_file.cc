@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/start_up.h"
+#include "common/version.h"
 #include "platform/clock.h"
 #include "platform/files/file_services.h"
 #include "report/report_channels.h"

@@ -1,0 +1,6 @@
+// The program's version, shown in the banner and in the log header.
+#pragma once
+
+#include <string_view>
+
+inline constexpr std::string_view kVersionText = "1.03";
