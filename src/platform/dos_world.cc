@@ -1,27 +1,245 @@
-// Placeholder world until the drive map lands: names resolve against the
-// host's current directory.
 #include "platform/dos_world.h"
 
-#include <sys/stat.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
 
 #include "common/cp850.h"
+#include "platform/drive_map.h"
+#include "platform/folder_cache.h"
 #include "platform/run_end.h"
 
-void StartDosWorld() {}
+namespace {
+
+// Windows' longest path less its closing zero, and the host's longest name.
+constexpr size_t kLongestPath = 259;
+constexpr size_t kLongestHostName = 255;
+
+struct World {
+  bool started = false;
+  DriveMap map;
+  int current = 2;
+  std::array<DosFolder, 26> folders;
+};
+
+World g_world;
+
+void EnsureStarted() {
+  if (!g_world.started) StartDosWorld();
+}
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+int DriveOfLetter(char letter) {
+  char upper = UpperChar(letter);
+  return upper >= 'A' && upper <= 'Z' ? upper - 'A' : -1;
+}
+
+// Windows drops trailing blanks and dots from a name: "KAZAA." is KAZAA.
+std::string_view Trimmed(std::string_view part) {
+  size_t end = part.find_last_not_of(" .");
+  return end == std::string_view::npos ? std::string_view() : part.substr(0, end + 1);
+}
+
+std::string HostChild(std::string path, std::string_view name) {
+  if (path.back() != '/') path += '/';
+  path.append(name);
+  return path;
+}
+
+// The typed parts from `first` on, for the header of a folder not found.
+Text JoinParts(const std::vector<std::string_view>& parts, size_t first, size_t end) {
+  Text joined;
+  for (size_t i = first; i < end; ++i) {
+    if (!joined.empty()) joined += '\\';
+    joined.append(parts[i]);
+  }
+  return joined;
+}
+
+}  // namespace
+
+void StartDosWorld() {
+  ForgetFolders();
+  g_world = World{};
+  g_world.started = true;
+  g_world.map = ReadDriveMap();
+  for (int drive = 0; drive < 26; ++drive) g_world.folders[drive].drive = drive;
+  std::string here;
+  if (char* cwd = getcwd(nullptr, 0)) {
+    here = cwd;
+    free(cwd);
+  }
+  std::vector<std::string> below;
+  int drive = here.empty() ? -1 : FindHoldingDrive(g_world.map, here, below);
+  if (drive < 0) RaiseRunTimeError(76);
+  g_world.current = drive;
+  g_world.folders[drive].names = std::move(below);
+}
+
+DosName LocateDosName(const Text& name) {
+  EnsureStarted();
+  DosName located;
+  size_t start = 0;
+  int drive = g_world.current;
+  if (name.size() >= 2 && name[1] == ':' && DriveOfLetter(name[0]) >= 0) {
+    drive = DriveOfLetter(name[0]);
+    start = 2;
+  }
+  located.folder.drive = drive;
+  if (!IsDrive(drive)) return located;
+  bool from_root = start < name.size() && IsSeparator(name[start]);
+  if (!from_root) located.folder = g_world.folders[drive];
+  DosFolder& folder = located.folder;
+
+  std::vector<std::string_view> parts;
+  std::string_view rest = std::string_view(name).substr(start);
+  for (size_t at = 0; at <= rest.size();) {
+    size_t end = at;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    if (end > at) parts.push_back(rest.substr(at, end - at));
+    at = end + 1;
+  }
+  bool names_folder = rest.empty() || IsSeparator(rest.back());
+
+  std::string host = HostPathOf(folder);
+  located.state = NameState::kFound;
+  located.is_folder = true;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string_view part = parts[i];
+    bool last = i + 1 == parts.size() && !names_folder;
+    if (last) located.last = Text(part);
+    // ".." stops at the root: no name leads out of its drive.
+    if (part == "..") {
+      if (!folder.names.empty()) {
+        folder.names.pop_back();
+        host = HostPathOf(folder);
+      }
+      continue;
+    }
+    std::string_view wanted = Trimmed(part);
+    if (wanted.empty()) continue;
+    std::optional<FolderEntry> entry = FindFolderEntry(host, wanted);
+    if (last) {
+      if (entry) {
+        located.host_name = entry->host_name;
+        located.is_folder = entry->is_folder;
+      } else {
+        located.state = NameState::kMissing;
+        located.host_name = cp850::ToUtf8(wanted);
+        located.is_folder = false;
+      }
+      break;
+    }
+    if (!entry || !entry->is_folder) {
+      located.state = NameState::kNoFolder;
+      located.is_folder = false;
+      located.missing = JoinParts(parts, i, names_folder ? parts.size() : parts.size() - 1);
+      return located;
+    }
+    folder.names.emplace_back(entry->host_name);
+    host = HostChild(std::move(host), entry->host_name);
+  }
+
+  size_t length = DosPathOf(folder).size();
+  if (!located.host_name.empty()) length += 1 + LongFormOf(located.host_name).size();
+  if (length > kLongestPath || located.host_name.size() > kLongestHostName)
+    located.state = NameState::kTooLong;
+  return located;
+}
 
 HostName ResolveFileName(const Text& name) {
-  std::string path;
-  for (char c : name) path += c == '\\' ? '/' : c;
-  path = cp850::ToUtf8(path);
+  DosName located = LocateDosName(name);
+  if (located.state == NameState::kNoDrive || located.state == NameState::kNoFolder)
+    RaiseRunTimeError(76);
+  if (located.state == NameState::kTooLong) RaiseRunTimeError(64);
   HostName host;
-  host.path = path;
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0) {
-    host.exists = true;
-    host.is_folder = S_ISDIR(info.st_mode);
-  }
+  host.path = HostPathOf(located.folder, located.host_name);
+  host.exists = located.state == NameState::kFound;
+  host.is_folder = located.is_folder;
   return host;
 }
 
-void NoteFileCreated(const std::string&) {}
-void NoteFileDeleted(const std::string&) {}
+std::string HostPathOf(const DosFolder& folder, const std::string& host_name) {
+  EnsureStarted();
+  std::string path = g_world.map.roots[folder.drive];
+  for (const std::string& name : folder.names) path = HostChild(std::move(path), name);
+  if (!host_name.empty()) path = HostChild(std::move(path), host_name);
+  return path;
+}
+
+Text DosPathOf(const DosFolder& folder) {
+  Text path;
+  path += char('A' + folder.drive);
+  path += ":\\";
+  for (size_t i = 0; i < folder.names.size(); ++i) {
+    if (i > 0) path += '\\';
+    path += LongFormOf(folder.names[i]);
+  }
+  return path;
+}
+
+DosFolder FolderOf(const DosName& name) {
+  DosFolder folder = name.folder;
+  if (!name.host_name.empty()) folder.names.push_back(name.host_name);
+  return folder;
+}
+
+void NoteFileCreated(const std::string& host_path) {
+  size_t slash = host_path.rfind('/');
+  if (slash == std::string::npos) return;
+  NoteFolderEntryAdded(slash == 0 ? "/" : host_path.substr(0, slash), host_path.substr(slash + 1));
+}
+
+void NoteFileDeleted(const std::string& host_path) {
+  size_t slash = host_path.rfind('/');
+  if (slash == std::string::npos) return;
+  NoteFolderEntryRemoved(slash == 0 ? "/" : host_path.substr(0, slash),
+                         host_path.substr(slash + 1));
+}
+
+int CurrentDrive() {
+  EnsureStarted();
+  return g_world.current;
+}
+
+void SetCurrentDrive(int drive) {
+  EnsureStarted();
+  if (IsDrive(drive)) g_world.current = drive;
+}
+
+bool IsDrive(int drive) {
+  EnsureStarted();
+  return drive >= 0 && drive < 26 && !g_world.map.roots[drive].empty();
+}
+
+const DosFolder& CurrentFolder(int drive) {
+  EnsureStarted();
+  return g_world.folders[drive];
+}
+
+void SetCurrentFolder(const DosFolder& folder) {
+  EnsureStarted();
+  if (IsDrive(folder.drive)) g_world.folders[folder.drive] = folder;
+}
+
+const std::string& DriveRoot(int drive) {
+  EnsureStarted();
+  return g_world.map.roots[drive];
+}
+
+bool SubstituteDrive(int drive, const DosFolder& target) {
+  EnsureStarted();
+  if (!IsDrive(target.drive)) return false;
+  std::string host = HostPathOf(target);
+  if (char* resolved = realpath(host.c_str(), nullptr)) {
+    host = resolved;
+    free(resolved);
+  }
+  if (!AddDrive(g_world.map, drive, host)) return false;
+  g_world.folders[drive] = DosFolder{drive, {}};
+  return true;
+}

@@ -18,7 +18,8 @@ class TempWorld {
   std::string DriveE() const { return root_ + "/drive_e"; }
   std::string Prefix() const { return root_ + "/prefix"; }
 
-  // Host-side helpers; `path` is a host path.
+  // Host-side helpers; `path` is a host path. WriteFile makes the folders on
+  // the way.
   static void WriteFile(const std::string& path, const std::string& bytes);
   static std::string ReadFile(const std::string& path);
   static bool Exists(const std::string& path);

@@ -19,9 +19,10 @@ struct OpenFile {
   int fd = -1;  // -1 with kRandom: a missing name, read as empty
   dev_t device = 0;
   ino_t inode = 0;
-  std::string pending;  // lines not yet written out
-  std::string input;    // bytes read ahead for ReadLine
-  size_t next = 0;      // first unread byte of `input`
+  bool on_device = false;  // a character or block device, or a pipe
+  std::string pending;     // lines not yet written out
+  std::string input;       // bytes read ahead for ReadLine
+  size_t next = 0;         // first unread byte of `input`
   bool input_ended = false;
 };
 
@@ -41,6 +42,7 @@ FileNumber Register(OpenFile opened) {
   if (opened.fd >= 0 && fstat(opened.fd, &info) == 0) {
     opened.device = info.st_dev;
     opened.inode = info.st_ino;
+    opened.on_device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode);
   }
   for (size_t i = 0; i < g_files.size(); ++i) {
     if (g_files[i].mode == Mode::kClosed) {
@@ -54,12 +56,18 @@ FileNumber Register(OpenFile opened) {
 
 // DOS refuses these characters in a file name; a colon only follows a drive.
 void RequireValidName(const Text& name) {
+  if (name.empty()) RaiseRunTimeError(64);
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = name[i];
     bool drive_colon = c == ':' && i == 1;
     if (c < 32 || (c == ':' && !drive_colon) || Text("\"+,;<=>[]|").find(char(c)) != Text::npos)
       RaiseRunTimeError(64);
   }
+}
+
+// No DOS name holds a wildcard, so none is ever made.
+void RequireCreatableName(const Text& name) {
+  if (name.find_first_of("*?") != Text::npos) RaiseRunTimeError(64);
 }
 
 // Wine shows a file without any write permission as read-only; DOS refuses to
@@ -71,13 +79,29 @@ bool IsReadOnly(const std::string& path) {
 }
 
 bool IsRefusal(int error) {
-  return error == EACCES || error == EPERM || error == EROFS;
+  return error == EACCES || error == EPERM;
 }
 
-int TransferError(int error) {
+// What Linux has of another program holding a file: a running program's
+// image, a busy device, a lock.
+bool IsSharingConflict(int error) {
+  return error == ETXTBSY || error == EBUSY || error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// A refused open or deletion: 70 for a write-protected disk or a sharing
+// conflict, else 75.
+int RefusalError(int error) {
+  return error == EROFS || IsSharingConflict(error) ? 70 : 75;
+}
+
+bool IsFolderMissing(int error) {
+  return error == ENOENT || error == ENOTDIR;
+}
+
+int TransferError(const OpenFile& file, int error) {
   if (error == ENOSPC || error == EDQUOT || error == EFBIG) return 61;
-  if (error == EIO || error == ENXIO) return 57;
-  return 75;
+  if (IsSharingConflict(error) || error == EROFS) return 70;
+  return file.on_device ? 57 : 75;
 }
 
 void WriteOut(OpenFile& file) {
@@ -88,7 +112,7 @@ void WriteOut(OpenFile& file) {
     if (written <= 0) {
       int error = written == 0 ? ENOSPC : errno;
       file.pending.clear();
-      RaiseRunTimeError(TransferError(error));
+      RaiseRunTimeError(TransferError(file, error));
     }
     bytes.remove_prefix(size_t(written));
   }
@@ -107,15 +131,21 @@ bool FillInput(OpenFile& file) {
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     file.input.clear();
-    RaiseRunTimeError(TransferError(errno));
+    RaiseRunTimeError(TransferError(file, errno));
   }
   file.input.resize(size_t(got));
   if (got == 0) file.input_ended = true;
   return got > 0;
 }
 
+// NUL bytes are dropped before anything looks at them: data that holds
+// nothing else is at its end.
 bool AtEnd(OpenFile& file) {
-  return !FillInput(file) || file.input[file.next] == kCtrlZ;
+  while (FillInput(file)) {
+    if (file.input[file.next] != '\0') return file.input[file.next] == kCtrlZ;
+    ++file.next;
+  }
+  return true;
 }
 
 }  // namespace
@@ -129,7 +159,10 @@ FileNumber OpenTextRead(const Text& name) {
   OpenFile opened;
   opened.mode = Mode::kTextRead;
   opened.fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (opened.fd < 0) RaiseRunTimeError(IsRefusal(errno) ? 75 : 53);
+  if (opened.fd < 0) {
+    int error = errno;
+    RaiseRunTimeError(IsRefusal(error) || IsSharingConflict(error) ? RefusalError(error) : 53);
+  }
   return Register(std::move(opened));
 }
 
@@ -137,13 +170,19 @@ FileNumber OpenTextWrite(const Text& name) {
   BreakCheck();
   RequireValidName(name);
   HostName host = ResolveFileName(name);
+  if (!host.exists) RequireCreatableName(name);
   if (host.is_folder || IsReadOnly(host.path)) RaiseRunTimeError(75);
   OpenFile opened;
   opened.mode = Mode::kTextWrite;
   opened.fd = open(host.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (opened.fd < 0) {
     int error = errno;
-    RaiseRunTimeError(IsRefusal(error) ? 75 : 67);
+    if (IsRefusal(error) || IsSharingConflict(error) || error == EROFS)
+      RaiseRunTimeError(RefusalError(error));
+    if (IsFolderMissing(error)) RaiseRunTimeError(76);
+    if (error == ENAMETOOLONG) RaiseRunTimeError(64);
+    // No room for the entry, no free handle, anything else.
+    RaiseRunTimeError(67);
   }
   if (!host.exists) NoteFileCreated(host.path);
   return Register(std::move(opened));
@@ -157,9 +196,18 @@ FileNumber OpenRandom(const Text& name) {
   opened.mode = Mode::kRandom;
   if (host.exists) {
     if (host.is_folder) RaiseRunTimeError(75);
-    if (!IsReadOnly(host.path)) opened.fd = open(host.path.c_str(), O_RDWR | O_CLOEXEC);
-    if (opened.fd < 0) opened.fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (opened.fd < 0) RaiseRunTimeError(75);
+    int error = 0;
+    if (!IsReadOnly(host.path)) {
+      opened.fd = open(host.path.c_str(), O_RDWR | O_CLOEXEC);
+      error = errno;
+    }
+    // Refused for writing: reading only.
+    if (opened.fd < 0 && error != ENOENT) {
+      opened.fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
+      error = errno;
+    }
+    // Gone since it was listed: as empty as a missing name.
+    if (opened.fd < 0 && error != ENOENT) RaiseRunTimeError(RefusalError(error));
   }
   return Register(std::move(opened));
 }
@@ -177,7 +225,7 @@ Text ReadLine(FileNumber number) {
       return line;
     }
     after_lone_lf = c == '\n';
-    if (c != '\0') line += c;
+    line += c;
   }
   return line;
 }
@@ -192,7 +240,7 @@ int64_t FileLength(FileNumber number) {
   OpenFile& file = FileOf(number, Mode::kRandom);
   if (file.fd < 0) return 0;
   struct stat info {};
-  if (fstat(file.fd, &info) != 0) RaiseRunTimeError(75);
+  if (fstat(file.fd, &info) != 0) RaiseRunTimeError(TransferError(file, errno));
   return int64_t(info.st_size);
 }
 
@@ -205,7 +253,7 @@ Text ReadBlock(FileNumber number, int64_t position, size_t count) {
   while (done < count) {
     ssize_t got = pread(file.fd, block.data() + done, count - done, off_t(position - 1 + done));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) RaiseRunTimeError(errno == EAGAIN ? 70 : TransferError(errno));
+    if (got < 0) RaiseRunTimeError(TransferError(file, errno));
     if (got == 0) break;  // the rest lies past the end and stays zero
     done += size_t(got);
   }
@@ -228,19 +276,13 @@ void CloseFile(FileNumber number) {
   OpenFile closing = std::move(file);
   file = OpenFile();
   if (closing.fd < 0) return;
-  bool written = true;
-  int error = 0;
   try {
     if (!closing.pending.empty()) WriteOut(closing);
   } catch (...) {
     close(closing.fd);
     throw;
   }
-  if (close(closing.fd) != 0 && errno != EINTR) {
-    written = false;
-    error = errno;
-  }
-  if (!written) RaiseRunTimeError(TransferError(error));
+  if (close(closing.fd) != 0 && errno != EINTR) RaiseRunTimeError(TransferError(closing, errno));
 }
 
 void CloseAllFiles() {
@@ -270,7 +312,13 @@ void DeleteFile(const Text& name) {
           file.inode == info.st_ino)
         RaiseRunTimeError(55);
   }
+  // Linux would let root, or anyone who may write the folder, delete it.
   if (IsReadOnly(host.path)) RaiseRunTimeError(75);
-  if (unlink(host.path.c_str()) != 0) RaiseRunTimeError(errno == ENOENT ? 53 : 75);
+  if (unlink(host.path.c_str()) != 0) {
+    int error = errno;
+    if (error != ENOENT) RaiseRunTimeError(RefusalError(error));
+    NoteFileDeleted(host.path);
+    RaiseRunTimeError(53);
+  }
   NoteFileDeleted(host.path);
 }

@@ -1,0 +1,33 @@
+// The drive letters of the DOS world and the host folders they stand for,
+// found the way Wine finds them.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+struct DriveMap {
+  // The host folder of each letter (0 for A:); empty where there is no drive.
+  std::array<std::string, 26> roots;
+  // The folder of Wine's drive links; empty for the built-in map.
+  std::string dosdevices;
+};
+
+// $WINEPREFIX/dosdevices when WINEPREFIX is set, else ~/.wine/dosdevices;
+// without such a folder the built-in map, where C: is the host root "/".
+DriveMap ReadDriveMap();
+
+// The symbolic links named like "c:" in a dosdevices folder, their targets
+// absolute or relative to that folder. Other entries ("c::", "com1") are no
+// drives.
+DriveMap ReadDosDevices(const std::string& folder);
+
+// The drive whose root holds the host path (the longest such root), or -1;
+// `below` receives the names of the folders under that root.
+int FindHoldingDrive(const DriveMap& map, const std::string& host_path,
+                     std::vector<std::string>& below);
+
+// Gives a free letter the host folder. With a dosdevices folder its link is
+// made first, so that the drive outlasts the run as it does for Wine
+// programs. False when the letter is a drive already or the link fails.
+bool AddDrive(DriveMap& map, int drive, const std::string& host_folder);

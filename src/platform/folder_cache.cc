@@ -1,0 +1,345 @@
+#include "platform/folder_cache.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "common/cp850.h"
+#include "common/text.h"
+#include "platform/short_names.h"
+
+namespace {
+
+constexpr uint32_t kFree = UINT32_MAX;
+
+// Kept small: a folder of 100,000 entries must stay at a few megabytes.
+struct StoredEntry {
+  uint32_t host_at = 0;
+  uint32_t long_at = 0;
+  uint16_t host_size = 0;
+  uint16_t long_size = 0;
+  char short_name[13] = {};
+  bool is_folder = false;
+  bool removed = false;
+};
+
+struct Folder {
+  bool listed = false;  // false: missing or unreadable on the host
+  timespec changed{};   // the host folder's modification time when read
+  std::string names;    // host names and, where they differ, CP850 names
+  std::vector<StoredEntry> entries;
+  // Open addressing over entry numbers: by upper-cased long name, by alias.
+  std::vector<uint32_t> by_name;
+  std::vector<uint32_t> by_alias;
+};
+
+std::unordered_map<std::string, Folder> g_folders;
+
+std::string_view HostNameOf(const Folder& folder, const StoredEntry& entry) {
+  return std::string_view(folder.names).substr(entry.host_at, entry.host_size);
+}
+
+std::string_view LongNameOf(const Folder& folder, const StoredEntry& entry) {
+  return std::string_view(folder.names).substr(entry.long_at, entry.long_size);
+}
+
+std::string_view ShortNameOf(const StoredEntry& entry) {
+  return entry.short_name;
+}
+
+FolderEntry ViewOf(const Folder& folder, const StoredEntry& entry) {
+  return FolderEntry{HostNameOf(folder, entry), LongNameOf(folder, entry), ShortNameOf(entry),
+                     entry.is_folder};
+}
+
+uint64_t HashUpper(std::string_view text) {
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : text) hash = (hash ^ static_cast<unsigned char>(UpperChar(c))) * 1099511628211ull;
+  return hash;
+}
+
+bool EqualUpper(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+  return true;
+}
+
+// Dir's order, with the host name last so that equal CP850 forms still have
+// a fixed order.
+bool EntryBefore(const Folder& folder, uint32_t a, uint32_t b) {
+  std::string_view long_a = LongNameOf(folder, folder.entries[a]);
+  std::string_view long_b = LongNameOf(folder, folder.entries[b]);
+  if (long_a != long_b) return LongNameBefore(long_a, long_b);
+  return HostNameOf(folder, folder.entries[a]) < HostNameOf(folder, folder.entries[b]);
+}
+
+void Insert(std::vector<uint32_t>& table, uint64_t hash, uint32_t number) {
+  size_t mask = table.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    if (table[slot] == kFree) {
+      table[slot] = number;
+      return;
+    }
+  }
+}
+
+// Drops removed entries and builds both tables anew, at most half full.
+void Reindex(Folder& folder) {
+  std::erase_if(folder.entries, [](const StoredEntry& entry) { return entry.removed; });
+  size_t capacity = 16;
+  while (capacity < folder.entries.size() * 2 + 2) capacity *= 2;
+  folder.by_name.assign(capacity, kFree);
+  folder.by_alias.assign(capacity, kFree);
+  for (uint32_t i = 0; i < folder.entries.size(); ++i) {
+    Insert(folder.by_name, HashUpper(LongNameOf(folder, folder.entries[i])), i);
+    Insert(folder.by_alias, HashUpper(ShortNameOf(folder.entries[i])), i);
+  }
+}
+
+// Appends the names; the entry's alias is filled in by the caller.
+StoredEntry& AppendEntry(Folder& folder, std::string_view host_name, std::string_view long_name,
+                         bool is_folder) {
+  StoredEntry& entry = folder.entries.emplace_back();
+  entry.host_at = uint32_t(folder.names.size());
+  entry.host_size = uint16_t(host_name.size());
+  folder.names.append(host_name);
+  if (long_name == host_name) {
+    entry.long_at = entry.host_at;
+  } else {
+    entry.long_at = uint32_t(folder.names.size());
+    folder.names.append(long_name);
+  }
+  entry.long_size = uint16_t(long_name.size());
+  entry.is_folder = is_folder;
+  return entry;
+}
+
+void SetShortName(StoredEntry& entry, std::string_view alias) {
+  size_t size = std::min(alias.size(), sizeof entry.short_name - 1);
+  std::memcpy(entry.short_name, alias.data(), size);
+  entry.short_name[size] = '\0';
+}
+
+// The entry named by its long name: exactly, else in any letter case, the
+// first in dir's order.
+const StoredEntry* FindByName(const Folder& folder, std::string_view name) {
+  if (folder.by_name.empty()) return nullptr;
+  const StoredEntry* best = nullptr;
+  bool best_exact = false;
+  size_t mask = folder.by_name.size() - 1;
+  for (size_t slot = HashUpper(name) & mask; folder.by_name[slot] != kFree;
+       slot = (slot + 1) & mask) {
+    uint32_t number = folder.by_name[slot];
+    const StoredEntry& entry = folder.entries[number];
+    std::string_view long_name = LongNameOf(folder, entry);
+    if (entry.removed || !EqualUpper(long_name, name)) continue;
+    bool exact = long_name == name;
+    if (!best || (exact && !best_exact) ||
+        (exact == best_exact && EntryBefore(folder, number, uint32_t(best - &folder.entries[0])))) {
+      best = &entry;
+      best_exact = exact;
+    }
+  }
+  return best;
+}
+
+const StoredEntry* FindByAlias(const Folder& folder, std::string_view name) {
+  if (folder.by_alias.empty() || name.size() > 12) return nullptr;
+  size_t mask = folder.by_alias.size() - 1;
+  for (size_t slot = HashUpper(name) & mask; folder.by_alias[slot] != kFree;
+       slot = (slot + 1) & mask) {
+    const StoredEntry& entry = folder.entries[folder.by_alias[slot]];
+    if (!entry.removed && EqualUpper(ShortNameOf(entry), name)) return &entry;
+  }
+  return nullptr;
+}
+
+StoredEntry* FindByHostName(Folder& folder, std::string_view host_name) {
+  if (folder.by_name.empty()) return nullptr;
+  std::string long_name = LongFormOf(host_name);
+  size_t mask = folder.by_name.size() - 1;
+  for (size_t slot = HashUpper(long_name) & mask; folder.by_name[slot] != kFree;
+       slot = (slot + 1) & mask) {
+    StoredEntry& entry = folder.entries[folder.by_name[slot]];
+    if (!entry.removed && HostNameOf(folder, entry) == host_name) return &entry;
+  }
+  return nullptr;
+}
+
+const StoredEntry* Find(const Folder& folder, std::string_view name) {
+  const StoredEntry* entry = FindByName(folder, name);
+  return entry ? entry : FindByAlias(folder, name);
+}
+
+std::string HostChild(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  path.append(name);
+  return path;
+}
+
+// Reads a folder from the host. Entries known from `known` keep their
+// aliases; the new ones get theirs in the order of their long names.
+Folder ReadHostFolder(const std::string& path, Folder* known) {
+  Folder folder;
+  struct stat info {};
+  DIR* dir = opendir(path.c_str());
+  if (!dir) {
+    if (stat(path.c_str(), &info) == 0) folder.changed = info.st_mtim;
+    return folder;
+  }
+  // Taken before reading, so that a change made meanwhile shows next time.
+  if (fstat(dirfd(dir), &info) == 0) folder.changed = info.st_mtim;
+  folder.listed = true;
+  std::vector<uint32_t> fresh;
+  std::unordered_set<std::string> taken;
+  while (dirent* found = readdir(dir)) {
+    std::string_view name = found->d_name;
+    if (name == "." || name == ".." || name.size() > UINT16_MAX) continue;
+    bool is_folder = found->d_type == DT_DIR;
+    if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
+      struct stat target {};
+      is_folder = fstatat(dirfd(dir), found->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+    }
+    StoredEntry& entry = AppendEntry(folder, name, LongFormOf(name), is_folder);
+    const StoredEntry* before = known ? FindByHostName(*known, name) : nullptr;
+    if (before) {
+      SetShortName(entry, ShortNameOf(*before));
+      taken.emplace(ShortNameOf(*before));
+    } else {
+      fresh.push_back(uint32_t(folder.entries.size() - 1));
+    }
+  }
+  closedir(dir);
+
+  std::sort(fresh.begin(), fresh.end(),
+            [&](uint32_t a, uint32_t b) { return EntryBefore(folder, a, b); });
+  std::vector<std::string_view> long_names;
+  long_names.reserve(fresh.size());
+  for (uint32_t number : fresh) long_names.push_back(LongNameOf(folder, folder.entries[number]));
+  std::vector<std::string> aliases = MakeShortNames(long_names, taken);
+  for (size_t i = 0; i < fresh.size(); ++i) SetShortName(folder.entries[fresh[i]], aliases[i]);
+  Reindex(folder);
+  return folder;
+}
+
+bool HostChanged(const std::string& path, const Folder& folder) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return folder.listed;
+  return info.st_mtim.tv_sec != folder.changed.tv_sec ||
+         info.st_mtim.tv_nsec != folder.changed.tv_nsec;
+}
+
+// The program's own change is known already; only later ones by others
+// should make the folder be read again.
+void TakeChangeTime(const std::string& path, Folder& folder) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0) folder.changed = info.st_mtim;
+}
+
+Folder& KnownFolder(const std::string& path) {
+  auto found = g_folders.find(path);
+  if (found != g_folders.end()) return found->second;
+  return g_folders.emplace(path, ReadHostFolder(path, nullptr)).first->second;
+}
+
+Folder& CurrentFolder(const std::string& path) {
+  Folder& folder = KnownFolder(path);
+  if (HostChanged(path, folder)) folder = ReadHostFolder(path, &folder);
+  return folder;
+}
+
+}  // namespace
+
+std::string LongFormOf(std::string_view host_name) {
+  std::string long_name = cp850::FromUtf8(host_name);
+  for (char& c : long_name)
+    if (static_cast<unsigned char>(c) < 32) c = '?';
+  return long_name;
+}
+
+bool LongNameBefore(std::string_view a, std::string_view b) {
+  size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    unsigned char x = static_cast<unsigned char>(UpperChar(a[i]));
+    unsigned char y = static_cast<unsigned char>(UpperChar(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+std::optional<FolderEntry> FindFolderEntry(const std::string& folder_path, std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  Folder& folder = KnownFolder(folder_path);
+  if (const StoredEntry* entry = Find(folder, name)) return ViewOf(folder, *entry);
+  if (HostChanged(folder_path, folder)) {
+    folder = ReadHostFolder(folder_path, &folder);
+    if (const StoredEntry* entry = Find(folder, name)) return ViewOf(folder, *entry);
+  }
+  return std::nullopt;
+}
+
+std::vector<FolderEntry> ListFolderEntries(const std::string& folder_path) {
+  Folder& folder = CurrentFolder(folder_path);
+  std::vector<uint32_t> order;
+  order.reserve(folder.entries.size());
+  for (uint32_t i = 0; i < folder.entries.size(); ++i)
+    if (!folder.entries[i].removed) order.push_back(i);
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return EntryBefore(folder, a, b); });
+  std::vector<FolderEntry> entries;
+  entries.reserve(order.size());
+  for (uint32_t number : order) entries.push_back(ViewOf(folder, folder.entries[number]));
+  return entries;
+}
+
+void NoteFolderEntryAdded(const std::string& folder_path, std::string_view host_name) {
+  auto known = g_folders.find(folder_path);
+  if (known == g_folders.end()) return;
+  Folder& folder = known->second;
+  // A folder never read stays so: it is read in full when it is needed.
+  if (!folder.listed) return;
+  TakeChangeTime(folder_path, folder);
+  if (host_name.empty() || host_name.size() > UINT16_MAX || FindByHostName(folder, host_name))
+    return;
+  struct stat info {};
+  bool is_folder =
+      stat(HostChild(folder_path, host_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  std::string long_name = LongFormOf(host_name);
+  std::string alias = OwnShortName(long_name);
+  if (alias.empty() || FindByAlias(folder, alias)) {
+    ShortNameStem stem = MakeShortNameStem(long_name);
+    uint32_t number = 0;
+    do alias = NumberedShortName(stem, ++number);
+    while (FindByAlias(folder, alias));
+  }
+  SetShortName(AppendEntry(folder, host_name, long_name, is_folder), alias);
+  uint32_t number = uint32_t(folder.entries.size() - 1);
+  if (folder.entries.size() * 2 + 2 > folder.by_name.size()) {
+    Reindex(folder);
+  } else {
+    Insert(folder.by_name, HashUpper(long_name), number);
+    Insert(folder.by_alias, HashUpper(alias), number);
+  }
+}
+
+void NoteFolderEntryRemoved(const std::string& folder_path, std::string_view host_name) {
+  auto known = g_folders.find(folder_path);
+  if (known == g_folders.end()) return;
+  Folder& folder = known->second;
+  if (!folder.listed) return;
+  TakeChangeTime(folder_path, folder);
+  if (StoredEntry* entry = FindByHostName(folder, host_name)) entry->removed = true;
+}
+
+void ForgetFolders() {
+  g_folders.clear();
+}

@@ -1,0 +1,33 @@
+// Where a command's output goes: the screen, a file (CP850 bytes, CR LF
+// line ends) or the null device.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+
+struct CommandOutput {
+  enum class Target { kScreen, kFile, kNowhere };
+  Target target = Target::kScreen;
+  int fd = -1;
+  std::string pending;
+  bool failed = false;  // a write failed; the rest goes nowhere
+
+  CommandOutput() = default;
+  CommandOutput(const CommandOutput&) = delete;
+  CommandOutput& operator=(const CommandOutput&) = delete;
+  // Writes out what is pending and closes the file.
+  ~CommandOutput();
+};
+
+// The target of ">name" (">>name": appended), resolved like every DOS name;
+// NUL in any folder, with any extension, is the null device. False when the
+// file cannot be made or written.
+bool RedirectCommandOutput(CommandOutput& output, const Text& name, bool append);
+
+// One line of output.
+void WriteCommandLine(CommandOutput& output, std::string_view line);
+
+// True when a DOS name names the null device.
+bool NamesNullDevice(std::string_view name);

@@ -1,0 +1,250 @@
+#include "platform/shell/dir_listing.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "common/cp850.h"
+#include "platform/dos_world.h"
+#include "platform/folder_cache.h"
+#include "platform/run_end.h"
+#include "platform/shell/shell_texts.h"
+
+namespace {
+
+struct Totals {
+  int64_t files = 0;
+  int64_t bytes = 0;
+  int64_t folders = 0;
+};
+
+Text PadRight(std::string_view text, size_t width) {
+  Text padded(text);
+  if (padded.size() < width) padded.append(width - padded.size(), ' ');
+  return padded;
+}
+
+// Right-aligned in `width`, and apart from what stands before it.
+Text PadLeft(std::string_view text, size_t width) {
+  if (text.size() >= width) return " " + Text(text);
+  return Text(width - text.size(), ' ') + Text(text);
+}
+
+Text Grouped(int64_t number) {
+  Text digits = std::to_string(number);
+  Text grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += '.';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+// Columns: 1-8 name, 10-12 extension, 13-26 size or <DIR>, 29-36 date,
+// 39-43 time, from 45 the long name.
+Text EntryLine(std::string_view short_name, std::string_view size, time_t changed,
+               std::string_view long_name) {
+  size_t dot =
+      short_name == "." || short_name == ".." ? std::string_view::npos : short_name.find('.');
+  std::string_view name = short_name.substr(0, dot);
+  std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : short_name.substr(dot + 1);
+  tm local{};
+  localtime_r(&changed, &local);
+  char stamp[24];
+  std::snprintf(stamp, sizeof stamp, "  %02d.%02d.%02d  %02d:%02d ", local.tm_mday % 100,
+                (local.tm_mon + 1) % 100, local.tm_year % 100, local.tm_hour % 100,
+                local.tm_min % 100);
+  Text line = PadRight(name, 8) + " " + PadRight(extension, 3);
+  line += size;
+  line += stamp;
+  line += long_name;
+  return line;
+}
+
+Text FolderField() {
+  return "   " + Text(shell_text::kFolderMark) + "      ";
+}
+
+Text FileField(int64_t size) {
+  return PadLeft(Grouped(size), 14);
+}
+
+std::string FirstLineOf(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buffer[256];
+  ssize_t got = read(fd, buffer, sizeof buffer);
+  close(fd);
+  std::string text(buffer, got > 0 ? size_t(got) : 0);
+  text = text.substr(0, text.find_first_of("\r\n"));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Wine keeps a drive's label and serial number in these files at its root.
+Text VolumeLine(int drive) {
+  Text line(shell_text::kVolumeInDrive);
+  line += char('A' + drive);
+  line += ':';
+  std::string label = FirstLineOf(DriveRoot(drive) + "/.windows-label");
+  if (label.empty()) return line + Text(shell_text::kHasNoLabel);
+  return line + Text(shell_text::kLabelIs) + LongFormOf(label);
+}
+
+Text SerialNumber(int drive) {
+  const std::string& root = DriveRoot(drive);
+  std::string written = FirstLineOf(root + "/.windows-serial");
+  uint32_t serial = 0;
+  if (written.empty() || std::sscanf(written.c_str(), "%" SCNx32, &serial) != 1) {
+    // A number of its own for each drive folder, the same on every run.
+    uint32_t hash = 2166136261u;
+    for (char c : root) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    serial = hash;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X-%04X", unsigned(serial >> 16), unsigned(serial & 0xFFFF));
+  return text;
+}
+
+void WriteHeader(CommandOutput& output, int drive, const Text& path) {
+  WriteCommandLine(output, "");
+  WriteCommandLine(output, VolumeLine(drive));
+  WriteCommandLine(output, Text(shell_text::kSerialNumber) + SerialNumber(drive));
+  WriteCommandLine(output, Text(shell_text::kDirectoryOf) + path);
+  WriteCommandLine(output, "");
+}
+
+int64_t FreeBytes(const std::string& host_folder) {
+  struct statvfs info {};
+  if (statvfs(host_folder.c_str(), &info) != 0) return 0;
+  return int64_t(info.f_bavail) * int64_t(info.f_frsize);
+}
+
+void WriteFooter(CommandOutput& output, const Totals& totals, const std::string& host_folder) {
+  Text files = PadLeft(std::to_string(totals.files), 9) + Text(shell_text::kFiles);
+  WriteCommandLine(output, files + PadLeft(Grouped(totals.bytes), 14) + Text(shell_text::kBytes));
+  Text folders = PadLeft(std::to_string(totals.folders), 9) + Text(shell_text::kFolders);
+  WriteCommandLine(
+      output, folders + PadLeft(Grouped(FreeBytes(host_folder)), 8) + Text(shell_text::kBytesFree));
+}
+
+std::string HostChild(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (path.back() != '/') path += '/';
+  path.append(name);
+  return path;
+}
+
+// "." and ".." of a folder below a root: the folder and its parent.
+void ListDots(CommandOutput& output, const DosFolder& folder, std::string_view pattern,
+              Totals& totals) {
+  DosFolder parent = folder;
+  parent.names.pop_back();
+  const std::pair<std::string_view, const DosFolder*> dots[] = {{".", &folder}, {"..", &parent}};
+  for (const auto& [name, which] : dots) {
+    if (!MatchesPattern(pattern, name)) continue;
+    struct stat info {};
+    stat(HostPathOf(*which).c_str(), &info);
+    WriteCommandLine(output, EntryLine(name, FolderField(), info.st_mtime, name));
+    ++totals.folders;
+  }
+}
+
+// Plain wildcard matching: "*" any run of characters, "?" one character.
+bool Wildcard(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || UpperChar(pattern[p]) == UpperChar(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+  if (pattern.empty() || pattern == "*.*") return true;
+  if (pattern.size() > 1 && pattern.back() == '.' && pattern.find_first_not_of('.') != pattern.npos)
+    return name.find('.') == std::string_view::npos &&
+           Wildcard(pattern.substr(0, pattern.size() - 1), name);
+  if (Wildcard(pattern, name)) return true;
+  // "NAME.*" takes a name without an extension too.
+  return pattern.ends_with(".*") && Wildcard(pattern.substr(0, pattern.size() - 2), name);
+}
+
+void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
+  std::vector<Text> names;
+  for (const Text& argument : arguments)
+    if (argument.empty() || argument[0] != '/') names.push_back(argument);
+  if (names.size() > 1) {
+    WriteCommandLine(output, Text(shell_text::kTooManyParameters) + names[1]);
+    return;
+  }
+  DosName located = LocateDosName(names.empty() ? Text() : names[0]);
+  if (located.state == NameState::kNoDrive) {
+    WriteCommandLine(output, shell_text::kInvalidDrive);
+    return;
+  }
+  DosFolder folder = located.folder;
+  Text pattern = "*.*";
+  if (located.state == NameState::kFound && located.is_folder) {
+    folder = FolderOf(located);
+  } else if (located.state == NameState::kFound || located.state == NameState::kMissing) {
+    pattern = located.last;
+  } else {
+    Text path = DosPathOf(folder);
+    if (!located.missing.empty()) {
+      if (path.back() != '\\') path += '\\';
+      path += located.missing;
+    }
+    WriteHeader(output, folder.drive, path);
+    WriteCommandLine(output, shell_text::kFileNotFound);
+    return;
+  }
+  WriteHeader(output, folder.drive, DosPathOf(folder));
+
+  std::string host = HostPathOf(folder);
+  Totals totals;
+  if (!folder.names.empty()) ListDots(output, folder, pattern, totals);
+  for (const FolderEntry& entry : ListFolderEntries(host)) {
+    // Ctrl+C belongs to the command: it cuts the listing short.
+    if (CommandBreakRequested()) return;
+    if (!MatchesPattern(pattern, entry.short_name) && !MatchesPattern(pattern, entry.long_name))
+      continue;
+    std::string path = HostChild(host, entry.host_name);
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 && lstat(path.c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      WriteCommandLine(output,
+                       EntryLine(entry.short_name, FolderField(), info.st_mtime, entry.long_name));
+      ++totals.folders;
+    } else {
+      WriteCommandLine(output, EntryLine(entry.short_name, FileField(info.st_size), info.st_mtime,
+                                         entry.long_name));
+      ++totals.files;
+      totals.bytes += info.st_size;
+    }
+  }
+  if (totals.files == 0 && totals.folders == 0) {
+    WriteCommandLine(output, shell_text::kFileNotFound);
+    return;
+  }
+  WriteFooter(output, totals, host);
+}

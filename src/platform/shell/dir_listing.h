@@ -1,0 +1,18 @@
+// "dir [folder][pattern]": a folder listed the way a German Windows 9x lists
+// it, so that a reader of the real listing reads this one alike.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "common/text.h"
+#include "platform/shell/command_output.h"
+
+// Lists the folder (the current one without an argument) or the entries of
+// a folder that match a pattern; arguments starting with "/" are switches
+// and are ignored. Stops early when Ctrl+C is pressed meanwhile.
+void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output);
+
+// "*" and "?" as DOS matches them, a-z in any letter case; "*.*" matches
+// every name and "*." the names without an extension.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
