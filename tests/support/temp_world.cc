@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 TempWorld::TempWorld() {
   std::string pattern = (fs::temp_directory_path() / "datwacht-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  root_ = pattern;
+  // Canonical, as the drive map holds it, so that host paths compare.
+  root_ = fs::canonical(pattern).string();
   MakeFolder(DriveC() + "/START");
   MakeFolder(DriveE());
   MakeFolder(Prefix() + "/dosdevices");
@@ -46,6 +47,10 @@ TempWorld::~TempWorld() {
     if (!it->is_symlink()) chmod(it->path().c_str(), 0755);
   }
   fs::remove_all(root_, ignored);
+}
+
+std::string TempWorld::HostPath(const Text& dos_name) {
+  return ResolveFileName(dos_name).path;
 }
 
 void TempWorld::WriteFile(const std::string& path, const std::string& bytes) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "common/text.h"
+
 class TempWorld {
  public:
   TempWorld();
@@ -17,6 +19,10 @@ class TempWorld {
   std::string DriveC() const { return root_ + "/drive_c"; }
   std::string DriveE() const { return root_ + "/drive_e"; }
   std::string Prefix() const { return root_ + "/prefix"; }
+
+  // Where a DOS name of this world lies on the host (as the file services
+  // resolve it).
+  static std::string HostPath(const Text& dos_name);
 
   // Host-side helpers; `path` is a host path. WriteFile makes the folders on
   // the way.
