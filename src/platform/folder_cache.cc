@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -32,7 +33,10 @@ struct StoredEntry {
 struct Folder {
   bool listed = false;  // false: missing or unreadable on the host
   timespec changed{};   // the host folder's modification time when read
-  std::string names;    // host names and, where they differ, CP850 names
+  // Changed so lately that a later change may carry the same time: a name
+  // not found makes it be read again.
+  bool unsettled = false;
+  std::string names;  // host names and, where they differ, CP850 names
   std::vector<StoredEntry> entries;
   // Open addressing over entry numbers: by upper-cased long name, by alias.
   std::vector<uint32_t> by_name;
@@ -178,6 +182,18 @@ const StoredEntry* Find(const Folder& folder, std::string_view name) {
   return entry ? entry : FindByAlias(folder, name);
 }
 
+// File times advance in coarse steps (seconds on some file systems).
+bool IsRecent(const timespec& time) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec - time.tv_sec < 2;
+}
+
+void TakeTime(Folder& folder, const struct stat& info) {
+  folder.changed = info.st_mtim;
+  folder.unsettled = IsRecent(info.st_mtim);
+}
+
 std::string HostChild(const std::string& folder, std::string_view name) {
   std::string path = folder;
   if (path.empty() || path.back() != '/') path += '/';
@@ -192,11 +208,11 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
   struct stat info {};
   DIR* dir = opendir(path.c_str());
   if (!dir) {
-    if (stat(path.c_str(), &info) == 0) folder.changed = info.st_mtim;
+    if (stat(path.c_str(), &info) == 0) TakeTime(folder, info);
     return folder;
   }
   // Taken before reading, so that a change made meanwhile shows next time.
-  if (fstat(dirfd(dir), &info) == 0) folder.changed = info.st_mtim;
+  if (fstat(dirfd(dir), &info) == 0) TakeTime(folder, info);
   folder.listed = true;
   std::vector<uint32_t> fresh;
   std::unordered_set<std::string> taken;
@@ -231,6 +247,7 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
 }
 
 bool HostChanged(const std::string& path, const Folder& folder) {
+  if (folder.unsettled) return true;
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return folder.listed;
   return info.st_mtim.tv_sec != folder.changed.tv_sec ||
@@ -241,7 +258,7 @@ bool HostChanged(const std::string& path, const Folder& folder) {
 // should make the folder be read again.
 void TakeChangeTime(const std::string& path, Folder& folder) {
   struct stat info {};
-  if (stat(path.c_str(), &info) == 0) folder.changed = info.st_mtim;
+  if (stat(path.c_str(), &info) == 0) TakeTime(folder, info);
 }
 
 Folder& KnownFolder(const std::string& path) {
@@ -250,8 +267,11 @@ Folder& KnownFolder(const std::string& path) {
   return g_folders.emplace(path, ReadHostFolder(path, nullptr)).first->second;
 }
 
+// Read now, or checked against the host.
 Folder& CurrentFolder(const std::string& path) {
-  Folder& folder = KnownFolder(path);
+  auto found = g_folders.find(path);
+  if (found == g_folders.end()) return KnownFolder(path);
+  Folder& folder = found->second;
   if (HostChanged(path, folder)) folder = ReadHostFolder(path, &folder);
   return folder;
 }

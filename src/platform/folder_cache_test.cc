@@ -1,0 +1,118 @@
+#include "platform/folder_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/temp_world.h"
+
+namespace {
+
+// A host folder of its own, forgotten by the cache before and after.
+class FolderCacheTest : public testing::Test {
+ protected:
+  FolderCacheTest() : folder_(world_.DriveE() + "/F") { ForgetFolders(); }
+  ~FolderCacheTest() override { ForgetFolders(); }
+
+  void Make(const std::string& name) { TempWorld::WriteFile(folder_ + "/" + name, ""); }
+
+  // The host name `name` leads to, or "-" for none.
+  std::string Found(std::string_view name) {
+    std::optional<FolderEntry> entry = FindFolderEntry(folder_, name);
+    return entry ? std::string(entry->host_name) : "-";
+  }
+
+  std::string AliasOf(std::string_view name) {
+    std::optional<FolderEntry> entry = FindFolderEntry(folder_, name);
+    return entry ? std::string(entry->short_name) : "-";
+  }
+
+  TempWorld world_;
+  std::string folder_;
+};
+
+TEST_F(FolderCacheTest, FindsByExactNameThenAnyCaseThenAlias) {
+  for (const char* name : {"abc", "ABC", "Song.data", "x.DAT", "\xC3\xA4rger.txt"}) Make(name);
+  struct Case {
+    std::string typed;
+    std::string host;
+  } cases[] = {
+      {"abc", "abc"},
+      {"ABC", "ABC"},
+      // Neither exactly: the first in dir's order.
+      {"Abc", "ABC"},
+      {"song.DATA", "Song.data"},
+      {"SONG~1.DAT", "Song.data"},
+      {"song~1.dat", "Song.data"},
+      {"X.DAT", "x.DAT"},
+      // CP850 0x84 is the host's UTF-8 "ä"; upper-casing leaves it alone.
+      {"\x84RGER.TXT", "\xC3\xA4rger.txt"},
+      {"\x8ERGER.TXT", "-"},
+      {"Song", "-"},
+      {"", "-"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Found(c.typed), c.host) << c.typed;
+}
+
+TEST_F(FolderCacheTest, GivesLongNamesTheirCp850FormAndListsInDirOrder) {
+  for (const char* name : {"b", "_x", "A", "Zeta", "\xC3\xA4", "snow\xE2\x98\x83", "line\nfeed"})
+    Make(name);
+  std::vector<std::string> long_names;
+  for (const FolderEntry& entry : ListFolderEntries(folder_))
+    long_names.emplace_back(entry.long_name);
+  EXPECT_EQ(long_names,
+            (std::vector<std::string>{"A", "b", "line?feed", "snow?", "Zeta", "_x", "\x84"}));
+  EXPECT_EQ(Found("snow?"), "snow\xE2\x98\x83");
+  EXPECT_EQ(AliasOf("line?feed"), "LINE_F~1");
+}
+
+TEST_F(FolderCacheTest, AliasesStayWhenTheHostChangesTheFolder) {
+  Make("long name m.txt");
+  EXPECT_EQ(AliasOf("long name m.txt"), "LONGNA~1.TXT");
+  // Sorts first, but comes later: the next number.
+  Make("long name a.txt");
+  EXPECT_EQ(AliasOf("long name a.txt"), "LONGNA~2.TXT");
+  EXPECT_EQ(AliasOf("long name m.txt"), "LONGNA~1.TXT");
+  std::filesystem::remove(folder_ + "/long name m.txt");
+  EXPECT_EQ(ListFolderEntries(folder_).size(), 1u);
+  EXPECT_EQ(Found("LONGNA~1.TXT"), "-");
+}
+
+TEST_F(FolderCacheTest, TheProgramsOwnChangesNeedNoRereading) {
+  Make("one.txt");
+  EXPECT_EQ(Found("ONE.TXT"), "one.txt");
+  Make("a long one.txt");
+  NoteFolderEntryAdded(folder_, "a long one.txt");
+  EXPECT_EQ(AliasOf("a long one.txt"), "ALONGO~1.TXT");
+  std::filesystem::remove(folder_ + "/one.txt");
+  NoteFolderEntryRemoved(folder_, "one.txt");
+  EXPECT_EQ(Found("ONE.TXT"), "-");
+  std::filesystem::create_directory(folder_ + "/Sub");
+  NoteFolderEntryAdded(folder_, "Sub");
+  ASSERT_TRUE(FindFolderEntry(folder_, "SUB"));
+  EXPECT_TRUE(FindFolderEntry(folder_, "SUB")->is_folder);
+  // A folder not known yet is read in full when it is needed.
+  NoteFolderEntryAdded(world_.DriveE() + "/G", "x");
+  EXPECT_EQ(ListFolderEntries(world_.DriveE() + "/G").size(), 0u);
+}
+
+TEST_F(FolderCacheTest, AMissingFolderIsEmptyUntilItAppears) {
+  std::string later = world_.DriveE() + "/LATER";
+  EXPECT_FALSE(FindFolderEntry(later, "a.txt"));
+  TempWorld::WriteFile(later + "/a.txt", "");
+  EXPECT_TRUE(FindFolderEntry(later, "A.TXT"));
+}
+
+TEST_F(FolderCacheTest, FoldersAndLinksToFoldersAreFolders) {
+  std::filesystem::create_directory(folder_);
+  std::filesystem::create_directory(folder_ + "/real");
+  std::filesystem::create_directory_symlink("real", folder_ + "/link");
+  std::filesystem::create_symlink("nowhere", folder_ + "/dangling");
+  Make("file");
+  EXPECT_TRUE(FindFolderEntry(folder_, "real")->is_folder);
+  EXPECT_TRUE(FindFolderEntry(folder_, "link")->is_folder);
+  EXPECT_FALSE(FindFolderEntry(folder_, "dangling")->is_folder);
+  EXPECT_FALSE(FindFolderEntry(folder_, "file")->is_folder);
+}
+
+}  // namespace
