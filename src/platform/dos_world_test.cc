@@ -1,0 +1,203 @@
+#include "platform/dos_world.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "platform/drive_map.h"
+#include "platform/run_end.h"
+#include "support/temp_world.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename Action>
+int ErrorOf(Action action) {
+  try {
+    action();
+  } catch (const RunTimeError& error) {
+    return error.number;
+  }
+  return 0;
+}
+
+// Restores an environment variable when the test ends.
+class SavedVariable {
+ public:
+  explicit SavedVariable(const char* name) : name_(name) {
+    if (const char* value = getenv(name)) value_ = value;
+    had_ = getenv(name) != nullptr;
+  }
+  ~SavedVariable() {
+    if (had_)
+      setenv(name_, value_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string value_;
+  bool had_ = false;
+};
+
+struct ResolveCase {
+  Text dos_name;
+  std::string host;  // below the world's folder; "" for an error
+  bool exists;
+  int error = 0;
+};
+
+void PrintTo(const ResolveCase& c, std::ostream* os) {
+  *os << testing::PrintToString(c.dos_name);
+}
+
+class ResolveFileNameTest : public testing::TestWithParam<ResolveCase> {};
+
+TEST_P(ResolveFileNameTest, FindsTheHostPath) {
+  const ResolveCase& c = GetParam();
+  TempWorld world;
+  TempWorld::WriteFile(world.DriveC() + "/START/Song.data", "");
+  TempWorld::WriteFile(world.DriveC() + "/START/sub/inner.txt", "");
+  TempWorld::WriteFile(world.DriveC() + "/Long Folder Name/x.dat", "");
+  TempWorld::WriteFile(world.DriveC() + "/START/\xC3\xA4rger.txt", "");
+  TempWorld::WriteFile(world.DriveE() + "/KAZAA/a.dat", "");
+  HostName host;
+  EXPECT_EQ(ErrorOf([&] { host = ResolveFileName(c.dos_name); }), c.error);
+  if (c.error) return;
+  EXPECT_EQ(host.path, world.root() + c.host);
+  EXPECT_EQ(host.exists, c.exists);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ResolveFileNameTest,
+    testing::Values(
+        ResolveCase{"song.data", "/drive_c/START/Song.data", true},
+        ResolveCase{"SONG~1.DAT", "/drive_c/START/Song.data", true},
+        ResolveCase{"SUB\\INNER.TXT", "/drive_c/START/sub/inner.txt", true},
+        ResolveCase{"sub/inner.txt", "/drive_c/START/sub/inner.txt", true},
+        ResolveCase{"\\START\\SUB\\\\INNER.TXT", "/drive_c/START/sub/inner.txt", true},
+        ResolveCase{"C:\\LONGFO~1\\X.DAT", "/drive_c/Long Folder Name/x.dat", true},
+        ResolveCase{"C:\\long folder name\\x.dat", "/drive_c/Long Folder Name/x.dat", true},
+        ResolveCase{"\x84RGER.TXT", "/drive_c/START/\xC3\xA4rger.txt", true},
+        ResolveCase{".", "/drive_c/START", true}, ResolveCase{"..", "/drive_c", true},
+        ResolveCase{".\\sub\\..\\song.data", "/drive_c/START/Song.data", true},
+        ResolveCase{"SUB.", "/drive_c/START/sub", true},
+        // ".." stops at the drive's root.
+        ResolveCase{"..\\..\\..\\START", "/drive_c/START", true},
+        ResolveCase{"\\..\\..\\etc\\passwd", "", false, 76},
+        ResolveCase{"C:\\..\\..\\drive_e", "/drive_c/drive_e", false},
+        ResolveCase{"E:KAZAA\\A.DAT", "/drive_e/KAZAA/a.dat", true},
+        ResolveCase{"e:\\kazaa\\", "/drive_e/KAZAA", true}, ResolveCase{"E:", "/drive_e", true},
+        ResolveCase{"new file.txt", "/drive_c/START/new file.txt", false},
+        ResolveCase{"Gr\x94\xE1"
+                    "e.txt",
+                    "/drive_c/START/Gr\xC3\xB6\xC3\x9F"
+                    "e.txt",
+                    false},
+        ResolveCase{"NIX\\A.TXT", "", false, 76}, ResolveCase{"SONG.DATA\\A", "", false, 76},
+        ResolveCase{"Q:\\A.TXT", "", false, 76},
+        ResolveCase{"C:\\" + std::string(256, 'A'), "", false, 64},
+        ResolveCase{std::string(252, 'A'), "", false, 64},
+        ResolveCase{std::string(250, 'A'), "/drive_c/START/" + std::string(250, 'A'), false}));
+
+TEST(DosWorldTest, DriveRelativeNamesUseThatDrivesCurrentDirectory) {
+  TempWorld world;
+  TempWorld::WriteFile(world.DriveE() + "/KAZAA/a.dat", "");
+  DosName kazaa = LocateDosName("E:\\KAZAA");
+  ASSERT_EQ(kazaa.state, NameState::kFound);
+  SetCurrentFolder(FolderOf(kazaa));
+  EXPECT_EQ(CurrentDrive(), 2);
+  EXPECT_EQ(TempWorld::HostPath("E:A.DAT"), world.DriveE() + "/KAZAA/a.dat");
+  EXPECT_EQ(TempWorld::HostPath("E:\\A.DAT"), world.DriveE() + "/A.DAT");
+  EXPECT_EQ(TempWorld::HostPath("A.DAT"), world.DriveC() + "/START/A.DAT");
+  SetCurrentDrive(4);
+  EXPECT_EQ(TempWorld::HostPath("A.DAT"), world.DriveE() + "/KAZAA/a.dat");
+  EXPECT_EQ(DosPathOf(CurrentFolder(4)), "E:\\KAZAA");
+  EXPECT_EQ(DosPathOf(CurrentFolder(2)), "C:\\START");
+}
+
+TEST(DosWorldTest, StartsOnTheDriveWithTheLongestRootHoldingTheCurrentDirectory) {
+  TempWorld world;
+  TempWorld::MakeFolder(world.DriveC() + "/inner/Deep Folder");
+  fs::create_directory_symlink(world.DriveC() + "/inner", world.Prefix() + "/dosdevices/d:");
+  fs::current_path(world.DriveC() + "/inner/Deep Folder");
+  StartDosWorld();
+  EXPECT_EQ(CurrentDrive(), 3);
+  EXPECT_EQ(DosPathOf(CurrentFolder(3)), "D:\\Deep Folder");
+  EXPECT_EQ(DosPathOf(CurrentFolder(2)), "C:\\");
+}
+
+TEST(DosWorldTest, AStartDirectoryOnNoDriveEndsTheRunWith76) {
+  TempWorld world;
+  fs::current_path(world.root());
+  EXPECT_EQ(ErrorOf([] { StartDosWorld(); }), 76);
+}
+
+TEST(DriveMapTest, TakesTheLinksNamedLikeDrivesFromDosdevices) {
+  TempWorld world;
+  std::string devices = world.Prefix() + "/dosdevices";
+  TempWorld::MakeFolder(world.root() + "/other");
+  fs::create_directory_symlink("/", devices + "/z:");
+  fs::create_directory_symlink(world.root() + "/other", devices + "/F:");
+  fs::create_symlink("/dev/null", devices + "/c::");
+  fs::create_symlink("/dev/null", devices + "/com1");
+  fs::create_symlink("/dev/null", devices + "/g:");
+  fs::create_symlink(world.root() + "/missing", devices + "/m:");
+  TempWorld::MakeFolder(devices + "/h:");  // a folder, not a link
+  DriveMap map = ReadDosDevices(devices);
+  EXPECT_EQ(map.dosdevices, devices);
+  std::vector<std::string> expected(26);
+  expected['C' - 'A'] = world.DriveC();
+  expected['E' - 'A'] = world.DriveE();
+  expected['F' - 'A'] = world.root() + "/other";
+  expected['M' - 'A'] = world.root() + "/missing";
+  expected['Z' - 'A'] = "/";
+  EXPECT_EQ(std::vector<std::string>(map.roots.begin(), map.roots.end()), expected);
+
+  std::vector<std::string> below;
+  EXPECT_EQ(FindHoldingDrive(map, world.DriveE() + "/A/B", below), 4);
+  EXPECT_EQ(below, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(FindHoldingDrive(map, world.DriveE(), below), 4);
+  EXPECT_TRUE(below.empty());
+  EXPECT_EQ(FindHoldingDrive(map, world.DriveE() + "x", below), 25);
+  map.roots[25].clear();
+  EXPECT_EQ(FindHoldingDrive(map, "/usr", below), -1);
+}
+
+TEST(DriveMapTest, WithoutAPrefixTheHomeWineThenTheHostRoot) {
+  TempWorld world;
+  SavedVariable home("HOME");
+  unsetenv("WINEPREFIX");
+  setenv("HOME", world.root().c_str(), 1);
+  DriveMap map = ReadDriveMap();
+  EXPECT_TRUE(map.dosdevices.empty());
+  EXPECT_EQ(map.roots[2], "/");
+  std::vector<std::string> only_c(26);
+  only_c[2] = "/";
+  EXPECT_EQ(std::vector<std::string>(map.roots.begin(), map.roots.end()), only_c);
+
+  TempWorld::MakeFolder(world.root() + "/.wine/dosdevices");
+  fs::create_directory_symlink("../../drive_e", world.root() + "/.wine/dosdevices/e:");
+  map = ReadDriveMap();
+  EXPECT_EQ(map.dosdevices, world.root() + "/.wine/dosdevices");
+  EXPECT_EQ(map.roots[4], world.DriveE());
+  EXPECT_TRUE(map.roots[2].empty());
+}
+
+TEST(DriveMapTest, AddingADriveMakesItsLink) {
+  TempWorld world;
+  DriveMap map = ReadDriveMap();
+  EXPECT_FALSE(AddDrive(map, 2, world.DriveE()));
+  ASSERT_TRUE(AddDrive(map, 23, world.DriveE()));
+  EXPECT_EQ(fs::read_symlink(world.Prefix() + "/dosdevices/x:"), world.DriveE());
+  EXPECT_EQ(ReadDriveMap().roots[23], world.DriveE());
+  DriveMap built_in;
+  built_in.roots[2] = "/";
+  ASSERT_TRUE(AddDrive(built_in, 4, world.DriveE()));
+  EXPECT_EQ(built_in.roots[4], world.DriveE());
+}
+
+}  // namespace
