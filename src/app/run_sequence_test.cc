@@ -1,0 +1,184 @@
+#include "app/run_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/dos_world.h"
+#include "platform/files/file_services.h"
+#include "platform/run_end.h"
+#include "platform/shell/command_shell.h"
+#include "support/temp_world.h"
+
+namespace {
+
+// A world with the screen captured and every command line recorded.
+class RunSequenceTest : public testing::Test {
+ protected:
+  RunSequenceTest() {
+    CaptureScreen(&screen_);
+    RecordCommands(&commands_);
+  }
+  ~RunSequenceTest() override {
+    RecordCommands(nullptr);
+    CaptureScreen(nullptr);
+    CloseAllFiles();
+  }
+
+  // Runs the sequence; the run-time error it raised, or 0.
+  int Run() {
+    try {
+      RunSequence(run_);
+    } catch (const RunTimeError& error) {
+      return error.number;
+    }
+    return 0;
+  }
+
+  void Scan(const Text& folder) {
+    run_.ScanFolder = folder;
+    run_.FolderDrive = Mid(folder, 2, 1) == ":" ? Left(folder, 2) : Text();
+  }
+
+  // Makes `host` the start directory of the world.
+  void StartIn(const std::string& host) {
+    TempWorld::MakeFolder(host);
+    std::filesystem::current_path(host);
+    StartDosWorld();
+  }
+
+  TempWorld world_;
+  RunState run_;
+  std::string screen_;
+  std::vector<Text> commands_;
+};
+
+const std::vector<Text> kAroundEntry = {"E: >nul", "cd E:\\KAZAA\\ >nul", "C: >nul",
+                                        "cd C:\\START >nul"};
+
+std::vector<Text> Joined(std::initializer_list<std::vector<Text>> parts) {
+  std::vector<Text> all;
+  for (const std::vector<Text>& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST_F(RunSequenceTest, SurroundsEveryEntryWithTheFolderChanges) {
+  std::string kazaa = world_.DriveE() + "/KAZAA";
+  TempWorld::MakeFolder(kazaa + "/OLD.DAT");  // a folder: no entry
+  TempWorld::WriteFile(kazaa + "/A.DAT", "no trailer");
+  TempWorld::WriteFile(kazaa + "/B.DAT", "");
+  TempWorld::WriteFile(kazaa + "/C.TXT", "not listed");
+  Scan("E:\\KAZAA\\");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(commands_, Joined({{"dir >datwacht.dum", "dir \"E:\\KAZAA\\\"*.dat >datwacht.dum"},
+                               kAroundEntry,
+                               kAroundEntry,
+                               {"C:", "cd C:\\START"}}));
+  EXPECT_EQ(run_.NoFileCount, 2);
+  EXPECT_EQ(run_.PathCount, 1);
+  EXPECT_EQ(run_.PathList[1], "E:\\KAZAA\\");
+  EXPECT_FALSE(TempWorld::Exists(world_.DriveC() + "/START/datwacht.dum"));
+  EXPECT_FALSE(TempWorld::Exists(world_.DriveC() + "/START/DATWACHT.DUM"));
+  EXPECT_TRUE(TempWorld::Exists(world_.DriveC() + "/START/datwacht.log"));
+}
+
+TEST_F(RunSequenceTest, AFolderWithoutDriveIsEnteredByCdAlone) {
+  TempWorld::WriteFile(world_.DriveC() + "/KAZAA/A.DAT", "");
+  Scan("\\KAZAA\\");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(commands_,
+            (std::vector<Text>{"dir >datwacht.dum", "dir \"\\KAZAA\\\"*.dat >datwacht.dum",
+                               "cd \\KAZAA\\ >nul", "C: >nul", "cd C:\\START >nul",
+                               "C:", "cd C:\\START"}));
+  EXPECT_EQ(run_.NoFileCount, 1);
+}
+
+TEST_F(RunSequenceTest, AnEmptyFolderRunsNoEntryCommand) {
+  TempWorld::MakeFolder(world_.DriveE() + "/KAZAA");
+  Scan("E:\\KAZAA\\");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(commands_,
+            (std::vector<Text>{"dir >datwacht.dum", "dir \"E:\\KAZAA\\\"*.dat >datwacht.dum",
+                               "C:", "cd C:\\START"}));
+  EXPECT_FALSE(TempWorld::Exists(world_.DriveC() + "/START/datwacht.dum"));
+}
+
+TEST_F(RunSequenceTest, QuotesAStartDirectoryWithABlankInBothReturns) {
+  TempWorld::WriteFile(world_.DriveE() + "/KAZAA/A.DAT", "");
+  StartIn(world_.DriveC() + "/MY DIR");
+  Scan("E:\\KAZAA\\");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(commands_,
+            (std::vector<Text>{"dir >datwacht.dum", "dir \"E:\\KAZAA\\\"*.dat >datwacht.dum",
+                               "E: >nul", "cd E:\\KAZAA\\ >nul", "C: >nul",
+                               "cd \"C:\\MY DIR\" >nul", "C:", "cd \"C:\\MY DIR\""}));
+  EXPECT_FALSE(TempWorld::Exists(world_.DriveC() + "/MY DIR/datwacht.dum"));
+  EXPECT_TRUE(TempWorld::Exists(world_.DriveC() + "/MY DIR/datwacht.log"));
+}
+
+// The start directory's "cd" lines may hold 124 bytes: 116 characters in the
+// per-entry return, 121 in the final one.
+struct LongStartCase {
+  size_t length;
+  bool with_entry;
+  int error;
+  Text last_command;  // the last line that ran in full
+};
+
+class LongStartDirectoryTest : public RunSequenceTest,
+                               public testing::WithParamInterface<LongStartCase> {};
+
+// A host folder below C:\START whose DOS path has `length` characters.
+std::string DeepFolder(const std::string& drive_c, size_t length) {
+  std::string path = drive_c + "/START";
+  size_t remaining = length - 8;  // after "C:\START"
+  while (remaining > 9) {
+    size_t name = remaining - 9 >= 2 ? 8 : remaining - 3;
+    path += "/" + std::string(name, 'A');
+    remaining -= name + 1;
+  }
+  return path + "/" + std::string(remaining - 1, 'Z');
+}
+
+TEST_P(LongStartDirectoryTest, EndsTheRunWithError5WhenACdLineIsTooLong) {
+  const LongStartCase& c = GetParam();
+  if (c.with_entry) TempWorld::WriteFile(world_.DriveE() + "/KAZAA/A.DAT", "");
+  TempWorld::MakeFolder(world_.DriveE() + "/KAZAA");
+  StartIn(DeepFolder(world_.DriveC(), c.length));
+  Scan("E:\\KAZAA\\");
+  EXPECT_EQ(Run(), c.error);
+  ASSERT_EQ(run_.StartDirectory.size(), c.length);
+  Text start_line = c.error ? Text() : "cd " + run_.StartDirectory;
+  ASSERT_FALSE(commands_.empty());
+  // A line over the limit may or may not have been recorded before refused.
+  if (c.error && commands_.back().size() > 124) commands_.pop_back();
+  EXPECT_EQ(commands_.back(), c.last_command.empty() ? start_line : c.last_command);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongStartDirectoryTest,
+                         testing::Values(LongStartCase{116, true, 0, ""},
+                                         LongStartCase{117, true, 5, "C: >nul"},
+                                         LongStartCase{121, false, 0, ""},
+                                         LongStartCase{122, false, 5, "C:"}));
+
+TEST_F(RunSequenceTest, AFileGoneSinceTheListingIsJudgedEmptyAndNotCreated) {
+  TempWorld::MakeFolder(world_.DriveE() + "/KAZAA");
+  run_.ScanFolder = "E:\\KAZAA\\";
+  run_.FolderDrive = "E:";
+  run_.StartDirectory = "C:\\START";
+  run_.StartDrive = "C:";
+  run_.PathCount = 1;
+  run_.PathList[1] = run_.ScanFolder;
+  run_.LogFile = OpenTextWrite("datwacht.log");
+  CheckListedFile(run_, ListingEntry{"GONE.DAT", "gone.dat"});
+  EXPECT_EQ(commands_, kAroundEntry);
+  EXPECT_EQ(run_.NoFileCount, 1);
+  EXPECT_EQ(run_.DownloadStateFile, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(world_.DriveE() + "/KAZAA"));
+  FlushScreen();
+  EXPECT_EQ(screen_, "NOFILE: gone.dat\r\n");
+}
+
+}  // namespace
