@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -31,6 +32,7 @@ void RunGenerator(std::vector<std::string> arguments) {
 
 void MakeStateFile(const std::string& host_path, const std::string& dos_path,
                    const std::vector<std::string>& options) {
+  std::filesystem::create_directories(std::filesystem::path(host_path).parent_path());
   std::vector<std::string> arguments = {"file", host_path, "--path", dos_path};
   arguments.insert(arguments.end(), options.begin(), options.end());
   RunGenerator(arguments);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// One file at `host_path` whose trailer stores `dos_path`; `options` as the
-// generator takes them ("--payload", "100", "--no-signature", ...).
+// One file at `host_path` (its folders made) whose trailer stores
+// `dos_path`; `options` as the generator takes them ("--payload", "100", "--no-signature", ...).
 void MakeStateFile(const std::string& host_path, const std::string& dos_path,
                    const std::vector<std::string>& options = {});
 

@@ -1,0 +1,401 @@
+// Whole runs of build/datwacht in throw-away DOS worlds: the screen bytes,
+// datwacht.log, what is left in the folders, the drive links and the exit
+// status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+
+#include "common/cp850.h"
+#include "support/run_program.h"
+#include "support/running_program.h"
+#include "support/state_files.h"
+#include "support/temp_world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lines as the program writes them, each ended by CR LF.
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+const std::string kBanner = Lines({"DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.",
+                                   "Freie Linux-Fassung, Version 1.03 vom 10. Maerz 2003."});
+const std::string kDeletes =
+    Lines({std::string("ACHTUNG: Defekte Dateien werden unwiderbringlich gelöscht!"_cp850)});
+const std::string kKeeps =
+    Lines({std::string("ACHTUNG: Defekte Dateien werden NICHT gelöscht!"_cp850)});
+
+std::vector<std::string> PathList(const std::vector<std::string>& entries) {
+  std::vector<std::string> lines = {"", "Pfade:"};
+  lines.insert(lines.end(), entries.begin(), entries.end());
+  return lines;
+}
+
+std::string Count(const std::string& label, int count) {
+  return label + " " + std::to_string(count) + "  Dateien.";
+}
+
+// defective, other path, ok, no file
+std::vector<std::string> ScreenSummary(int d, int p, int o, int n) {
+  return {"",
+          "Zusammenfassung:",
+          Count("Defekt:", d),
+          Count("Pfad:", p),
+          Count("OK:", o),
+          Count("NoFile:", n),
+          Count("Zusammen", d + p + o + n)};
+}
+
+std::vector<std::string> LogSummary(int d, int p, int o, int n) {
+  return {"",
+          "Zusammenfassung:",
+          "",
+          Count("Defekt:", d),
+          Count("Pfad:", p),
+          Count("OK:", o),
+          Count("NoFile:", n),
+          "",
+          Count("Zusammen", d + p + o + n)};
+}
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// The failure report; the address names a source line, so it is masked.
+std::string Report(std::string_view message) {
+  return "\r\n" + std::string(message) +
+         " in Zeile Keine Zeilennummer in Modul DATWACHT an Adresse ####:####\r\n";
+}
+
+std::string MaskAddress(const std::string& screen) {
+  static const std::regex kAddress("Adresse [0-9A-F]{4}:[0-9A-F]{4}");
+  return std::regex_replace(screen, kAddress, "Adresse ####:####");
+}
+
+// A Kazaa folder of every verdict: files in E:\KAZAA, a folder and a text
+// file that are no entries.
+void MixedFolder(TempWorld& world) {
+  std::string kazaa = world.DriveE() + "/KAZAA";
+  MakeStateFile(kazaa + "/LIED.DAT", "E:\\KAZAA\\MUSIK\\LIED.MP3", {"--payload", "3000"});
+  MakeStateFile(kazaa + "/mein film.dat", "e:\\kazaa\\Mein Film.avi");
+  MakeStateFile(kazaa + "/KAPUTT.DAT", "..\\KAZAA\\KAPUTT.AVI");
+  MakeStateFile(kazaa + "/ALT.DAT", "D:\\KAZAA\\ALT.MP3");
+  MakeStateFile(kazaa + "/ARCHIV.DAT", "E:\\ALT\\MUSIK\\A.MP3");
+  TempWorld::WriteFile(kazaa + "/LEER.DAT", "");
+  TempWorld::WriteFile(kazaa + "/LIESMICH.TXT", "kein Zustand");
+  TempWorld::MakeFolder(kazaa + "/ORDNER.DAT");
+}
+
+const std::vector<std::string> kMixedLines = {
+    "PFAD:   ALT.DAT (D:\\KAZAA\\) - ALT.MP3", "PFAD:   ARCHIV.DAT (E:\\ALT\\MU) - SIK\\A.MP3",
+    "DEFEKT: KAPUTT.DAT - KAPUTT.AVI",         "NOFILE: LEER.DAT",
+    "OK:     LIED.DAT - MUSIK\\LIED.MP3",      "OK:     mein film.dat - Mein Film.avi",
+};
+const std::vector<std::string> kMixedPaths = {"E:\\KAZAA\\", "D:\\KAZAA\\", "E:\\ALT\\MU"};
+
+void OnlyText(TempWorld& world) {
+  TempWorld::WriteFile(world.DriveE() + "/KAZAA/LIESMICH.TXT", "kein Zustand");
+}
+
+// Ten files, each with a prefix of its own on D:.
+void TenPrefixes(TempWorld& world) {
+  for (int i = 0; i < 10; ++i) {
+    std::string n = std::to_string(i);
+    MakeStateFile(world.DriveE() + "/KAZAA/P" + n + ".DAT", "D:\\OLD\\P" + n + "\\X.MP3");
+  }
+}
+
+std::vector<std::string> NinePrefixLines() {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 9; ++i) {
+    std::string n = std::to_string(i);
+    lines.push_back("PFAD:   P" + n + ".DAT (D:\\OLD\\P" + n + ") - \\X.MP3");
+  }
+  return lines;
+}
+
+void OneSong(TempWorld& world) {
+  MakeStateFile(world.DriveE() + "/KAZAA/LIED.DAT", "E:\\KAZAA\\LIED.MP3");
+}
+
+// The root of C: as the scan folder.
+void RootFiles(TempWorld& world) {
+  MakeStateFile(world.DriveC() + "/WURZEL.DAT", "\\KAZAA\\LIED.MP3");
+  MakeStateFile(world.DriveC() + "/KAPUTT.DAT", "KAPUTT.AVI");
+  TempWorld::WriteFile(world.DriveC() + "/LEER.DAT", "");
+  MakeStateFile(world.DriveC() + "/START/DRIN.DAT", "\\START\\NICHT.MP3");
+}
+
+// A scan folder on the start drive, so that the start directory must be
+// entered again by name.
+void SongOnC(TempWorld& world) {
+  MakeStateFile(world.DriveC() + "/KAZAA/LIED.DAT", "C:\\KAZAA\\LIED.MP3");
+}
+
+// An entry that climbs above the root of its drive.
+void ClimbingPrefix(TempWorld& world) {
+  MakeStateFile(world.DriveE() + "/KAZAA/DOWNLOAD/HOCH.DAT", "E:\\..\\..\\..\\ETC\\PASSWD");
+  MakeStateFile(world.DriveE() + "/KAZAA/DOWNLOAD/WEG.DAT", "D:\\..\\..\\..\\TMP\\WEG");
+}
+
+struct Scenario {
+  std::string name;
+  void (*lay_out)(TempWorld&);
+  std::vector<std::string> arguments;
+  std::string start;  // the start directory, a host folder below drive C:
+  int status;
+  std::string screen;             // after the banner
+  std::vector<std::string> log;   // after the header line; empty: no log
+  std::vector<std::string> made;  // host paths, below the world's root
+  std::vector<std::string> gone;
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* os) {
+  *os << scenario.name;
+}
+
+class RunTest : public testing::TestWithParam<Scenario> {};
+
+TEST_P(RunTest, ChecksTheFolder) {
+  const Scenario& s = GetParam();
+  TempWorld world;
+  s.lay_out(world);
+  std::string start = world.DriveC() + "/" + s.start;
+  TempWorld::MakeFolder(start);
+
+  ProgramRun run = RunProgram(s.arguments, start);
+
+  EXPECT_EQ(run.status, s.status);
+  EXPECT_EQ(MaskAddress(run.output), kBanner + s.screen);
+  if (s.log.empty()) {
+    EXPECT_FALSE(TempWorld::Exists(start + "/datwacht.log"));
+  } else {
+    std::string log = TempWorld::ReadFile(start + "/datwacht.log");
+    static const std::regex kHeader(
+        "Logfile DATWACHT 1\\.03 am \\d\\d-\\d\\d-\\d{4} um \\d\\d:\\d\\d:\\d\\d\r\n");
+    std::smatch header;
+    ASSERT_TRUE(std::regex_search(log, header, kHeader, std::regex_constants::match_continuous))
+        << log;
+    EXPECT_EQ(header.suffix().str(), Lines(s.log));
+  }
+  for (const std::string& path : s.made)
+    EXPECT_TRUE(TempWorld::Exists(world.root() + "/" + path)) << path;
+  for (const std::string& path : s.gone)
+    EXPECT_FALSE(TempWorld::Exists(world.root() + "/" + path)) << path;
+}
+
+const std::string kMixedArgument = "E:\\KAZAA";
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, RunTest,
+    testing::Values(
+        Scenario{"MixedFolderWithRepair",
+                 MixedFolder,
+                 {kMixedArgument},
+                 "START",
+                 0,
+                 kDeletes + Lines(Join({{"Verzeichnispfad: E:\\KAZAA\\"},
+                                        kMixedLines,
+                                        PathList(kMixedPaths),
+                                        ScreenSummary(1, 2, 2, 1)})),
+                 Join({{""}, kMixedLines, LogSummary(1, 2, 2, 1)}),
+                 {"drive_e/ALT", "drive_e/KAZAA/LIED.DAT", "drive_e/KAZAA/LEER.DAT",
+                  "drive_e/KAZAA/ORDNER.DAT", "prefix/dosdevices/d:"},
+                 {"drive_e/KAZAA/KAPUTT.DAT", "drive_c/START/datwacht.dum",
+                  "drive_c/START/DATWACHT.DUM", "drive_e/MUSIK", "prefix/dosdevices/f:"}},
+        Scenario{"NoKillKeepsTheDefectiveFile",
+                 MixedFolder,
+                 {kMixedArgument, "/NoKill"},
+                 "START",
+                 0,
+                 kKeeps + Lines(Join({{"Verzeichnispfad: E:\\KAZAA\\"},
+                                      kMixedLines,
+                                      PathList(kMixedPaths),
+                                      ScreenSummary(1, 2, 2, 1)})),
+                 Join({{""}, kMixedLines, LogSummary(1, 2, 2, 1)}),
+                 {"drive_e/KAZAA/KAPUTT.DAT", "drive_e/ALT", "prefix/dosdevices/d:"},
+                 {"drive_c/START/datwacht.dum"}},
+        Scenario{"NoStateFiles",
+                 OnlyText,
+                 {"e:\\kazaa\\"},
+                 "START",
+                 0,
+                 kDeletes + Lines(Join({{"Verzeichnispfad: E:\\KAZAA\\"},
+                                        PathList({"E:\\KAZAA\\"}),
+                                        ScreenSummary(0, 0, 0, 0)})),
+                 Join({{""}, LogSummary(0, 0, 0, 0)}),
+                 {"drive_e/KAZAA/LIESMICH.TXT"},
+                 {"drive_c/START/datwacht.dum"}},
+        Scenario{"ScanFolderMissing",
+                 OnlyText,
+                 {"E:\\NIRGENDS"},
+                 "START",
+                 0,
+                 kDeletes + Lines(Join({{"Verzeichnispfad: E:\\NIRGENDS\\"},
+                                        PathList({"E:\\NIRGENDS\\"}),
+                                        ScreenSummary(0, 0, 0, 0)})),
+                 Join({{""}, LogSummary(0, 0, 0, 0)}),
+                 {},
+                 {"drive_e/NIRGENDS", "drive_c/START/datwacht.dum"}},
+        Scenario{"TenthForeignPrefix",
+                 TenPrefixes,
+                 {"E:\\KAZAA", "/nokill"},
+                 "START",
+                 9,
+                 kKeeps + Lines(Join({{"Verzeichnispfad: E:\\KAZAA\\"}, NinePrefixLines()})) +
+                     Report("Index außerhalb des Bereichs"_cp850),
+                 Join({{""}, NinePrefixLines()}),
+                 // The run ends before the repair and the deletion of the work file.
+                 {"drive_c/START/datwacht.dum", "drive_e/KAZAA/P9.DAT"},
+                 {"prefix/dosdevices/d:", "drive_e/OLD"}},
+        Scenario{
+            "StartDirectoryWithABlank",
+            OneSong,
+            {"E:\\KAZAA"},
+            "EIGENE DATEIEN",
+            0,
+            kDeletes + Lines(Join({{"Verzeichnispfad: E:\\KAZAA\\", "OK:     LIED.DAT - LIED.MP3"},
+                                   PathList({"E:\\KAZAA\\"}),
+                                   ScreenSummary(0, 0, 1, 0)})),
+            Join({{"", "OK:     LIED.DAT - LIED.MP3"}, LogSummary(0, 0, 1, 0)}),
+            {},
+            {"drive_c/EIGENE DATEIEN/datwacht.dum", "drive_c/START/datwacht.log"}},
+        Scenario{
+            "RootOfTheCurrentDrive",
+            RootFiles,
+            {"\\"},
+            "START",
+            0,
+            kDeletes + Lines(Join({{"Verzeichnispfad: \\", "DEFEKT: KAPUTT.DAT - APUTT.AVI",
+                                    "NOFILE: LEER.DAT", "OK:     WURZEL.DAT - KAZAA\\LIED.MP3"},
+                                   PathList({"\\"}),
+                                   ScreenSummary(1, 0, 1, 1)})),
+            Join({{"", "DEFEKT: KAPUTT.DAT - APUTT.AVI", "NOFILE: LEER.DAT",
+                   "OK:     WURZEL.DAT - KAZAA\\LIED.MP3"},
+                  LogSummary(1, 0, 1, 1)}),
+            {"drive_c/LEER.DAT", "drive_c/WURZEL.DAT", "drive_c/START/DRIN.DAT"},
+            {"drive_c/KAPUTT.DAT", "drive_c/START/datwacht.dum"}},
+        Scenario{
+            "NoArgumentChecksTheRoot",
+            RootFiles,
+            {},
+            "START",
+            0,
+            kDeletes + Lines(Join({{"Verzeichnispfad: \\", "DEFEKT: KAPUTT.DAT - APUTT.AVI",
+                                    "NOFILE: LEER.DAT", "OK:     WURZEL.DAT - KAZAA\\LIED.MP3"},
+                                   PathList({"\\"}),
+                                   ScreenSummary(1, 0, 1, 1)})),
+            Join({{"", "DEFEKT: KAPUTT.DAT - APUTT.AVI", "NOFILE: LEER.DAT",
+                   "OK:     WURZEL.DAT - KAZAA\\LIED.MP3"},
+                  LogSummary(1, 0, 1, 1)}),
+            {"drive_c/LEER.DAT"},
+            {"drive_c/KAPUTT.DAT"}},
+        // The return by "cd" misses a name that ends in a blank: the work file
+        // is not found where the run ends up.
+        Scenario{"StartDirectoryNotEnteredAgain",
+                 SongOnC,
+                 {"C:\\KAZAA"},
+                 "X ",
+                 53,
+                 kDeletes +
+                     Lines(Join({{"Verzeichnispfad: C:\\KAZAA\\", "OK:     LIED.DAT - LIED.MP3"},
+                                 PathList({"C:\\KAZAA\\"}),
+                                 {std::string("Ungültiges Verzeichnis"_cp850)},
+                                 ScreenSummary(0, 0, 1, 0)})) +
+                     Report("Datei nicht gefunden"),
+                 Join({{"", "OK:     LIED.DAT - LIED.MP3"}, LogSummary(0, 0, 1, 0)}),
+                 {"drive_c/X /datwacht.dum"},
+                 {}},
+        // The interpreter keeps every path on its drive.
+        Scenario{
+            "PrefixClimbingAboveTheRoot",
+            ClimbingPrefix,
+            {"E:\\KAZAA\\DOWNLOAD"},
+            "START",
+            0,
+            kDeletes + Lines(Join({{"Verzeichnispfad: E:\\KAZAA\\DOWNLOAD\\",
+                                    "PFAD:   HOCH.DAT (E:\\..\\..\\..\\ETC\\PA) - SSWD",
+                                    "PFAD:   WEG.DAT (D:\\..\\..\\..\\TMP\\WE) - G"},
+                                   PathList({"E:\\KAZAA\\DOWNLOAD\\", "E:\\..\\..\\..\\ETC\\PA",
+                                             "D:\\..\\..\\..\\TMP\\WE"}),
+                                   ScreenSummary(0, 2, 0, 0)})),
+            Join({{"", "PFAD:   HOCH.DAT (E:\\..\\..\\..\\ETC\\PA) - SSWD",
+                   "PFAD:   WEG.DAT (D:\\..\\..\\..\\TMP\\WE) - G"},
+                  LogSummary(0, 2, 0, 0)}),
+            {"drive_e/ETC", "drive_e/TMP", "prefix/dosdevices/d:"},
+            {"ETC", "TMP", "../ETC", "../TMP", "prefix/ETC", "drive_c/ETC", "drive_e/PA"}}),
+    [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
+
+// Opening a read-only named pipe waits for a writer. The listing holds two
+// of them before B.DAT: once the run has got past the first, it cannot get
+// past the second before this test lets it, and B.DAT goes in between.
+class PipeGate {
+ public:
+  explicit PipeGate(std::string path) : path_(std::move(path)) {
+    if (mkfifo(path_.c_str(), 0444) != 0) throw std::runtime_error("mkfifo failed");
+  }
+  // Lets the run's open through; false when it never came.
+  bool Open() {
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      // Succeeds only while a reader waits in its open.
+      int writer = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) {
+        close(writer);
+        return true;
+      }
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  // Never leaves a run waiting: a reader-writer open never blocks.
+  void Release() { close(open(path_.c_str(), O_RDWR | O_CLOEXEC)); }
+
+ private:
+  std::string path_;
+};
+
+TEST(RunTest, AFileRemovedBetweenTheListingAndItsCheckIsJudgedEmpty) {
+  TempWorld world;
+  std::string kazaa = world.DriveE() + "/KAZAA";
+  TempWorld::MakeFolder(kazaa);
+  PipeGate first(kazaa + "/A1.DAT");
+  PipeGate second(kazaa + "/A2.DAT");
+  MakeStateFile(kazaa + "/B.DAT", "E:\\KAZAA\\B.MP3");
+
+  RunningProgram running = StartProgram({"E:\\KAZAA"}, world.DriveC() + "/START");
+  bool passed_first = first.Open();
+  if (passed_first) fs::remove(kazaa + "/B.DAT");
+  bool passed_second = passed_first && second.Open();
+  first.Release();
+  second.Release();
+  ProgramRun run = FinishProgram(running);
+
+  ASSERT_TRUE(passed_first && passed_second) << run.output;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, kBanner + kDeletes +
+                            Lines(Join({{"Verzeichnispfad: E:\\KAZAA\\", "NOFILE: A1.DAT",
+                                         "NOFILE: A2.DAT", "NOFILE: B.DAT"},
+                                        PathList({"E:\\KAZAA\\"}),
+                                        ScreenSummary(0, 0, 0, 3)})));
+  // Not created where it was looked for, nor anywhere else.
+  EXPECT_FALSE(TempWorld::Exists(kazaa + "/B.DAT"));
+  EXPECT_FALSE(TempWorld::Exists(world.DriveC() + "/START/B.DAT"));
+  EXPECT_FALSE(TempWorld::Exists(world.DriveC() + "/START/datwacht.dum"));
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// The built program as a process that runs while the test goes on, for
+// scenarios that change the world in the middle of a run.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+struct RunningProgram {
+  pid_t pid = -1;
+  int output = -1;  // read end of the pipe on its standard output
+};
+
+// Starts build/datwacht with `arguments` in the host folder `cwd`.
+RunningProgram StartProgram(const std::vector<std::string>& arguments,
+                            const std::string& cwd = ".");
+// Collects what it printed and waits for its end.
+ProgramRun FinishProgram(RunningProgram& running);
