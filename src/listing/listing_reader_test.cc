@@ -152,11 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{" VERZEICHNIS VON C:\\\r\n verzeichnis von C:\\\r\n", ""},
         MarkerCase{" Verzeichnis vonC:\\\r\n", ""}));
 
-// The command interpreter writes the first listing; whatever it holds
-// besides, its header names the current directory.
 TEST(FindStartDirectoryTest, ReadsTheCurrentDirectoryAndDeletesTheWorkFile) {
   TempWorld world;
-  TempWorld::WriteFile(world.DriveC() + "/START/datwacht.dum", " Verzeichnis von C:\\START\r\n");
   std::vector<Text> commands;
   RecordCommands(&commands);
   RunState run;
@@ -174,7 +171,6 @@ TEST(FindStartDirectoryTest, QuotesADirectoryWithABlank) {
   TempWorld::MakeFolder(start);
   std::filesystem::current_path(start);
   StartDosWorld();
-  TempWorld::WriteFile(start + "/datwacht.dum", " Verzeichnis von C:\\EIGENE DATEIEN\r\n");
   RunState run;
   FindStartDirectory(run);
   EXPECT_EQ(run.StartDirectory, "\"C:\\EIGENE DATEIEN\"");
@@ -184,7 +180,7 @@ TEST(FindStartDirectoryTest, QuotesADirectoryWithABlank) {
 TEST(ListScanFolderTest, ClosesTheQuoteBeforeThePattern) {
   TempWorld world;
   TempWorld::MakeFolder(world.DriveE() + "/KAZAA");
-  TempWorld::WriteFile(world.DriveC() + "/START/DATWACHT.DUM", "\r\n");
+  TempWorld::WriteFile(world.DriveE() + "/KAZAA/A.DAT", "");
   std::vector<Text> commands;
   RecordCommands(&commands);
   RunState run;
@@ -192,9 +188,18 @@ TEST(ListScanFolderTest, ClosesTheQuoteBeforeThePattern) {
   ListScanFolder(run);
   RecordCommands(nullptr);
   EXPECT_EQ(commands, std::vector<Text>{"dir \"E:\\KAZAA\\\"*.dat >datwacht.dum"});
-  EXPECT_NE(run.ListingFile, 0);
-  EXPECT_FALSE(ListingAtEnd(run));
+  ASSERT_NE(run.ListingFile, 0);
+  std::vector<Text> entries;
+  bool header = false;
+  do {
+    Text line = NextListingLine(run);
+    header = header || line == " Verzeichnis von E:\\KAZAA";
+    if (std::optional<ListingEntry> entry = ParseListingEntry(line))
+      entries.push_back(entry->ShortName);
+  } while (!ListingAtEnd(run));
   CloseListing(run);
+  EXPECT_TRUE(header);
+  EXPECT_EQ(entries, std::vector<Text>{"A.DAT"});
 }
 
 TEST(ListScanFolderTest, ATooLongScanFolderEndsTheRunBeforeListing) {
