@@ -1,0 +1,217 @@
+// The trailer reader and the classification on arbitrary file bytes. The
+// reading is compared with a byte-at-a-time scan written straight from the
+// trailer layout; the verdict's line, count, path list entry and deletion are
+// checked against that reading, on the screen and in the log.
+//
+// Input: one flag byte (delete mode, terminal screen, read-only file, scan
+// folder), one length byte and that many bytes of long name, then the file.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/cp850.h"
+#include "common/text.h"
+#include "platform/console.h"
+#include "platform/dos_world.h"
+#include "platform/files/file_services.h"
+#include "platform/run_end.h"
+#include "platform/shell/command_shell.h"
+#include "report/log_file.h"
+#include "statefile/classification.h"
+#include "statefile/trailer_reader.h"
+#include "support/temp_world.h"
+
+namespace {
+
+#define REQUIRE(condition) \
+  if (!(condition)) Fail(#condition, __LINE__)
+
+[[noreturn]] void Fail(const char* what, int line) {
+  CaptureScreen(nullptr);
+  fprintf(stderr, "state_file_fuzzer:%d: %s\n", line, what);
+  abort();
+}
+
+const Text kScanFolders[8] = {
+    "E:\\KAZAA\\",
+    "\\",
+    "E:\\",
+    "C:\\",
+    "E:\\KAZAA\\INCOMING\\",
+    "D:\\A\\",
+    Text("E:\\") + Text("MÜLL\\"_cp850),
+    "E:\\A VERY\\LONG\\FOLDER\\NAME\\THAT\\GOES\\ON\\AND\\ON\\FOR\\SEVENTY\\BYTES\\",
+};
+
+// The trailer layout read the slow way: one byte per position, zero past the
+// end, the 300-byte limit counted as the scan counts it.
+TrailerReading ReferenceReading(const std::string& file, size_t n) {
+  const int64_t length = int64_t(file.size());
+  auto at = [&](int64_t p) { return p >= 1 && p <= length ? file[size_t(p - 1)] : '\0'; };
+  TrailerReading r;
+  int64_t start = 1;
+  int64_t read = 0;
+  for (int64_t p = length; p >= 1; --p) {
+    ++read;
+    if (read > 300) {
+      start = p;
+      break;
+    }
+    if (p <= length - 3 && at(p) == '\xFF' && at(p + 1) == '\xFF' && at(p + 2) == '\xFF' &&
+        at(p + 3) == '\xFF' && at(p + 9) == ':') {
+      start = p;
+      break;
+    }
+  }
+  r.WindowStart = start;
+  for (int64_t p = start; p <= length; ++p) r.TailWindow += at(p);
+  const std::string& w = r.TailWindow;
+  const size_t ten = w.size() < 10 ? 0 : w.size() - 10;
+  r.SignaturePresent = w.size() - ten >= 4 && w.compare(ten, 4, "KAZA") == 0;
+  if (!r.SignaturePresent) return r;
+  for (size_t q = 0; q + 4 <= w.size(); ++q) {
+    if (w.compare(q, 4, "\xFF\xFF\xFF\xFF") == 0) {
+      r.MarkerPosition = int64_t(q + 1);
+      break;
+    }
+  }
+  for (size_t q = size_t(r.MarkerPosition + 8); q <= w.size() && w[q - 1] != '\0'; ++q)
+    r.StoredPath += w[q - 1];
+  r.PathPosition = r.WindowStart + r.MarkerPosition + 7;
+  for (size_t k = 0; k < n; ++k) r.StoredPrefix += at(r.PathPosition + int64_t(k));
+  if (r.StoredPath.size() > n) r.RelativeName = r.StoredPath.substr(n);
+  return r;
+}
+
+bool SameReading(const TrailerReading& a, const TrailerReading& b) {
+  return a.WindowStart == b.WindowStart && a.TailWindow == b.TailWindow &&
+         a.SignaturePresent == b.SignaturePresent && a.MarkerPosition == b.MarkerPosition &&
+         a.StoredPath == b.StoredPath && a.PathPosition == b.PathPosition &&
+         a.StoredPrefix == b.StoredPrefix && a.RelativeName == b.RelativeName;
+}
+
+// What a redirected screen makes of a line: CR and LF inside it become line
+// ends too.
+std::string Redirected(const std::string& line) {
+  std::string out;
+  for (char c : line) out += (c == '\r' || c == '\n') ? std::string("\r\n") : std::string(1, c);
+  return out + "\r\n";
+}
+
+// A terminal must never receive a byte that steers it: no C0 control but the
+// line feed, no DEL, no C1 control in its UTF-8 form.
+bool SafeForTerminal(const std::string& shown) {
+  for (size_t i = 0; i < shown.size(); ++i) {
+    unsigned char c = shown[i];
+    if ((c < 32 && c != '\n') || c == 127) return false;
+    if (c == 0xC2 && i + 1 < shown.size() && (unsigned char)shown[i + 1] < 0xA0) return false;
+  }
+  return true;
+}
+
+TempWorld* g_world = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  unsetenv("COMSPEC");
+  g_world = new TempWorld();
+  atexit([] { delete g_world; });  // the world goes when the fuzzer ends normally
+  TempWorld::MakeFolder(g_world->DriveE() + "/KAZAA");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const uint8_t flags = data[0];
+  const size_t name_length = std::min<size_t>(data[1], size - 2);
+  const std::string long_name(reinterpret_cast<const char*>(data) + 2, name_length);
+  const std::string file(reinterpret_cast<const char*>(data) + 2 + name_length,
+                         size - 2 - name_length);
+  const bool delete_mode = flags & 1;
+  const bool as_terminal = flags & 2;
+  const bool read_only = flags & 4;
+  const Text& scan = kScanFolders[(flags >> 3) & 7];
+
+  const std::string host_file = g_world->DriveE() + "/KAZAA/X.DAT";
+  chmod(host_file.c_str(), 0644);
+  TempWorld::WriteFile(host_file, file);
+  if (read_only) chmod(host_file.c_str(), 0444);
+  const std::string host_log = g_world->DriveC() + "/START/datwacht.log";
+
+  std::string screen;
+  CaptureScreen(&screen, as_terminal);
+  RunState run;
+  run.ScanFolder = scan;
+  run.DeleteMode = delete_mode;
+  run.PathList[1] = scan;
+  run.PathCount = 1;
+  ListingEntry entry{"X.DAT", long_name};
+  TrailerReading reading;
+  int error = 0;
+  try {
+    StartDosWorld();
+    OpenLog(run);
+    CommandShell("E: >nul");
+    CommandShell("cd \\KAZAA >nul");
+    run.DownloadStateFile = OpenRandom(entry.ShortName);
+    reading = ReadTrailer(run.DownloadStateFile, scan);
+    REQUIRE(SameReading(reading, ReferenceReading(file, scan.size())));
+    REQUIRE(reading.TailWindow.size() <= 301);
+    REQUIRE(!reading.SignaturePresent || reading.StoredPrefix.size() == scan.size());
+    ClassifyStateFile(run, reading, entry);
+    CloseFile(run.DownloadStateFile);
+    CloseFile(run.LogFile);
+  } catch (const RunTimeError& failure) {
+    error = failure.number;
+    CloseAllFiles();
+  }
+  CaptureScreen(nullptr);
+
+  const Verdict verdict = JudgeStateFile(reading, scan);
+  Text line;
+  switch (verdict) {
+    case Verdict::kOk:
+      line = "OK:     " + long_name + " - " + reading.RelativeName;
+      REQUIRE(run.OkCount == 1);
+      break;
+    case Verdict::kDefective:
+      line = "DEFEKT: " + long_name + " - " + reading.RelativeName;
+      REQUIRE(run.DefectiveCount == 1);
+      break;
+    case Verdict::kOtherPath:
+      line = "PFAD:   " + long_name + " (" + reading.StoredPrefix + ") - " + reading.RelativeName;
+      REQUIRE(run.OtherPathCount == 1);
+      REQUIRE(run.PathCount == 2);
+      REQUIRE(run.PathList[run.PathCount] == UpperCase(reading.StoredPrefix));
+      break;
+    case Verdict::kNoFile:
+      line = "NOFILE: " + long_name;
+      REQUIRE(run.NoFileCount == 1);
+      break;
+  }
+  REQUIRE(run.OkCount + run.DefectiveCount + run.OtherPathCount + run.NoFileCount == 1);
+
+  // Only a read-only defective file may refuse its deletion, and only after
+  // its line was written.
+  const bool deleted = verdict == Verdict::kDefective && delete_mode;
+  REQUIRE(error == (deleted && read_only ? 75 : 0));
+  REQUIRE(TempWorld::Exists(host_file) == (!deleted || read_only));
+  if (TempWorld::Exists(host_file)) REQUIRE(TempWorld::ReadFile(host_file) == file);
+
+  if (as_terminal) {
+    REQUIRE(screen == RenderForTerminal(line) + "\n");
+    REQUIRE(SafeForTerminal(screen));
+  } else {
+    REQUIRE(screen == Redirected(line));
+  }
+  // The log: the header, an empty line and the verdict line, byte for byte.
+  const std::string log = TempWorld::ReadFile(host_log);
+  const size_t header_end = log.find("\r\n");
+  REQUIRE(header_end != std::string::npos);
+  REQUIRE(log.substr(header_end) == "\r\n\r\n" + line + "\r\n");
+  return 0;
+}
