@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -81,9 +80,24 @@ std::string Report(std::string_view message) {
          " in Zeile Keine Zeilennummer in Modul DATWACHT an Adresse ####:####\r\n";
 }
 
-std::string MaskAddress(const std::string& screen) {
-  static const std::regex kAddress("Adresse [0-9A-F]{4}:[0-9A-F]{4}");
-  return std::regex_replace(screen, kAddress, "Adresse ####:####");
+// `text` against `shape`, where "#" stands for any digit.
+bool HasShape(std::string_view text, std::string_view shape) {
+  if (text.size() != shape.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool digit = text[i] >= '0' && text[i] <= '9';
+    if (shape[i] == '#' ? !digit : shape[i] != text[i]) return false;
+  }
+  return true;
+}
+
+std::string MaskAddress(std::string screen) {
+  const std::string_view kAt = "an Adresse ";
+  for (size_t at = screen.find(kAt); at != std::string::npos; at = screen.find(kAt, at + 1)) {
+    size_t address = at + kAt.size();
+    if (screen.size() >= address + 9 && screen[address + 4] == ':')
+      screen.replace(address, 9, "####:####");
+  }
+  return screen;
 }
 
 // A Kazaa folder of every verdict: files in E:\KAZAA, a folder and a text
@@ -185,12 +199,12 @@ TEST_P(RunTest, ChecksTheFolder) {
     EXPECT_FALSE(TempWorld::Exists(start + "/datwacht.log"));
   } else {
     std::string log = TempWorld::ReadFile(start + "/datwacht.log");
-    static const std::regex kHeader(
-        "Logfile DATWACHT 1\\.03 am \\d\\d-\\d\\d-\\d{4} um \\d\\d:\\d\\d:\\d\\d\r\n");
-    std::smatch header;
-    ASSERT_TRUE(std::regex_search(log, header, kHeader, std::regex_constants::match_continuous))
+    size_t header_end = log.find("\r\n");
+    ASSERT_NE(header_end, std::string::npos) << log;
+    EXPECT_TRUE(
+        HasShape(log.substr(0, header_end), "Logfile DATWACHT 1.03 am ##-##-#### um ##:##:##"))
         << log;
-    EXPECT_EQ(header.suffix().str(), Lines(s.log));
+    EXPECT_EQ(log.substr(header_end + 2), Lines(s.log));
   }
   for (const std::string& path : s.made)
     EXPECT_TRUE(TempWorld::Exists(world.root() + "/" + path)) << path;
