@@ -20,7 +20,7 @@ else
 fi
 cmake --build "$build" -j "$(nproc)" --target datwacht make_statefiles >/dev/null
 
-world=$(mktemp -d "${TMPDIR:-/tmp}/datwacht-demo-XXXXXX")
+world=$(mktemp -d -t datwacht-demo-XXXXXX)
 trap 'rm -rf "$world"' EXIT
 mkdir -p "$world/drive_c/START" "$world/drive_e/KAZAA" "$world/prefix/dosdevices"
 ln -s "$world/drive_c" "$world/prefix/dosdevices/c:"
