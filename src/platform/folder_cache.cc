@@ -41,6 +41,8 @@ struct Folder {
   // Open addressing over entry numbers: by upper-cased long name, by alias.
   std::vector<uint32_t> by_name;
   std::vector<uint32_t> by_alias;
+  // Entry numbers in dir's order; empty when entries were added since.
+  std::vector<uint32_t> order;
 };
 
 std::unordered_map<std::string, Folder> g_folders;
@@ -84,6 +86,27 @@ bool EntryBefore(const Folder& folder, uint32_t a, uint32_t b) {
   return HostNameOf(folder, folder.entries[a]) < HostNameOf(folder, folder.entries[b]);
 }
 
+// Sorts entry numbers into dir's order. The names are upper-cased once, at
+// the offsets where they stand, so that comparing is comparing bytes.
+void SortInDirOrder(const Folder& folder, std::vector<uint32_t>& numbers) {
+  const std::string upper = UpperCase(folder.names);
+  auto slice = [](const std::string& names, uint32_t at, uint16_t size) {
+    return std::string_view(names).substr(at, size);
+  };
+  std::sort(numbers.begin(), numbers.end(), [&](uint32_t a, uint32_t b) {
+    const StoredEntry& x = folder.entries[a];
+    const StoredEntry& y = folder.entries[b];
+    if (int order =
+            slice(upper, x.long_at, x.long_size).compare(slice(upper, y.long_at, y.long_size)))
+      return order < 0;
+    if (int order = slice(folder.names, x.long_at, x.long_size)
+                        .compare(slice(folder.names, y.long_at, y.long_size)))
+      return order < 0;
+    return slice(folder.names, x.host_at, x.host_size) <
+           slice(folder.names, y.host_at, y.host_size);
+  });
+}
+
 void Insert(std::vector<uint32_t>& table, uint64_t hash, uint32_t number) {
   size_t mask = table.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
@@ -96,7 +119,8 @@ void Insert(std::vector<uint32_t>& table, uint64_t hash, uint32_t number) {
 
 // Drops removed entries and builds both tables anew, at most half full.
 void Reindex(Folder& folder) {
-  std::erase_if(folder.entries, [](const StoredEntry& entry) { return entry.removed; });
+  if (std::erase_if(folder.entries, [](const StoredEntry& entry) { return entry.removed; }) > 0)
+    folder.order.clear();
   size_t capacity = 16;
   while (capacity < folder.entries.size() * 2 + 2) capacity *= 2;
   folder.by_name.assign(capacity, kFree);
@@ -235,14 +259,14 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
   }
   closedir(dir);
 
-  std::sort(fresh.begin(), fresh.end(),
-            [&](uint32_t a, uint32_t b) { return EntryBefore(folder, a, b); });
+  SortInDirOrder(folder, fresh);
   std::vector<std::string_view> long_names;
   long_names.reserve(fresh.size());
   for (uint32_t number : fresh) long_names.push_back(LongNameOf(folder, folder.entries[number]));
   std::vector<std::string> aliases = MakeShortNames(long_names, taken);
   for (size_t i = 0; i < fresh.size(); ++i) SetShortName(folder.entries[fresh[i]], aliases[i]);
   Reindex(folder);
+  if (fresh.size() == folder.entries.size()) folder.order = std::move(fresh);
   return folder;
 }
 
@@ -309,15 +333,15 @@ std::optional<FolderEntry> FindFolderEntry(const std::string& folder_path, std::
 
 std::vector<FolderEntry> ListFolderEntries(const std::string& folder_path) {
   Folder& folder = CurrentFolder(folder_path);
-  std::vector<uint32_t> order;
-  order.reserve(folder.entries.size());
-  for (uint32_t i = 0; i < folder.entries.size(); ++i)
-    if (!folder.entries[i].removed) order.push_back(i);
-  std::sort(order.begin(), order.end(),
-            [&](uint32_t a, uint32_t b) { return EntryBefore(folder, a, b); });
+  if (folder.order.size() != folder.entries.size()) {
+    folder.order.resize(folder.entries.size());
+    for (uint32_t i = 0; i < folder.entries.size(); ++i) folder.order[i] = i;
+    SortInDirOrder(folder, folder.order);
+  }
   std::vector<FolderEntry> entries;
-  entries.reserve(order.size());
-  for (uint32_t number : order) entries.push_back(ViewOf(folder, folder.entries[number]));
+  entries.reserve(folder.order.size());
+  for (uint32_t number : folder.order)
+    if (!folder.entries[number].removed) entries.push_back(ViewOf(folder, folder.entries[number]));
   return entries;
 }
 
@@ -342,6 +366,7 @@ void NoteFolderEntryAdded(const std::string& folder_path, std::string_view host_
     while (FindByAlias(folder, alias));
   }
   SetShortName(AppendEntry(folder, host_name, long_name, is_folder), alias);
+  folder.order.clear();
   uint32_t number = uint32_t(folder.entries.size() - 1);
   if (folder.entries.size() * 2 + 2 > folder.by_name.size()) {
     Reindex(folder);

@@ -73,6 +73,7 @@ std::string NumberedShortName(const ShortNameStem& stem, uint32_t number) {
 std::vector<std::string> MakeShortNames(const std::vector<std::string_view>& long_names,
                                         std::unordered_set<std::string>& taken) {
   std::vector<std::string> aliases(long_names.size());
+  taken.reserve(taken.size() + long_names.size());
   // Valid 8.3 names first, so that no numbered alias takes one away.
   for (size_t i = 0; i < long_names.size(); ++i) {
     std::string own = OwnShortName(long_names[i]);
@@ -81,6 +82,7 @@ std::vector<std::string> MakeShortNames(const std::vector<std::string_view>& lon
   // Where each stem's numbering goes on, so that many names with one stem
   // cost no search from 1 each.
   std::unordered_map<std::string, uint32_t> next_number;
+  next_number.reserve(long_names.size());
   for (size_t i = 0; i < long_names.size(); ++i) {
     if (!aliases[i].empty()) continue;
     ShortNameStem stem = MakeShortNameStem(long_names[i]);

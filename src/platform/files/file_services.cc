@@ -37,9 +37,11 @@ OpenFile& FileOf(FileNumber file, Mode mode) {
   return g_files[file - 1];
 }
 
-FileNumber Register(OpenFile opened) {
+// `known`: what fstat gave for the file already.
+FileNumber Register(OpenFile opened, const struct stat* known = nullptr) {
   struct stat info {};
-  if (opened.fd >= 0 && fstat(opened.fd, &info) == 0) {
+  if (known) info = *known;
+  if (opened.fd >= 0 && (known || fstat(opened.fd, &info) == 0)) {
     opened.device = info.st_dev;
     opened.inode = info.st_ino;
     opened.on_device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode);
@@ -194,22 +196,29 @@ FileNumber OpenRandom(const Text& name) {
   HostName host = ResolveFileName(name);
   OpenFile opened;
   opened.mode = Mode::kRandom;
+  struct stat info {};
   if (host.exists) {
     if (host.is_folder) RaiseRunTimeError(75);
-    int error = 0;
-    if (!IsReadOnly(host.path)) {
-      opened.fd = open(host.path.c_str(), O_RDWR | O_CLOEXEC);
-      error = errno;
+    opened.fd = open(host.path.c_str(), O_RDWR | O_CLOEXEC);
+    int error = errno;
+    // Root may open a read-only file for writing; DOS would not.
+    if (opened.fd >= 0 && fstat(opened.fd, &info) == 0 &&
+        (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      close(opened.fd);
+      opened.fd = -1;
+      error = EACCES;
     }
     // Refused for writing: reading only.
     if (opened.fd < 0 && error != ENOENT) {
       opened.fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
       error = errno;
+      if (opened.fd >= 0 && fstat(opened.fd, &info) != 0) info = {};
     }
     // Gone since it was listed: as empty as a missing name.
     if (opened.fd < 0 && error != ENOENT) RaiseRunTimeError(RefusalError(error));
   }
-  return Register(std::move(opened));
+  const struct stat* known = opened.fd >= 0 && info.st_ino != 0 ? &info : nullptr;
+  return Register(std::move(opened), known);
 }
 
 Text ReadLine(FileNumber number) {

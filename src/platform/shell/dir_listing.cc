@@ -31,8 +31,9 @@ Text PadRight(std::string_view text, size_t width) {
 
 // Right-aligned in `width`, and apart from what stands before it.
 Text PadLeft(std::string_view text, size_t width) {
-  if (text.size() >= width) return " " + Text(text);
-  return Text(width - text.size(), ' ') + Text(text);
+  Text padded(text.size() >= width ? 1 : width - text.size(), ' ');
+  padded.append(text);
+  return padded;
 }
 
 Text Grouped(int64_t number) {
@@ -134,13 +135,6 @@ void WriteFooter(CommandOutput& output, const Totals& totals, const std::string&
       output, folders + PadLeft(Grouped(FreeBytes(host_folder)), 8) + Text(shell_text::kBytesFree));
 }
 
-std::string HostChild(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (path.back() != '/') path += '/';
-  path.append(name);
-  return path;
-}
-
 // "." and ".." of a folder below a root: the folder and its parent.
 void ListDots(CommandOutput& output, const DosFolder& folder, std::string_view pattern,
               Totals& totals) {
@@ -223,14 +217,19 @@ void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
   std::string host = HostPathOf(folder);
   Totals totals;
   if (!folder.names.empty()) ListDots(output, folder, pattern, totals);
+  // Each entry is looked up from its folder, not by its whole path.
+  int folder_fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::string name;
   for (const FolderEntry& entry : ListFolderEntries(host)) {
     // Ctrl+C belongs to the command: it cuts the listing short.
-    if (CommandBreakRequested()) return;
+    if (CommandBreakRequested()) break;
     if (!MatchesPattern(pattern, entry.short_name) && !MatchesPattern(pattern, entry.long_name))
       continue;
-    std::string path = HostChild(host, entry.host_name);
+    name = entry.host_name;
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0 && lstat(path.c_str(), &info) != 0) continue;
+    if (folder_fd < 0 || (fstatat(folder_fd, name.c_str(), &info, 0) != 0 &&
+                          fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0))
+      continue;
     if (S_ISDIR(info.st_mode)) {
       WriteCommandLine(output,
                        EntryLine(entry.short_name, FolderField(), info.st_mtime, entry.long_name));
@@ -242,6 +241,8 @@ void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
       totals.bytes += info.st_size;
     }
   }
+  if (folder_fd >= 0) close(folder_fd);
+  if (CommandBreakRequested()) return;
   if (totals.files == 0 && totals.folders == 0) {
     WriteCommandLine(output, shell_text::kFileNotFound);
     return;
