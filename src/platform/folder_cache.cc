@@ -232,7 +232,11 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
   struct stat info {};
   DIR* dir = opendir(path.c_str());
   if (!dir) {
-    if (stat(path.c_str(), &info) == 0) TakeTime(folder, info);
+    // There but unreadable now (no free handle, say): tried again later.
+    if (stat(path.c_str(), &info) == 0) {
+      folder.changed = info.st_mtim;
+      folder.unsettled = true;
+    }
     return folder;
   }
   // Taken before reading, so that a change made meanwhile shows next time.
@@ -291,12 +295,23 @@ Folder& KnownFolder(const std::string& path) {
   return g_folders.emplace(path, ReadHostFolder(path, nullptr)).first->second;
 }
 
+// Reads a known folder again. A folder that is there but cannot be read
+// this time keeps what was read before.
+void Refresh(const std::string& path, Folder& folder) {
+  Folder fresh = ReadHostFolder(path, &folder);
+  if (!fresh.listed && fresh.unsettled && folder.listed) {
+    folder.unsettled = true;
+    return;
+  }
+  folder = std::move(fresh);
+}
+
 // Read now, or checked against the host.
 Folder& CurrentFolder(const std::string& path) {
   auto found = g_folders.find(path);
   if (found == g_folders.end()) return KnownFolder(path);
   Folder& folder = found->second;
-  if (HostChanged(path, folder)) folder = ReadHostFolder(path, &folder);
+  if (HostChanged(path, folder)) Refresh(path, folder);
   return folder;
 }
 
@@ -325,7 +340,7 @@ std::optional<FolderEntry> FindFolderEntry(const std::string& folder_path, std::
   Folder& folder = KnownFolder(folder_path);
   if (const StoredEntry* entry = Find(folder, name)) return ViewOf(folder, *entry);
   if (HostChanged(folder_path, folder)) {
-    folder = ReadHostFolder(folder_path, &folder);
+    Refresh(folder_path, folder);
     if (const StoredEntry* entry = Find(folder, name)) return ViewOf(folder, *entry);
   }
   return std::nullopt;

@@ -1,6 +1,9 @@
 #include "platform/folder_cache.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -113,6 +116,31 @@ TEST_F(FolderCacheTest, FoldersAndLinksToFoldersAreFolders) {
   EXPECT_TRUE(FindFolderEntry(folder_, "link")->is_folder);
   EXPECT_FALSE(FindFolderEntry(folder_, "dangling")->is_folder);
   EXPECT_FALSE(FindFolderEntry(folder_, "file")->is_folder);
+}
+
+// Without a free handle no folder can be read; that must not make a folder
+// look empty for the rest of the run.
+TEST_F(FolderCacheTest, AFolderThatCannotBeReadForAMomentIsReadLater) {
+  Make("known.txt");
+  std::string other = world_.DriveE() + "/OTHER";
+  TempWorld::WriteFile(other + "/later.txt", "");
+  EXPECT_EQ(Found("known.txt"), "known.txt");
+  int next = open("/dev/null", O_RDONLY);
+  ASSERT_GE(next, 0);
+  close(next);
+  rlimit saved{};
+  getrlimit(RLIMIT_NOFILE, &saved);
+  rlimit tight = saved;
+  tight.rlim_cur = rlim_t(next);
+  setrlimit(RLIMIT_NOFILE, &tight);
+  bool other_found = FindFolderEntry(other, "later.txt").has_value();
+  // A name not found makes the folder be read again, which fails now.
+  EXPECT_EQ(Found("missing.txt"), "-");
+  std::string known_after_miss = Found("KNOWN.TXT");
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_FALSE(other_found);
+  EXPECT_EQ(known_after_miss, "known.txt");
+  EXPECT_TRUE(FindFolderEntry(other, "LATER.TXT"));
 }
 
 }  // namespace

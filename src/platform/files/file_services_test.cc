@@ -1,7 +1,12 @@
 #include "platform/files/file_services.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -183,6 +188,57 @@ TEST_F(FileServicesTest, CloseAllWritesEveryBufferAndGoesOnPastAFailure) {
   EXPECT_EQ(ErrorOf([] { CloseAllFiles(); }), 61);
   EXPECT_EQ(TempWorld::ReadFile(start_ + "/log.txt"), "kept\r\n");
   EXPECT_EQ(ErrorOf([&] { WriteLine(log, "x"); }), 52);
+}
+
+TEST_F(FileServicesTest, WithoutAFreeHandleWritingIs67AndRandomAccess75) {
+  CloseFile(OpenRandom("locked.dat"));  // the folder is known before
+  int next = open("/dev/null", O_RDONLY);
+  ASSERT_GE(next, 0);
+  close(next);
+  rlimit saved{};
+  getrlimit(RLIMIT_NOFILE, &saved);
+  rlimit tight = saved;
+  tight.rlim_cur = rlim_t(next);
+  setrlimit(RLIMIT_NOFILE, &tight);
+  int write_error = ErrorOf([] { OpenTextWrite("new.txt"); });
+  int random_error = ErrorOf([] { OpenRandom("locked.dat"); });
+  int read_error = ErrorOf([] { OpenTextRead("locked.dat"); });
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(write_error, 67);
+  EXPECT_EQ(random_error, 75);
+  EXPECT_EQ(read_error, 53);
+}
+
+// A program that runs holds its file: Linux refuses to write it, as DOS
+// refused a file another program had open.
+TEST_F(FileServicesTest, AFileAnotherProgramHoldsIs70ForWritingAndReadOnlyForRandomAccess) {
+  std::string program = start_ + "/prog";
+  fs::copy_file("/bin/sleep", program);
+  chmod(program.c_str(), 0755);
+  pid_t pid = 0;
+  char* argv[] = {program.data(), const_cast<char*>("30"), nullptr};
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+  for (int i = 0; i < 500 && fs::read_symlink(exe) != program; ++i) usleep(2000);
+  int probe = open(program.c_str(), O_WRONLY);
+  if (probe >= 0) {
+    close(probe);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    GTEST_SKIP() << "this kernel lets a running program's file be written";
+  }
+  int write_error = ErrorOf([] { OpenTextWrite("PROG"); });
+  int length = -1;
+  int random_error = ErrorOf([&] {
+    FileNumber file = OpenRandom("prog");
+    length = int(FileLength(file));
+    CloseFile(file);
+  });
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(write_error, 70);
+  EXPECT_EQ(random_error, 0);
+  EXPECT_EQ(length, int(fs::file_size(program)));
 }
 
 }  // namespace
