@@ -1,0 +1,37 @@
+#include "support/fifo_gate.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+FifoGate::FifoGate(std::string path) : path_(std::move(path)) {
+  if (mkfifo(path_.c_str(), 0444) != 0) throw std::runtime_error("mkfifo failed: " + path_);
+}
+
+bool FifoGate::Pass() {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    // A writer's open that does not wait succeeds only while a reader waits.
+    // Without root's rights the pipe must be writable for it, for a moment
+    // in which a run that is still on its way could see it writable too.
+    if (geteuid() != 0) chmod(path_.c_str(), 0644);
+    int writer = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (geteuid() != 0) chmod(path_.c_str(), 0444);
+    if (writer >= 0) {
+      close(writer);
+      return true;
+    }
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+void FifoGate::Release() {
+  // Opened for reading and writing at once, a pipe never waits.
+  int both = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  if (both >= 0) close(both);
+}

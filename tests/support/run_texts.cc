@@ -1,0 +1,57 @@
+#include "support/run_texts.h"
+
+#include "support/temp_world.h"
+
+namespace {
+
+bool HasShape(std::string_view text, std::string_view shape) {
+  if (text.size() != shape.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool digit = text[i] >= '0' && text[i] <= '9';
+    if (shape[i] == '#' ? !digit : shape[i] != text[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string Report(std::string_view message) {
+  return "\r\n" + std::string(message) +
+         " in Zeile Keine Zeilennummer in Modul DATWACHT an Adresse ####:####\r\n";
+}
+
+std::string MaskAddress(std::string output) {
+  const std::string_view kAt = "an Adresse ";
+  for (size_t at = output.find(kAt); at != std::string::npos; at = output.find(kAt, at + 1)) {
+    size_t address = at + kAt.size();
+    if (output.size() >= address + 9 && output[address + 4] == ':')
+      output.replace(address, 9, "####:####");
+  }
+  return output;
+}
+
+std::string LogBody(const std::string& host_log) {
+  if (!TempWorld::Exists(host_log)) return "no log";
+  std::string log = TempWorld::ReadFile(host_log);
+  size_t end = log.find("\r\n");
+  if (end == std::string::npos ||
+      !HasShape(log.substr(0, end), "Logfile DATWACHT 1.03 am ##-##-#### um ##:##:##"))
+    return "bad header: " + log;
+  return log.substr(end + 2);
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    size_t end = text.find("\r\n");
+    lines.emplace_back(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 2);
+  }
+  return lines;
+}

@@ -1,0 +1,23 @@
+// What a run leaves for a test to compare: its lines with their CR LF ends,
+// its failure report with the address masked, the body of its log.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Each line followed by CR LF.
+std::string Lines(const std::vector<std::string>& lines);
+
+// The failure report of a run-time error as it ends the screen output, with
+// "####:####" for the address.
+std::string Report(std::string_view message);
+// The output with every address of a failure report replaced by "####:####".
+std::string MaskAddress(std::string output);
+
+// The log after its header line, or "no log" when it is missing; the header
+// must have the form "Logfile DATWACHT 1.03 am MM-DD-YYYY um HH:MM:SS".
+std::string LogBody(const std::string& host_log);
+
+// The lines of a text split at CR LF; a last piece without CR LF is kept.
+std::vector<std::string> SplitLines(std::string_view text);

@@ -1,0 +1,108 @@
+#include "support/terminal_run.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+constexpr std::string_view kKeyPrompt = "Beliebige Taste zum Fortsetzen";
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace
+
+TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::string& cwd,
+                          const TerminalOptions& options) {
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+    throw std::runtime_error("openpty failed");
+  termios before{};
+  tcgetattr(slave, &before);
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    close(master);
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    dup2(slave, STDERR_FILENO);
+    if (slave > STDERR_FILENO) close(slave);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    // Umlauts as UTF-8, whatever the test's own locale is.
+    setenv("LC_ALL", "C.UTF-8", 1);
+    for (const std::string& entry : options.environment) putenv(strdup(entry.c_str()));
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(DATWACHT_BINARY));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(DATWACHT_BINARY, argv.data());
+    _exit(127);
+  }
+  close(slave);
+
+  TerminalRun run;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  auto next_key = std::chrono::steady_clock::now();
+  // Occurrences of the interrupt text in the output up to `searched`.
+  int seen = 0;
+  size_t searched = 0;
+  for (;;) {
+    pollfd wait{master, POLLIN, 0};
+    int ready = poll(&wait, 1, 50);
+    if (ready > 0) {
+      char buffer[4096];
+      ssize_t got = read(master, buffer, sizeof buffer);
+      // The end of the last writer shows as an error on the master.
+      if (got <= 0 && !(got < 0 && errno == EINTR)) break;
+      if (got > 0) run.output.append(buffer, size_t(got));
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now > give_up) {
+      kill(child, SIGKILL);
+      break;
+    }
+    const std::string& mark = options.interrupt_at;
+    while (!mark.empty() && !run.interrupted) {
+      size_t found = run.output.find(mark, searched);
+      if (found == std::string::npos) {
+        searched = run.output.size() >= mark.size() ? run.output.size() - mark.size() + 1 : 0;
+        break;
+      }
+      searched = found + 1;
+      if (++seen >= options.interrupt_count) break;
+    }
+    if (!run.interrupted && !mark.empty() && seen >= options.interrupt_count) {
+      // What the terminal turns into SIGINT for its foreground programs.
+      if (write(master, "\x03", 1) == 1) run.interrupted = true;
+    }
+    // Keys typed before the prompt's pause ends are dropped; keep typing.
+    if (run.output.find(kKeyPrompt) != std::string::npos && now >= next_key) {
+      if (write(master, "x", 1) != 1) break;
+      next_key = now + std::chrono::milliseconds(100);
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  termios after{};
+  run.settings_kept = tcgetattr(master, &after) == 0 && SameSettings(before, after);
+  close(master);
+  return run;
+}

@@ -1,0 +1,25 @@
+// Runs the built program on a pseudo-terminal of its own, as a user at the
+// console would: standard input and output are the terminal, Ctrl+C is
+// typed into it, and a key is pressed whenever the key prompt shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TerminalRun {
+  std::string output;          // what the terminal received, as UTF-8
+  int status = -1;             // exit status, or 128 + signal
+  bool settings_kept = false;  // the terminal's settings afterwards as before
+  bool interrupted = false;    // Ctrl+C was typed
+};
+
+struct TerminalOptions {
+  std::vector<std::string> environment;  // added to the current environment
+  // Ctrl+C is typed once the output holds `interrupt_at` for the
+  // `interrupt_count`-th time; empty: never.
+  std::string interrupt_at;
+  int interrupt_count = 1;
+};
+
+TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::string& cwd,
+                          const TerminalOptions& options = {});
