@@ -31,8 +31,12 @@ TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::
   int slave = -1;
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
     throw std::runtime_error("openpty failed");
+  // Typed keys and Ctrl+C are not echoed, and Ctrl+C does not throw away
+  // output not yet read: the output is what the program wrote.
   termios before{};
   tcgetattr(slave, &before);
+  before.c_lflag = (before.c_lflag & ~tcflag_t(ECHO | ECHOCTL)) | NOFLSH;
+  tcsetattr(slave, TCSANOW, &before);
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
@@ -60,8 +64,10 @@ TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::
   TerminalRun run;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   auto next_key = std::chrono::steady_clock::now();
+  auto next_break = next_key;
   // Occurrences of the interrupt text in the output up to `searched`.
   int seen = 0;
+  bool prompt_shown = false;
   size_t searched = 0;
   for (;;) {
     pollfd wait{master, POLLIN, 0};
@@ -71,7 +77,12 @@ TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::
       ssize_t got = read(master, buffer, sizeof buffer);
       // The end of the last writer shows as an error on the master.
       if (got <= 0 && !(got < 0 && errno == EINTR)) break;
-      if (got > 0) run.output.append(buffer, size_t(got));
+      if (got > 0) {
+        run.output.append(buffer, size_t(got));
+        size_t from = run.output.size() - size_t(got);
+        from = from > kKeyPrompt.size() ? from - kKeyPrompt.size() : 0;
+        prompt_shown = prompt_shown || run.output.find(kKeyPrompt, from) != std::string::npos;
+      }
     }
     const auto now = std::chrono::steady_clock::now();
     if (now > give_up) {
@@ -79,7 +90,7 @@ TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::
       break;
     }
     const std::string& mark = options.interrupt_at;
-    while (!mark.empty() && !run.interrupted) {
+    while (!mark.empty() && seen < options.interrupt_count) {
       size_t found = run.output.find(mark, searched);
       if (found == std::string::npos) {
         searched = run.output.size() >= mark.size() ? run.output.size() - mark.size() + 1 : 0;
@@ -88,12 +99,14 @@ TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::
       searched = found + 1;
       if (++seen >= options.interrupt_count) break;
     }
-    if (!run.interrupted && !mark.empty() && seen >= options.interrupt_count) {
-      // What the terminal turns into SIGINT for its foreground programs.
+    // A Ctrl+C that comes while a command runs belongs to the command, so
+    // it is typed again until the run shows its key prompt.
+    if (!mark.empty() && seen >= options.interrupt_count && now >= next_break && !prompt_shown) {
       if (write(master, "\x03", 1) == 1) run.interrupted = true;
+      next_break = now + std::chrono::milliseconds(20);
     }
     // Keys typed before the prompt's pause ends are dropped; keep typing.
-    if (run.output.find(kKeyPrompt) != std::string::npos && now >= next_key) {
+    if (prompt_shown && now >= next_key) {
       if (write(master, "x", 1) != 1) break;
       next_key = now + std::chrono::milliseconds(100);
     }

@@ -1,6 +1,9 @@
 // Runs the built program on a pseudo-terminal of its own, as a user at the
 // console would: standard input and output are the terminal, Ctrl+C is
-// typed into it, and a key is pressed whenever the key prompt shows.
+// typed into it, and a key is pressed whenever the key prompt shows. The
+// terminal echoes nothing typed and keeps unread output at Ctrl+C, so that
+// the output is exactly what the program wrote (line ends as the terminal
+// shows them: a line feed becomes CR LF).
 #pragma once
 
 #include <string>
@@ -16,7 +19,8 @@ struct TerminalRun {
 struct TerminalOptions {
   std::vector<std::string> environment;  // added to the current environment
   // Ctrl+C is typed once the output holds `interrupt_at` for the
-  // `interrupt_count`-th time; empty: never.
+  // `interrupt_count`-th time, and again every 20 ms until the key prompt
+  // shows; empty: never.
   std::string interrupt_at;
   int interrupt_count = 1;
 };
