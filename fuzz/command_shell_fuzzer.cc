@@ -1,8 +1,8 @@
 // The built-in command interpreter on arbitrary command lines (the input's
 // lines, up to eight, run one after the other) in a temporary world. Whatever
-// the lines say, nothing outside the drives' folders may change: not a
-// sentinel folder beside the world, not the world's own folders, not the Wine
-// prefix but for drive links that lead into a drive. A failure may only end
+// the lines say, nothing outside the drives' folders may change: not the
+// sentinel folders beside the world, not the world's own folders, not the
+// Wine prefix but for drive links that lead into a drive. A failure may only end
 // in a run-time error, never in a crash or a stray exception.
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "platform/dos_world.h"
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
+#include "support/guarded_world.h"
 #include "support/temp_world.h"
 
 namespace fs = std::filesystem;
@@ -32,65 +32,9 @@ namespace {
   abort();
 }
 
-std::string g_parent;  // holds the sentinel and the world
+GuardedWorld* g_guard = nullptr;
 TempWorld* g_world = nullptr;
 std::string g_cwd;
-
-// Every entry below `top` with what would show a change, except what lies
-// in the drive folders.
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot Take() {
-  Snapshot shot;
-  const std::string drive_c = g_world->DriveC() + "/";
-  const std::string drive_e = g_world->DriveE() + "/";
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(g_parent, error);
-       it != fs::recursive_directory_iterator(); it.increment(error)) {
-    const std::string path = it->path().string();
-    if (path.starts_with(drive_c) || path.starts_with(drive_e)) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) continue;
-    std::string state = std::to_string(info.st_mode) + " " + std::to_string(info.st_size) + " " +
-                        std::to_string(info.st_mtim.tv_sec) + "." +
-                        std::to_string(info.st_mtim.tv_nsec);
-    if (S_ISLNK(info.st_mode)) state += " -> " + fs::read_symlink(path, error).string();
-    shot[path] = state;
-  }
-  return shot;
-}
-
-Snapshot g_before;
-
-bool Inside(const std::string& path, const std::string& folder) {
-  return path == folder || path.starts_with(folder + "/");
-}
-
-// New entries may only be drive links, and those only into a drive.
-void CompareWithBefore() {
-  Snapshot after = Take();
-  const std::string devices = g_world->Prefix() + "/dosdevices";
-  for (const auto& [path, state] : g_before) {
-    auto found = after.find(path);
-    if (found == after.end()) Fail("removed: " + path);
-    // The dosdevices folder changes when a link is added, a drive folder
-    // when its entries do.
-    bool may_change = path == devices || path == g_world->DriveC() || path == g_world->DriveE();
-    if (found->second != state && !may_change) Fail("changed: " + path);
-  }
-  for (const auto& [path, state] : after) {
-    if (g_before.count(path)) continue;
-    if (fs::path(path).parent_path() != devices) Fail("created: " + path);
-    char* target = realpath(path.c_str(), nullptr);
-    std::string resolved = target ? target : "";
-    free(target);
-    if (!Inside(resolved, g_world->DriveC()) && !Inside(resolved, g_world->DriveE()))
-      Fail("drive link out of the drives: " + path + " -> " + resolved);
-  }
-}
 
 void FillDrives() {
   TempWorld::WriteFile(g_world->DriveE() + "/KAZAA/LIED.DAT", "KAZA");
@@ -127,23 +71,13 @@ bool KnownError(int number) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   unsetenv("COMSPEC");
-  std::string pattern = (fs::temp_directory_path() / "datwacht-shell-fuzz-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) Fail("mkdtemp failed");
-  g_parent = fs::canonical(pattern).string();
-  TempWorld::WriteFile(g_parent + "/sentinel/keep.txt", "keep");
-  TempWorld::MakeFolder(g_parent + "/sentinel/TMP");
-  TempWorld::MakeFolder(g_parent + "/TMP");
-  setenv("TMPDIR", g_parent.c_str(), 1);
-  g_world = new TempWorld();
-  // The world and its parent go when the fuzzer ends normally.
-  atexit([] {
-    delete g_world;
-    std::error_code ignored;
-    fs::remove_all(g_parent, ignored);
-  });
+  g_guard = new GuardedWorld();
+  g_world = &g_guard->world();
+  // The world goes when the fuzzer ends normally.
+  atexit([] { delete g_guard; });
   g_cwd = fs::current_path().string();
   FillDrives();
-  g_before = Take();
+  g_guard->Settle();
   return 0;
 }
 
@@ -173,6 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char* here = getcwd(nullptr, 0);
   if (!here || g_cwd != here) Fail("the host's current directory moved");
   free(here);
-  CompareWithBefore();
+  for (const std::string& change : g_guard->ChangesOutsideDrives()) Fail(change);
   return 0;
 }

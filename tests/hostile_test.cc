@@ -1,0 +1,214 @@
+// A download folder that strangers filled: stored paths that climb out of
+// their drive, terminal escapes and other control bytes, zero bytes, long
+// names, redirection and quoting characters, a link to a file outside the
+// drives. Whatever they hold, the run writes every line as it stands, shows
+// no control byte raw on a terminal and touches nothing outside the drives.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "common/cp850.h"
+#include "support/guarded_world.h"
+#include "support/host_snapshot.h"
+#include "support/run_program.h"
+#include "support/run_texts.h"
+#include "support/temp_world.h"
+#include "support/terminal_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// A file of some data and a trailer that stores `path`.
+std::string StateBytes(const std::string& path, const std::string& data = "some data ") {
+  return data + "\xFF\xFF\xFF\xFF\x2A\0\0\0"s + path + '\0' + "KAZA\x01\x02\x03\x04\x05\x06";
+}
+
+struct HostileFile {
+  std::string host_name;
+  std::string bytes;
+  std::string line;  // the verdict line, byte for byte
+  bool defective;
+};
+
+// In the order in which "dir" lists them: by name, a-z taken as A-Z.
+const std::vector<HostileFile> kFiles = {
+    // Bytes that are no UTF-8 show as "?", in the listing as in the line.
+    {"\xFF\xFE.dat", StateBytes("E:\\KAZAA\\BAD.MP3"), "OK:     ??.dat - BAD.MP3", false},
+    // Redirection and quoting characters in a name; deleted by its alias.
+    {"a<b>c|d\"e%f&g.dat", StateBytes("XX"), "DEFEKT: a<b>c|d\"e%f&g.dat - ", true},
+    // An escape sequence and a line feed in a host name.
+    {"evil\x1b[2J\nname.dat", StateBytes("E:\\KAZAA\\EVIL.MP3"),
+     "OK:     evil?[2J?name.dat - EVIL.MP3", false},
+    // Stored paths that climb above the root of their drive.
+    {"H01.DAT", StateBytes("E:\\..\\..\\..\\TMP\\X.MP3"),
+     "PFAD:   H01.DAT (E:\\..\\..\\) - ..\\TMP\\X.MP3", false},
+    {"H02.DAT", StateBytes("D:\\..\\..\\..\\ETC\\PASSWD"),
+     "PFAD:   H02.DAT (D:\\..\\..\\) - ..\\ETC\\PASSWD", false},
+    // Terminal escapes and a bell in a stored path.
+    {"H03.DAT", StateBytes("E:\\KAZAA\\\x1b[2J\x1b]0;owned\x07.MP3"),
+     "OK:     H03.DAT - \x1b[2J\x1b]0;owned\x07.MP3", false},
+    // An escape in a folder of a foreign prefix: no folder is made for it.
+    {"H04.DAT", StateBytes("F:\\\x1bX\\ZZZZ\\Y"), "PFAD:   H04.DAT (F:\\\x1bX\\ZZZ) - Z\\Y", false},
+    // A stored path shorter than the scan folder: the prefix runs on past its
+    // zero byte into the signature.
+    {"H05.DAT", StateBytes("G:\\AB"), "PFAD:   H05.DAT (G:\\AB\0KAZ) - "s, false},
+    // A path too long for the trailer's last 300 bytes: its marker lies
+    // outside them, and what is taken for the path holds no ":\".
+    {"H06.DAT", StateBytes("E:\\KAZAA\\" + std::string(280, 'A')),
+     "DEFEKT: H06.DAT - " + std::string(274, 'A'), true},
+    // Redirection characters and quotes, "%" and "&" in foreign prefixes.
+    {"H07.DAT", StateBytes("I:\\A>B|C\\D"), "PFAD:   H07.DAT (I:\\A>B|C\\) - D", false},
+    {"H08.DAT", StateBytes("J:\\\"%P%&\\X"), "PFAD:   H08.DAT (J:\\\"%P%&\\) - X", false},
+    // A line break in a stored path, and what looks like a line behind it.
+    {"H09.DAT", StateBytes("E:\\KAZAA\\A\r\nOK:     FAKE.DAT - X"),
+     "OK:     H09.DAT - A\r\nOK:     FAKE.DAT - X", false},
+    // A link to a defective file outside the drives: the link goes, the
+    // file stays.
+    {"LINK.DAT", "", "DEFEKT: LINK.DAT - ", true},
+    // A name of 204 bytes.
+    {std::string(200, 'L') + ".dat", StateBytes("E:\\KAZAA\\LONG.MP3"),
+     "OK:     " + std::string(200, 'L') + ".dat - LONG.MP3", false},
+    // Zero bytes everywhere, an empty stored path.
+    {"Z00.DAT", StateBytes("\0\0\0"s, std::string(5000, '\0')), "DEFEKT: Z00.DAT - ", true},
+};
+
+const std::vector<std::string> kPrefixes = {"E:\\KAZAA\\",    "E:\\..\\..\\", "D:\\..\\..\\",
+                                            "F:\\\x1bX\\ZZZ", "G:\\AB\0KAZ"s, "I:\\A>B|C\\",
+                                            "J:\\\"%P%&\\"};
+
+// Drive links made by the repair, each for the scan folder's drive.
+const std::set<std::string> kLinks = {"d:", "f:", "g:", "i:", "j:"};
+
+// What a redirected screen makes of a text: CR and LF become line ends.
+std::string Redirected(const std::string& text) {
+  std::string out;
+  for (char c : text) out += (c == '\r' || c == '\n') ? "\r\n"s : std::string(1, c);
+  return out;
+}
+
+class HostileFolderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    TempWorld::WriteFile(Victim(), StateBytes("YY"));
+    for (const HostileFile& file : kFiles)
+      if (file.host_name != "LINK.DAT")
+        TempWorld::WriteFile(Kazaa() + "/" + file.host_name, file.bytes);
+    fs::create_symlink(Victim(), Kazaa() + "/LINK.DAT");
+    guard_.Settle();
+  }
+  TempWorld& World() { return guard_.world(); }
+  std::string Kazaa() { return World().DriveE() + "/KAZAA"; }
+  std::string Start() { return World().DriveC() + "/START"; }
+  std::string Victim() { return guard_.parent() + "/sentinel/victim.dat"; }
+
+  // Nothing changed outside the drives but the drive links of the repair;
+  // the file behind the link is as it was.
+  void ExpectNothingOutsideTouched() {
+    EXPECT_EQ(guard_.ChangesOutsideDrives(), std::vector<std::string>{});
+    std::set<std::string> links;
+    for (const auto& entry : fs::directory_iterator(World().Prefix() + "/dosdevices"))
+      links.insert(entry.path().filename().string());
+    for (const std::string& link : kLinks) EXPECT_TRUE(links.count(link)) << link;
+    EXPECT_EQ(TempWorld::ReadFile(Victim()), StateBytes("YY"));
+  }
+
+  GuardedWorld guard_;
+};
+
+TEST_F(HostileFolderTest, EveryLineAsItStandsAndNothingOutsideTheDrives) {
+  ProgramRun run = RunProgram({"E:\\KAZAA"}, Start());
+
+  EXPECT_EQ(run.status, 0);
+  std::vector<std::string> lines;
+  for (const HostileFile& file : kFiles) lines.push_back(file.line);
+  std::vector<std::string> shown = {"Verzeichnispfad: E:\\KAZAA\\"};
+  for (const std::string& line : lines) shown.push_back(Redirected(line));
+  shown.insert(shown.end(), {"", "Pfade:"});
+  shown.insert(shown.end(), kPrefixes.begin(), kPrefixes.end());
+  // The quote in the last prefix takes ">nul" into the folder name.
+  shown.insert(shown.end(), {"Verzeichnis kann nicht erstellt werden",
+                             std::string("Ungültiges Verzeichnis"_cp850)});
+  shown.insert(shown.end(), {"", "Zusammenfassung:", "Defekt: 4  Dateien.", "Pfad: 6  Dateien.",
+                             "OK: 5  Dateien.", "NoFile: 0  Dateien.", "Zusammen 15  Dateien."});
+  const size_t from = run.output.find("Verzeichnispfad:");
+  ASSERT_NE(from, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.substr(from), Lines(shown));
+  // The log gets the lines byte for byte, line breaks and all.
+  EXPECT_EQ(LogBody(Start() + "/datwacht.log"),
+            "\r\n" + Lines(lines) +
+                Lines({"", "Zusammenfassung:", "", "Defekt: 4  Dateien.", "Pfad: 6  Dateien.",
+                       "OK: 5  Dateien.", "NoFile: 0  Dateien.", "", "Zusammen 15  Dateien."}));
+
+  // The defective files are gone, all others are as they were; the repair
+  // made no folder.
+  for (const HostileFile& file : kFiles) {
+    const std::string path = Kazaa() + "/" + file.host_name;
+    EXPECT_EQ(TempWorld::Exists(path), !file.defective) << file.line;
+    if (!file.defective) {
+      EXPECT_EQ(TempWorld::ReadFile(path), file.bytes) << file.line;
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(World().DriveE()), fs::directory_iterator()), 1);
+  ExpectNothingOutsideTouched();
+}
+
+// A terminal is told nothing by the bytes of a line: a control byte shows
+// as its glyph, and no escape sequence reaches the terminal.
+TEST_F(HostileFolderTest, TerminalSeesNoControlByte) {
+  TerminalRun run = RunInTerminal({"E:\\KAZAA", "/nokill"}, Start());
+
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.settings_kept);
+  for (size_t i = 0; i < run.output.size(); ++i) {
+    const unsigned char c = run.output[i];
+    const bool line_end = c == '\r' || c == '\n';
+    const bool c1 =
+        c == 0xC2 && i + 1 < run.output.size() && (unsigned char)run.output[i + 1] < 0xA0;
+    EXPECT_TRUE((c >= 32 || line_end) && c != 127 && !c1) << "byte " << i << ": " << int(c);
+  }
+  // Escape, bell, the zero byte and the line break as a DOS screen shows them.
+  EXPECT_NE(run.output.find("OK:     H03.DAT - ←[2J←]0;owned•.MP3\r\n"), std::string::npos);
+  EXPECT_NE(run.output.find("PFAD:   H05.DAT (G:\\AB KAZ) - \r\n"), std::string::npos);
+  EXPECT_NE(run.output.find("OK:     H09.DAT - A♪◙OK:     FAKE.DAT - X\r\n"), std::string::npos);
+  for (const HostileFile& file : kFiles)
+    EXPECT_TRUE(TempWorld::Exists(Kazaa() + "/" + file.host_name)) << file.line;
+  ExpectNothingOutsideTouched();
+}
+
+// Start-up arguments that would break a command line out of its quotes or
+// exceed its length: the run ends in its run-time error.
+struct HostileArgument {
+  std::string name;
+  std::string argument;
+  int status;
+};
+
+void PrintTo(const HostileArgument& argument, std::ostream* os) {
+  *os << argument.name;
+}
+
+class HostileArgumentTest : public HostileFolderTest,
+                            public testing::WithParamInterface<HostileArgument> {};
+
+TEST_P(HostileArgumentTest, EndsInItsErrorAndTouchesNothing) {
+  HostSnapshot before = SnapshotTree(World().DriveE(), {}, true);
+
+  ProgramRun run = RunProgram({GetParam().argument}, Start());
+
+  EXPECT_EQ(run.status, GetParam().status) << run.output;
+  EXPECT_TRUE(SnapshotChanges(before, SnapshotTree(World().DriveE(), {}, true)).empty());
+  EXPECT_EQ(guard_.ChangesOutsideDrives(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, HostileArgumentTest,
+    testing::Values(HostileArgument{"ThousandsOfBytes", "E:\\" + std::string(3000, 'A'), 5},
+                    // The pipe leaves the listing command without its work file.
+                    HostileArgument{"QuoteAndRedirection", "E:\\KAZAA\">..\\..\\..\\TMP\\OUT|X&%",
+                                    53}),
+    [](const testing::TestParamInfo<HostileArgument>& info) { return info.param.name; });
+
+}  // namespace
