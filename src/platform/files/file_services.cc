@@ -24,6 +24,10 @@ struct OpenFile {
   std::string input;       // bytes read ahead for ReadLine
   size_t next = 0;         // first unread byte of `input`
   bool input_ended = false;
+  // A random file's length as fstat gave it at the open, which FileLength
+  // asks for next: the check costs one status call per file, not two.
+  bool length_known = false;
+  int64_t length = 0;
 };
 
 constexpr size_t kBufferSize = 64 * 1024;
@@ -45,6 +49,8 @@ FileNumber Register(OpenFile opened, const struct stat* known = nullptr) {
     opened.device = info.st_dev;
     opened.inode = info.st_ino;
     opened.on_device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode);
+    opened.length_known = true;
+    opened.length = int64_t(info.st_size);
   }
   for (size_t i = 0; i < g_files.size(); ++i) {
     if (g_files[i].mode == Mode::kClosed) {
@@ -248,6 +254,7 @@ int64_t FileLength(FileNumber number) {
   BreakCheck();
   OpenFile& file = FileOf(number, Mode::kRandom);
   if (file.fd < 0) return 0;
+  if (file.length_known) return file.length;
   struct stat info {};
   if (fstat(file.fd, &info) != 0) RaiseRunTimeError(TransferError(file, errno));
   return int64_t(info.st_size);
