@@ -234,6 +234,18 @@ Text ReadLine(FileNumber number) {
   Text line;
   bool after_lone_lf = false;
   while (!AtEnd(file)) {
+    // Plain bytes go over in one piece; only line ends, NUL and Ctrl+Z need
+    // a look of their own.
+    const char* begin = file.input.data() + file.next;
+    const char* end = file.input.data() + file.input.size();
+    const char* stop = begin;
+    while (stop < end && *stop != '\r' && *stop != '\n' && *stop != '\0' && *stop != kCtrlZ) ++stop;
+    if (stop > begin) {
+      line.append(begin, stop);
+      file.next += size_t(stop - begin);
+      after_lone_lf = false;
+      continue;
+    }
     char c = file.input[file.next++];
     if (c == '\r' && !after_lone_lf) {
       if (!AtEnd(file) && file.input[file.next] == '\n') ++file.next;
