@@ -53,11 +53,12 @@ void AppendRendered(std::string& out, std::string_view text) {
 }
 
 void AppendRedirected(std::string& out, std::string_view text) {
-  for (char c : text) {
-    if (c == '\r' || c == '\n')
-      out += "\r\n";
-    else
-      out += c;
+  for (size_t start = 0; start < text.size();) {
+    size_t stop = start;
+    while (stop < text.size() && text[stop] != '\r' && text[stop] != '\n') ++stop;
+    out.append(text.substr(start, stop - start));
+    if (stop < text.size()) out += "\r\n";
+    start = stop + 1;
   }
 }
 
