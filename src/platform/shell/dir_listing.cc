@@ -23,12 +23,6 @@ struct Totals {
   int64_t folders = 0;
 };
 
-Text PadRight(std::string_view text, size_t width) {
-  Text padded(text);
-  if (padded.size() < width) padded.append(width - padded.size(), ' ');
-  return padded;
-}
-
 // Right-aligned in `width`, and apart from what stands before it.
 Text PadLeft(std::string_view text, size_t width) {
   Text padded(text.size() >= width ? 1 : width - text.size(), ' ');
@@ -46,25 +40,74 @@ Text Grouped(int64_t number) {
   return grouped;
 }
 
+// The local time of a stamp; files written together share their second,
+// so the last one is kept.
+struct LocalTimes {
+  bool known = false;
+  time_t time = 0;
+  tm local{};
+
+  const tm& Of(time_t changed) {
+    if (!known || changed != time) {
+      local = tm{};
+      localtime_r(&changed, &local);
+      time = changed;
+      known = true;
+    }
+    return local;
+  }
+};
+
+// Two digits as "%02d" writes them.
+void AppendTwoDigits(Text& line, int value) {
+  if (value >= 0 && value < 100) {
+    line += char('0' + value / 10);
+    line += char('0' + value % 10);
+    return;
+  }
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%02d", value);
+  line += digits;
+}
+
+void AppendPadded(Text& line, std::string_view text, size_t width) {
+  line.append(text);
+  if (text.size() < width) line.append(width - text.size(), ' ');
+}
+
 // Columns: 1-8 name, 10-12 extension, 13-26 size or <DIR>, 29-36 date,
-// 39-43 time, from 45 the long name.
-Text EntryLine(std::string_view short_name, std::string_view size, time_t changed,
-               std::string_view long_name) {
+// 39-43 time, from 45 the long name. Built in `line`, which is reused.
+void BuildEntryLine(Text& line, std::string_view short_name, std::string_view size, const tm& local,
+                    std::string_view long_name) {
   size_t dot =
       short_name == "." || short_name == ".." ? std::string_view::npos : short_name.find('.');
   std::string_view name = short_name.substr(0, dot);
   std::string_view extension =
       dot == std::string_view::npos ? std::string_view() : short_name.substr(dot + 1);
-  tm local{};
-  localtime_r(&changed, &local);
-  char stamp[24];
-  std::snprintf(stamp, sizeof stamp, "  %02d.%02d.%02d  %02d:%02d ", local.tm_mday % 100,
-                (local.tm_mon + 1) % 100, local.tm_year % 100, local.tm_hour % 100,
-                local.tm_min % 100);
-  Text line = PadRight(name, 8) + " " + PadRight(extension, 3);
-  line += size;
-  line += stamp;
-  line += long_name;
+  line.clear();
+  AppendPadded(line, name, 8);
+  line += ' ';
+  AppendPadded(line, extension, 3);
+  line.append(size);
+  line += "  ";
+  AppendTwoDigits(line, local.tm_mday % 100);
+  line += '.';
+  AppendTwoDigits(line, (local.tm_mon + 1) % 100);
+  line += '.';
+  AppendTwoDigits(line, local.tm_year % 100);
+  line += "  ";
+  AppendTwoDigits(line, local.tm_hour % 100);
+  line += ':';
+  AppendTwoDigits(line, local.tm_min % 100);
+  line += ' ';
+  line.append(long_name);
+}
+
+Text EntryLine(std::string_view short_name, std::string_view size, time_t changed,
+               std::string_view long_name) {
+  LocalTimes times;
+  Text line;
+  BuildEntryLine(line, short_name, size, times.Of(changed), long_name);
   return line;
 }
 
@@ -72,8 +115,17 @@ Text FolderField() {
   return "   " + Text(shell_text::kFolderMark) + "      ";
 }
 
-Text FileField(int64_t size) {
-  return PadLeft(Grouped(size), 14);
+// The size right-aligned in 14 columns with "." between groups of three,
+// written into `field`, which is reused.
+void BuildFileField(Text& field, int64_t size) {
+  char digits[24];
+  int count = std::snprintf(digits, sizeof digits, "%" PRId64, size);
+  size_t length = size_t(count) + size_t(count - 1) / 3;
+  field.assign(length >= 14 ? 1 : 14 - length, ' ');
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && (count - i) % 3 == 0) field += '.';
+    field += digits[i];
+  }
 }
 
 std::string FirstLineOf(const std::string& path) {
@@ -220,6 +272,10 @@ void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
   // Each entry is looked up from its folder, not by its whole path.
   int folder_fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   std::string name;
+  const Text folder_field = FolderField();
+  Text size_field;
+  Text line;
+  LocalTimes times;
   for (const FolderEntry& entry : ListFolderEntries(host)) {
     // Ctrl+C belongs to the command: it cuts the listing short.
     if (CommandBreakRequested()) break;
@@ -231,15 +287,16 @@ void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
                           fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0))
       continue;
     if (S_ISDIR(info.st_mode)) {
-      WriteCommandLine(output,
-                       EntryLine(entry.short_name, FolderField(), info.st_mtime, entry.long_name));
+      BuildEntryLine(line, entry.short_name, folder_field, times.Of(info.st_mtime),
+                     entry.long_name);
       ++totals.folders;
     } else {
-      WriteCommandLine(output, EntryLine(entry.short_name, FileField(info.st_size), info.st_mtime,
-                                         entry.long_name));
+      BuildFileField(size_field, info.st_size);
+      BuildEntryLine(line, entry.short_name, size_field, times.Of(info.st_mtime), entry.long_name);
       ++totals.files;
       totals.bytes += info.st_size;
     }
+    WriteCommandLine(output, line);
   }
   if (folder_fd >= 0) close(folder_fd);
   if (CommandBreakRequested()) return;
