@@ -30,6 +30,17 @@ struct StoredEntry {
   bool removed = false;
 };
 
+// A slot of a name table: an entry number and the upper half of its name's
+// hash, so that a probe reads an entry only when the halves agree.
+struct Slot {
+  uint32_t number = kFree;
+  uint32_t tag = 0;
+};
+
+uint32_t TagOf(uint64_t hash) {
+  return uint32_t(hash >> 32);
+}
+
 struct Folder {
   bool listed = false;  // false: missing or unreadable on the host
   timespec changed{};   // the host folder's modification time when read
@@ -39,8 +50,8 @@ struct Folder {
   std::string names;  // host names and, where they differ, CP850 names
   std::vector<StoredEntry> entries;
   // Open addressing over entry numbers: by upper-cased long name, by alias.
-  std::vector<uint32_t> by_name;
-  std::vector<uint32_t> by_alias;
+  std::vector<Slot> by_name;
+  std::vector<Slot> by_alias;
   // Entry numbers in dir's order; empty when entries were added since.
   std::vector<uint32_t> order;
 };
@@ -107,11 +118,11 @@ void SortInDirOrder(const Folder& folder, std::vector<uint32_t>& numbers) {
   });
 }
 
-void Insert(std::vector<uint32_t>& table, uint64_t hash, uint32_t number) {
+void Insert(std::vector<Slot>& table, uint64_t hash, uint32_t number) {
   size_t mask = table.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    if (table[slot] == kFree) {
-      table[slot] = number;
+    if (table[slot].number == kFree) {
+      table[slot] = Slot{number, TagOf(hash)};
       return;
     }
   }
@@ -123,8 +134,8 @@ void Reindex(Folder& folder) {
     folder.order.clear();
   size_t capacity = 16;
   while (capacity < folder.entries.size() * 2 + 2) capacity *= 2;
-  folder.by_name.assign(capacity, kFree);
-  folder.by_alias.assign(capacity, kFree);
+  folder.by_name.assign(capacity, Slot{});
+  folder.by_alias.assign(capacity, Slot{});
   for (uint32_t i = 0; i < folder.entries.size(); ++i) {
     Insert(folder.by_name, HashUpper(LongNameOf(folder, folder.entries[i])), i);
     Insert(folder.by_alias, HashUpper(ShortNameOf(folder.entries[i])), i);
@@ -162,9 +173,10 @@ const StoredEntry* FindByName(const Folder& folder, std::string_view name) {
   const StoredEntry* best = nullptr;
   bool best_exact = false;
   size_t mask = folder.by_name.size() - 1;
-  for (size_t slot = HashUpper(name) & mask; folder.by_name[slot] != kFree;
-       slot = (slot + 1) & mask) {
-    uint32_t number = folder.by_name[slot];
+  uint64_t hash = HashUpper(name);
+  for (size_t slot = hash & mask; folder.by_name[slot].number != kFree; slot = (slot + 1) & mask) {
+    if (folder.by_name[slot].tag != TagOf(hash)) continue;
+    uint32_t number = folder.by_name[slot].number;
     const StoredEntry& entry = folder.entries[number];
     std::string_view long_name = LongNameOf(folder, entry);
     if (entry.removed || !EqualUpper(long_name, name)) continue;
@@ -181,9 +193,10 @@ const StoredEntry* FindByName(const Folder& folder, std::string_view name) {
 const StoredEntry* FindByAlias(const Folder& folder, std::string_view name) {
   if (folder.by_alias.empty() || name.size() > 12) return nullptr;
   size_t mask = folder.by_alias.size() - 1;
-  for (size_t slot = HashUpper(name) & mask; folder.by_alias[slot] != kFree;
-       slot = (slot + 1) & mask) {
-    const StoredEntry& entry = folder.entries[folder.by_alias[slot]];
+  uint64_t hash = HashUpper(name);
+  for (size_t slot = hash & mask; folder.by_alias[slot].number != kFree; slot = (slot + 1) & mask) {
+    if (folder.by_alias[slot].tag != TagOf(hash)) continue;
+    const StoredEntry& entry = folder.entries[folder.by_alias[slot].number];
     if (!entry.removed && EqualUpper(ShortNameOf(entry), name)) return &entry;
   }
   return nullptr;
@@ -193,9 +206,10 @@ StoredEntry* FindByHostName(Folder& folder, std::string_view host_name) {
   if (folder.by_name.empty()) return nullptr;
   std::string long_name = LongFormOf(host_name);
   size_t mask = folder.by_name.size() - 1;
-  for (size_t slot = HashUpper(long_name) & mask; folder.by_name[slot] != kFree;
-       slot = (slot + 1) & mask) {
-    StoredEntry& entry = folder.entries[folder.by_name[slot]];
+  uint64_t hash = HashUpper(long_name);
+  for (size_t slot = hash & mask; folder.by_name[slot].number != kFree; slot = (slot + 1) & mask) {
+    if (folder.by_name[slot].tag != TagOf(hash)) continue;
+    StoredEntry& entry = folder.entries[folder.by_name[slot].number];
     if (!entry.removed && HostNameOf(folder, entry) == host_name) return &entry;
   }
   return nullptr;
