@@ -97,16 +97,37 @@ bool EntryBefore(const Folder& folder, uint32_t a, uint32_t b) {
   return HostNameOf(folder, folder.entries[a]) < HostNameOf(folder, folder.entries[b]);
 }
 
+// The first eight bytes of a name, big-endian and padded with zero bytes,
+// which no name holds: keys compare as the names' beginnings do.
+uint64_t KeyOf(std::string_view name) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < 8; ++i)
+    key = (key << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+  return key;
+}
+
 // Sorts entry numbers into dir's order. The names are upper-cased once, at
-// the offsets where they stand, so that comparing is comparing bytes.
+// the offsets where they stand, so that comparing is comparing bytes; most
+// pairs are told apart by the keys of their first bytes alone.
 void SortInDirOrder(const Folder& folder, std::vector<uint32_t>& numbers) {
   const std::string upper = UpperCase(folder.names);
   auto slice = [](const std::string& names, uint32_t at, uint16_t size) {
     return std::string_view(names).substr(at, size);
   };
-  std::sort(numbers.begin(), numbers.end(), [&](uint32_t a, uint32_t b) {
-    const StoredEntry& x = folder.entries[a];
-    const StoredEntry& y = folder.entries[b];
+  struct Keyed {
+    uint64_t key;
+    uint32_t number;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(numbers.size());
+  for (uint32_t number : numbers) {
+    const StoredEntry& entry = folder.entries[number];
+    keyed.push_back(Keyed{KeyOf(slice(upper, entry.long_at, entry.long_size)), number});
+  }
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& first, const Keyed& second) {
+    if (first.key != second.key) return first.key < second.key;
+    const StoredEntry& x = folder.entries[first.number];
+    const StoredEntry& y = folder.entries[second.number];
     if (int order =
             slice(upper, x.long_at, x.long_size).compare(slice(upper, y.long_at, y.long_size)))
       return order < 0;
@@ -116,6 +137,7 @@ void SortInDirOrder(const Folder& folder, std::vector<uint32_t>& numbers) {
     return slice(folder.names, x.host_at, x.host_size) <
            slice(folder.names, y.host_at, y.host_size);
   });
+  for (size_t i = 0; i < keyed.size(); ++i) numbers[i] = keyed[i].number;
 }
 
 void Insert(std::vector<Slot>& table, uint64_t hash, uint32_t number) {
