@@ -60,6 +60,13 @@ Text JoinParts(const std::vector<std::string_view>& parts, size_t first, size_t 
   return joined;
 }
 
+// The size of DosPathOf(folder), without making it.
+size_t DosPathSize(const DosFolder& folder) {
+  size_t size = 3;
+  for (size_t i = 0; i < folder.names.size(); ++i) size += (i > 0) + LongFormSize(folder.names[i]);
+  return size;
+}
+
 }  // namespace
 
 void StartDosWorld() {
@@ -144,8 +151,8 @@ DosName LocateDosName(const Text& name) {
     host = HostChild(std::move(host), entry->host_name);
   }
 
-  size_t length = DosPathOf(folder).size();
-  if (!located.host_name.empty()) length += 1 + LongFormOf(located.host_name).size();
+  size_t length = DosPathSize(folder);
+  if (!located.host_name.empty()) length += 1 + LongFormSize(located.host_name);
   if (length > kLongestPath || located.host_name.size() > kLongestHostName)
     located.state = NameState::kTooLong;
   return located;

@@ -37,6 +37,8 @@ void ForgetFolders();
 // The CP850 form of a host name: "?" for what CP850 lacks and for control
 // bytes, which no DOS name holds and which would break a listing's lines.
 std::string LongFormOf(std::string_view host_name);
+// Its size, without making it.
+size_t LongFormSize(std::string_view host_name);
 
 // The long-name order of "dir".
 bool LongNameBefore(std::string_view a, std::string_view b);
