@@ -10,19 +10,26 @@ bool EndsCommandWord(char c) {
   return IsBlank(c) || std::string_view("/\\.\"<>|+=,;").find(c) != std::string_view::npos;
 }
 
+bool EndsWord(char c) {
+  return IsBlank(c) || c == '>' || c == '<' || c == '|';
+}
+
 // One word from `at`: up to a blank or a redirection outside quotes, quotes
-// removed.
+// removed. What lies between quotes and word ends goes over in one piece.
 Text ReadWord(std::string_view line, size_t& at) {
   Text word;
   bool quoted = false;
-  for (; at < line.size(); ++at) {
+  while (at < line.size()) {
     char c = line[at];
     if (c == '"') {
       quoted = !quoted;
+      ++at;
       continue;
     }
-    if (!quoted && (IsBlank(c) || c == '>' || c == '<' || c == '|')) break;
-    word += c;
+    if (!quoted && EndsWord(c)) break;
+    size_t from = at;
+    while (at < line.size() && line[at] != '"' && (quoted || !EndsWord(line[at]))) ++at;
+    word.append(line.substr(from, at - from));
   }
   return word;
 }
@@ -37,7 +44,9 @@ CommandLine ParseCommandLine(std::string_view line) {
   CommandLine parsed;
   size_t at = 0;
   SkipBlanks(line, at);
-  while (at < line.size() && !EndsCommandWord(line[at])) parsed.command += line[at++];
+  size_t from = at;
+  while (at < line.size() && !EndsCommandWord(line[at])) ++at;
+  parsed.command.assign(line.substr(from, at - from));
   for (;;) {
     SkipBlanks(line, at);
     if (at >= line.size()) break;
