@@ -102,7 +102,9 @@ DosName LocateDosName(const Text& name) {
   if (!from_root) located.folder = g_world.folders[drive];
   DosFolder& folder = located.folder;
 
-  std::vector<std::string_view> parts;
+  // Kept from call to call: most names are looked up without an allocation.
+  static std::vector<std::string_view> parts;
+  parts.clear();
   std::string_view rest = std::string_view(name).substr(start);
   for (size_t at = 0; at <= rest.size();) {
     size_t end = at;
@@ -112,7 +114,8 @@ DosName LocateDosName(const Text& name) {
   }
   bool names_folder = rest.empty() || IsSeparator(rest.back());
 
-  std::string host = HostPathOf(folder);
+  std::string& host = located.host_folder;
+  host = HostPathOf(folder);
   located.state = NameState::kFound;
   located.is_folder = true;
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -145,6 +148,7 @@ DosName LocateDosName(const Text& name) {
       located.state = NameState::kNoFolder;
       located.is_folder = false;
       located.missing = JoinParts(parts, i, names_folder ? parts.size() : parts.size() - 1);
+      located.host_folder.clear();
       return located;
     }
     folder.names.emplace_back(entry->host_name);
@@ -164,7 +168,9 @@ HostName ResolveFileName(const Text& name) {
     RaiseRunTimeError(76);
   if (located.state == NameState::kTooLong) RaiseRunTimeError(64);
   HostName host;
-  host.path = HostPathOf(located.folder, located.host_name);
+  host.path = located.host_name.empty()
+                  ? std::move(located.host_folder)
+                  : HostChild(std::move(located.host_folder), located.host_name);
   host.exists = located.state == NameState::kFound;
   host.is_folder = located.is_folder;
   return host;

@@ -53,6 +53,8 @@ struct DosName {
   // parts from the missing folder on.
   Text last;
   Text missing;
+  // HostPathOf(folder) for kFound, kMissing and kTooLong, made on the way.
+  std::string host_folder;
 };
 DosName LocateDosName(const Text& name);
 

@@ -68,7 +68,8 @@ void RequireValidName(const Text& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = name[i];
     bool drive_colon = c == ':' && i == 1;
-    if (c < 32 || (c == ':' && !drive_colon) || Text("\"+,;<=>[]|").find(char(c)) != Text::npos)
+    if (c < 32 || (c == ':' && !drive_colon) ||
+        std::string_view("\"+,;<=>[]|").find(char(c)) != std::string_view::npos)
       RaiseRunTimeError(64);
   }
 }
