@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "common/cp850.h"
 #include "common/text.h"
@@ -279,7 +278,7 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
   if (fstat(dirfd(dir), &info) == 0) TakeTime(folder, info);
   folder.listed = true;
   std::vector<uint32_t> fresh;
-  std::unordered_set<std::string> taken;
+  std::vector<std::string_view> taken;
   while (dirent* found = readdir(dir)) {
     std::string_view name = found->d_name;
     if (name == "." || name == ".." || name.size() > UINT16_MAX) continue;
@@ -292,7 +291,7 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
     const StoredEntry* before = known ? FindByHostName(*known, name) : nullptr;
     if (before) {
       SetShortName(entry, ShortNameOf(*before));
-      taken.emplace(ShortNameOf(*before));
+      taken.push_back(ShortNameOf(*before));
     } else {
       fresh.push_back(uint32_t(folder.entries.size() - 1));
     }

@@ -1,10 +1,61 @@
 #include "platform/short_names.h"
 
-#include <unordered_map>
+#include <cstring>
 
 #include "common/text.h"
 
 namespace {
+
+// Open addressing over texts of up to 15 bytes, each with a number: every
+// alias and every stem key fits, and a folder of 100,000 names costs no
+// allocation per name. Longer texts are never asked for.
+struct TextTable {
+  struct Slot {
+    uint8_t size = 0;  // 0: free
+    char bytes[15];
+    uint32_t value = 0;
+  };
+  std::vector<Slot> slots;
+
+  explicit TextTable(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < expected * 2 + 2) capacity *= 2;
+    slots.resize(capacity);
+  }
+
+  static bool Fits(std::string_view text) { return !text.empty() && text.size() <= 15; }
+
+  // The slot of `text`, or the free one where it goes.
+  Slot& Find(std::string_view text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    size_t mask = slots.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots[at];
+      if (slot.size == 0 ||
+          (slot.size == text.size() && std::memcmp(slot.bytes, text.data(), text.size()) == 0))
+        return slot;
+    }
+  }
+
+  // The slot of `text`, taken for it when it was free. False in `added`
+  // when it was there already.
+  Slot& Take(std::string_view text, bool* added = nullptr) {
+    Slot& slot = Find(text);
+    if (added) *added = slot.size == 0;
+    if (slot.size == 0) {
+      slot.size = uint8_t(text.size());
+      std::memcpy(slot.bytes, text.data(), text.size());
+    }
+    return slot;
+  }
+
+  bool Insert(std::string_view text) {
+    bool added = false;
+    Take(text, &added);
+    return added;
+  }
+};
 
 // Characters an 8.3 name may hold besides letters and digits; bytes from
 // 128 up are the code page's letters.
@@ -71,26 +122,40 @@ std::string NumberedShortName(const ShortNameStem& stem, uint32_t number) {
 }
 
 std::vector<std::string> MakeShortNames(const std::vector<std::string_view>& long_names,
-                                        std::unordered_set<std::string>& taken) {
+                                        const std::vector<std::string_view>& taken) {
   std::vector<std::string> aliases(long_names.size());
-  taken.reserve(taken.size() + long_names.size());
+  // Every alias made has 1 to 15 bytes: other taken texts can meet none.
+  TextTable used(taken.size() + long_names.size());
+  for (std::string_view text : taken)
+    if (TextTable::Fits(text)) used.Insert(text);
   // Valid 8.3 names first, so that no numbered alias takes one away.
   for (size_t i = 0; i < long_names.size(); ++i) {
     std::string own = OwnShortName(long_names[i]);
-    if (!own.empty() && taken.insert(own).second) aliases[i] = std::move(own);
+    if (!own.empty() && used.Insert(own)) aliases[i] = std::move(own);
   }
   // Where each stem's numbering goes on, so that many names with one stem
   // cost no search from 1 each.
-  std::unordered_map<std::string, uint32_t> next_number;
-  next_number.reserve(long_names.size());
+  TextTable next_number(long_names.size());
+  std::string key;
   for (size_t i = 0; i < long_names.size(); ++i) {
     if (!aliases[i].empty()) continue;
     ShortNameStem stem = MakeShortNameStem(long_names[i]);
-    uint32_t& number = next_number[stem.base + "." + stem.extension];
+    key = stem.base;
+    key += '.';
+    key += stem.extension;
+    uint32_t& number = next_number.Take(key).value;
     std::string alias;
     do alias = NumberedShortName(stem, ++number);
-    while (!taken.insert(alias).second);
+    while (!used.Insert(alias));
     aliases[i] = std::move(alias);
   }
+  return aliases;
+}
+
+std::vector<std::string> MakeShortNames(const std::vector<std::string_view>& long_names,
+                                        std::unordered_set<std::string>& taken) {
+  std::vector<std::string_view> before(taken.begin(), taken.end());
+  std::vector<std::string> aliases = MakeShortNames(long_names, before);
+  taken.insert(aliases.begin(), aliases.end());
   return aliases;
 }

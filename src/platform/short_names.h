@@ -31,3 +31,6 @@ std::string NumberedShortName(const ShortNameStem& stem, uint32_t number);
 // numbered from 1 per stem.
 std::vector<std::string> MakeShortNames(const std::vector<std::string_view>& long_names,
                                         std::unordered_set<std::string>& taken);
+// The same against aliases taken already, which stay as they are.
+std::vector<std::string> MakeShortNames(const std::vector<std::string_view>& long_names,
+                                        const std::vector<std::string_view>& taken);
