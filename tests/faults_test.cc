@@ -71,7 +71,10 @@ TEST_F(FaultTest, StartDirectoryThatCannotBeWrittenEndsTheRunWithError53) {
   chmod(Start().c_str(), 0555);
 
   ProgramRun run = RunUnprivileged({"E:\\KAZAA"}, Start());
-  if (run.status == 125) GTEST_SKIP() << "cannot run as an unprivileged user here";
+  // 125: no change of user; 126, 127: the world or the program out of its
+  // reach (a temporary folder or build below a private home, say).
+  if (run.status >= 125 && run.status <= 127)
+    GTEST_SKIP() << "cannot run the program as an unprivileged user here: " << run.status;
 
   EXPECT_EQ(run.status, 53);
   EXPECT_TRUE(

@@ -9,7 +9,9 @@
 #include "support/run_program.h"
 
 // As RunProgram, but as the user "nobody" (group "nogroup", no other
-// groups) when run as root, and as the present user otherwise.
+// groups) when run as root, and as the present user otherwise. Status 125:
+// the user could not be changed; 126: `cwd` could not be entered; 127: the
+// program could not be started.
 ProgramRun RunUnprivileged(const std::vector<std::string>& arguments, const std::string& cwd,
                            const std::vector<std::string>& environment = {});
 
