@@ -10,19 +10,9 @@
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
 #include "support/temp_world.h"
+#include "support/test_helpers.h"
 
 namespace {
-
-// The run-time error number `action` raised, or 0.
-template <typename Action>
-int ErrorOf(Action action) {
-  try {
-    action();
-  } catch (const RunTimeError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 struct LineCase {
   std::string name;

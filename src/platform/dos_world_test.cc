@@ -8,40 +8,11 @@
 #include "platform/drive_map.h"
 #include "platform/run_end.h"
 #include "support/temp_world.h"
+#include "support/test_helpers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-template <typename Action>
-int ErrorOf(Action action) {
-  try {
-    action();
-  } catch (const RunTimeError& error) {
-    return error.number;
-  }
-  return 0;
-}
-
-// Restores an environment variable when the test ends.
-class SavedVariable {
- public:
-  explicit SavedVariable(const char* name) : name_(name) {
-    if (const char* value = getenv(name)) value_ = value;
-    had_ = getenv(name) != nullptr;
-  }
-  ~SavedVariable() {
-    if (had_)
-      setenv(name_, value_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string value_;
-  bool had_ = false;
-};
 
 struct ResolveCase {
   Text dos_name;

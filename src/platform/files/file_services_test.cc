@@ -14,20 +14,11 @@
 
 #include "platform/run_end.h"
 #include "support/temp_world.h"
+#include "support/test_helpers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-template <typename Action>
-int ErrorOf(Action action) {
-  try {
-    action();
-  } catch (const RunTimeError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 // C:\START holds a file, a read-only file, a folder and a name on a full
 // disk; every file is closed afterwards.

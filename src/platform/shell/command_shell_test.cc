@@ -14,39 +14,11 @@
 #include "platform/dos_world.h"
 #include "platform/run_end.h"
 #include "support/temp_world.h"
+#include "support/test_helpers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-template <typename Action>
-int ErrorOf(Action action) {
-  try {
-    action();
-  } catch (const RunTimeError& error) {
-    return error.number;
-  }
-  return 0;
-}
-
-// Restores an environment variable when the test ends.
-class SavedVariable {
- public:
-  explicit SavedVariable(const char* name) : name_(name), had_(getenv(name) != nullptr) {
-    if (had_) value_ = getenv(name);
-  }
-  ~SavedVariable() {
-    if (had_)
-      setenv(name_, value_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_;
-  std::string value_;
-};
 
 // A world with E:\KAZAA and C:\Long Folder Name, the screen captured as
 // redirected bytes.
