@@ -9,12 +9,19 @@ class FifoGate {
  public:
   // Read-only, so that the run opens it for reading only and waits there.
   explicit FifoGate(std::string path);
-  // Waits until the run waits in its open, then lets it through; false when
-  // the run did not come within 30 seconds.
+  ~FifoGate();
+  FifoGate(const FifoGate&) = delete;
+  FifoGate& operator=(const FifoGate&) = delete;
+  // Waits until the run has come to its open, then lets it through; false
+  // when the run did not come within 30 seconds. The run may still be on its
+  // way through when this returns, but it comes no further than the next
+  // gate.
   bool Pass();
-  // Makes sure no run waits here any more.
+  // From now on until the gate goes, no run waits here: one that waits is
+  // let through, and one that comes later finds a writer.
   void Release();
 
  private:
   std::string path_;
+  int held_ = -1;
 };
