@@ -53,6 +53,12 @@ struct Folder {
   std::vector<Slot> by_alias;
   // Entry numbers in dir's order; empty when entries were added since.
   std::vector<uint32_t> order;
+  // Each entry's position in `order`, and the position whose alias is tried
+  // first: a folder's files are mostly asked for in dir's order.
+  std::vector<uint32_t> place;
+  uint32_t next_place = 0;
+  // Live long names holding "~": without them no alias is a long name.
+  uint32_t tilde_names = 0;
 };
 
 std::unordered_map<std::string, Folder> g_folders;
@@ -149,10 +155,31 @@ void Insert(std::vector<Slot>& table, uint64_t hash, uint32_t number) {
   }
 }
 
+void SetOrder(Folder& folder, std::vector<uint32_t> order) {
+  folder.order = std::move(order);
+  folder.place.assign(folder.entries.size(), 0);
+  for (uint32_t at = 0; at < folder.order.size(); ++at) folder.place[folder.order[at]] = at;
+  folder.next_place = 0;
+}
+
+void ClearOrder(Folder& folder) {
+  folder.order.clear();
+  folder.place.clear();
+}
+
+bool HasOrder(const Folder& folder) {
+  return folder.order.size() == folder.entries.size() &&
+         folder.place.size() == folder.entries.size();
+}
+
+bool HoldsTilde(std::string_view name) {
+  return name.find('~') != std::string_view::npos;
+}
+
 // Drops removed entries and builds both tables anew, at most half full.
 void Reindex(Folder& folder) {
   if (std::erase_if(folder.entries, [](const StoredEntry& entry) { return entry.removed; }) > 0)
-    folder.order.clear();
+    ClearOrder(folder);
   size_t capacity = 16;
   while (capacity < folder.entries.size() * 2 + 2) capacity *= 2;
   folder.by_name.assign(capacity, Slot{});
@@ -178,6 +205,7 @@ StoredEntry& AppendEntry(Folder& folder, std::string_view host_name, std::string
   }
   entry.long_size = uint16_t(long_name.size());
   entry.is_folder = is_folder;
+  if (HoldsTilde(long_name)) ++folder.tilde_names;
   return entry;
 }
 
@@ -191,6 +219,8 @@ void SetShortName(StoredEntry& entry, std::string_view alias) {
 // first in dir's order.
 const StoredEntry* FindByName(const Folder& folder, std::string_view name) {
   if (folder.by_name.empty()) return nullptr;
+  // An alias asked for is no long name, unless some long name holds a "~".
+  if (folder.tilde_names == 0 && HoldsTilde(name)) return nullptr;
   const StoredEntry* best = nullptr;
   bool best_exact = false;
   size_t mask = folder.by_name.size() - 1;
@@ -211,14 +241,27 @@ const StoredEntry* FindByName(const Folder& folder, std::string_view name) {
   return best;
 }
 
-const StoredEntry* FindByAlias(const Folder& folder, std::string_view name) {
+// Live aliases are unique (and upper-case), so the entry after the last one
+// found is the answer whenever it matches.
+const StoredEntry* FindByAlias(Folder& folder, std::string_view name) {
   if (folder.by_alias.empty() || name.size() > 12) return nullptr;
+  bool ordered = HasOrder(folder);
+  if (ordered && folder.next_place < folder.order.size()) {
+    const StoredEntry& next = folder.entries[folder.order[folder.next_place]];
+    if (!next.removed && EqualUpper(ShortNameOf(next), name)) {
+      ++folder.next_place;
+      return &next;
+    }
+  }
   size_t mask = folder.by_alias.size() - 1;
   uint64_t hash = HashUpper(name);
   for (size_t slot = hash & mask; folder.by_alias[slot].number != kFree; slot = (slot + 1) & mask) {
     if (folder.by_alias[slot].tag != TagOf(hash)) continue;
-    const StoredEntry& entry = folder.entries[folder.by_alias[slot].number];
-    if (!entry.removed && EqualUpper(ShortNameOf(entry), name)) return &entry;
+    uint32_t number = folder.by_alias[slot].number;
+    const StoredEntry& entry = folder.entries[number];
+    if (entry.removed || !EqualUpper(ShortNameOf(entry), name)) continue;
+    if (ordered) folder.next_place = folder.place[number] + 1;
+    return &entry;
   }
   return nullptr;
 }
@@ -236,7 +279,7 @@ StoredEntry* FindByHostName(Folder& folder, std::string_view host_name) {
   return nullptr;
 }
 
-const StoredEntry* Find(const Folder& folder, std::string_view name) {
+const StoredEntry* Find(Folder& folder, std::string_view name) {
   const StoredEntry* entry = FindByName(folder, name);
   return entry ? entry : FindByAlias(folder, name);
 }
@@ -305,7 +348,7 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
   std::vector<std::string> aliases = MakeShortNames(long_names, taken);
   for (size_t i = 0; i < fresh.size(); ++i) SetShortName(folder.entries[fresh[i]], aliases[i]);
   Reindex(folder);
-  if (fresh.size() == folder.entries.size()) folder.order = std::move(fresh);
+  if (fresh.size() == folder.entries.size()) SetOrder(folder, std::move(fresh));
   return folder;
 }
 
@@ -393,10 +436,11 @@ std::optional<FolderEntry> FindFolderEntry(const std::string& folder_path, std::
 
 std::vector<FolderEntry> ListFolderEntries(const std::string& folder_path) {
   Folder& folder = CurrentFolder(folder_path);
-  if (folder.order.size() != folder.entries.size()) {
-    folder.order.resize(folder.entries.size());
-    for (uint32_t i = 0; i < folder.entries.size(); ++i) folder.order[i] = i;
-    SortInDirOrder(folder, folder.order);
+  if (!HasOrder(folder)) {
+    std::vector<uint32_t> order(folder.entries.size());
+    for (uint32_t i = 0; i < folder.entries.size(); ++i) order[i] = i;
+    SortInDirOrder(folder, order);
+    SetOrder(folder, std::move(order));
   }
   std::vector<FolderEntry> entries;
   entries.reserve(folder.order.size());
@@ -426,7 +470,7 @@ void NoteFolderEntryAdded(const std::string& folder_path, std::string_view host_
     while (FindByAlias(folder, alias));
   }
   SetShortName(AppendEntry(folder, host_name, long_name, is_folder), alias);
-  folder.order.clear();
+  ClearOrder(folder);
   uint32_t number = uint32_t(folder.entries.size() - 1);
   if (folder.entries.size() * 2 + 2 > folder.by_name.size()) {
     Reindex(folder);
@@ -442,7 +486,10 @@ void NoteFolderEntryRemoved(const std::string& folder_path, std::string_view hos
   Folder& folder = known->second;
   if (!folder.listed) return;
   TakeChangeTime(folder_path, folder);
-  if (StoredEntry* entry = FindByHostName(folder, host_name)) entry->removed = true;
+  if (StoredEntry* entry = FindByHostName(folder, host_name)) {
+    entry->removed = true;
+    if (HoldsTilde(LongNameOf(folder, *entry))) --folder.tilde_names;
+  }
 }
 
 void ForgetFolders() {
