@@ -204,6 +204,16 @@ void ListDots(CommandOutput& output, const DosFolder& folder, std::string_view p
 
 // Plain wildcard matching: "*" any run of characters, "?" one character.
 bool Wildcard(std::string_view pattern, std::string_view name) {
+  // "*" and a plain tail, as in "*.dat": the end of the name decides.
+  if (!pattern.empty() && pattern[0] == '*' &&
+      pattern.find_first_of("*?", 1) == std::string_view::npos) {
+    std::string_view tail = pattern.substr(1);
+    if (name.size() < tail.size()) return false;
+    name.remove_prefix(name.size() - tail.size());
+    for (size_t i = 0; i < tail.size(); ++i)
+      if (UpperChar(tail[i]) != UpperChar(name[i])) return false;
+    return true;
+  }
   size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
     if (p < pattern.size() && (pattern[p] == '?' || UpperChar(pattern[p]) == UpperChar(name[n]))) {
