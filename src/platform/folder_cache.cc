@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -62,6 +63,15 @@ struct Folder {
 };
 
 std::unordered_map<std::string, Folder> g_folders;
+
+// The one folder that holds a handle (see FolderHandle). Stale when the
+// folder was read again since: another folder may stand there now.
+struct Handle {
+  std::string folder;
+  int fd = -1;
+  bool stale = false;
+};
+Handle g_handle;
 
 std::string_view HostNameOf(const Folder& folder, const StoredEntry& entry) {
   return std::string_view(folder.names).substr(entry.host_at, entry.host_size);
@@ -376,6 +386,7 @@ Folder& KnownFolder(const std::string& path) {
 // Reads a known folder again. A folder that is there but cannot be read
 // this time keeps what was read before.
 void Refresh(const std::string& path, Folder& folder) {
+  if (g_handle.folder == path) g_handle.stale = true;
   Folder fresh = ReadHostFolder(path, &folder);
   if (!fresh.listed && fresh.unsettled && folder.listed) {
     folder.unsettled = true;
@@ -493,5 +504,35 @@ void NoteFolderEntryRemoved(const std::string& folder_path, std::string_view hos
 }
 
 void ForgetFolders() {
+  ReleaseFolderHandle();
   g_folders.clear();
+}
+
+int FolderHandle(std::string_view folder, bool* opened_now) {
+  *opened_now = false;
+  if (g_handle.fd >= 0 && g_handle.folder == folder) {
+    if (!g_handle.stale) return g_handle.fd;
+    // The new handle comes before the old one goes, so that the program
+    // never holds fewer handles than before; without a free one the old
+    // handle serves on.
+    int fresh = open(g_handle.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fresh < 0) return g_handle.fd;
+    close(g_handle.fd);
+    g_handle.fd = fresh;
+    g_handle.stale = false;
+    return fresh;
+  }
+  ReleaseFolderHandle();
+  std::string path(folder);
+  int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    g_handle = Handle{std::move(path), fd};
+    *opened_now = true;
+  }
+  return fd;
+}
+
+void ReleaseFolderHandle() {
+  if (g_handle.fd >= 0) close(g_handle.fd);
+  g_handle = Handle{};
 }

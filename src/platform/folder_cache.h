@@ -34,6 +34,14 @@ void NoteFolderEntryRemoved(const std::string& folder, std::string_view host_nam
 // Forgets every folder (a new DOS world).
 void ForgetFolders();
 
+// A handle on a host folder for opening its entries by name, so that the
+// host need not walk the folder's whole path for each of them; -1 when none
+// can be had. One folder holds a handle at a time; a folder read again gets
+// a new one, and a new DOS world none. `opened_now`: the handle was opened
+// by this call.
+int FolderHandle(std::string_view folder, bool* opened_now);
+void ReleaseFolderHandle();
+
 // The CP850 form of a host name: "?" for what CP850 lacks and for control
 // bytes, which no DOS name holds and which would break a listing's lines.
 std::string LongFormOf(std::string_view host_name);

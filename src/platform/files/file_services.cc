@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos_world.h"
+#include "platform/folder_cache.h"
 #include "platform/run_end.h"
 
 namespace {
@@ -85,6 +86,29 @@ bool IsReadOnly(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
          (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// A listed file opened from its folder's handle: the check of a large folder
+// walks its path once, not once per file. A name gone from the held folder
+// is looked for by its path, as the folder may have been made anew there. A
+// handle that took the last free one gives it back to the file.
+int OpenListedFile(const std::string& path, int flags) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return open(path.c_str(), flags);
+  bool opened_now = false;
+  int handle = FolderHandle(
+      slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash), &opened_now);
+  if (handle < 0) return open(path.c_str(), flags);
+  int fd = openat(handle, path.c_str() + slash + 1, flags);
+  if (fd >= 0) return fd;
+  int error = errno;
+  if (opened_now && (error == EMFILE || error == ENFILE)) {
+    ReleaseFolderHandle();
+    return open(path.c_str(), flags);
+  }
+  if (error == ENOENT) return open(path.c_str(), flags);
+  errno = error;
+  return -1;
 }
 
 bool IsRefusal(int error) {
@@ -206,7 +230,7 @@ FileNumber OpenRandom(const Text& name) {
   struct stat info {};
   if (host.exists) {
     if (host.is_folder) RaiseRunTimeError(75);
-    opened.fd = open(host.path.c_str(), O_RDWR | O_CLOEXEC);
+    opened.fd = OpenListedFile(host.path, O_RDWR | O_CLOEXEC);
     int error = errno;
     // Root may open a read-only file for writing; DOS would not.
     if (opened.fd >= 0 && fstat(opened.fd, &info) == 0 &&
@@ -217,7 +241,7 @@ FileNumber OpenRandom(const Text& name) {
     }
     // Refused for writing: reading only.
     if (opened.fd < 0 && error != ENOENT) {
-      opened.fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
+      opened.fd = OpenListedFile(host.path, O_RDONLY | O_CLOEXEC);
       error = errno;
       if (opened.fd >= 0 && fstat(opened.fd, &info) != 0) info = {};
     }
