@@ -24,6 +24,7 @@ struct World {
 };
 
 World g_world;
+uint64_t g_world_changes = 0;
 
 void EnsureStarted() {
   if (!g_world.started) StartDosWorld();
@@ -70,6 +71,7 @@ size_t DosPathSize(const DosFolder& folder) {
 }  // namespace
 
 void StartDosWorld() {
+  ++g_world_changes;
   ForgetFolders();
   g_world = World{};
   g_world.started = true;
@@ -162,6 +164,11 @@ DosName LocateDosName(const Text& name) {
   return located;
 }
 
+uint64_t DosWorldGeneration() {
+  // Both counts only grow, so their sum moves whenever one of them does.
+  return g_world_changes + FolderCacheGeneration();
+}
+
 HostName ResolveFileName(const Text& name) {
   DosName located = LocateDosName(name);
   if (located.state == NameState::kNoDrive || located.state == NameState::kNoFolder)
@@ -252,6 +259,7 @@ bool SubstituteDrive(int drive, const DosFolder& target) {
     host = resolved;
     free(resolved);
   }
+  ++g_world_changes;
   if (!AddDrive(g_world.map, drive, host)) return false;
   g_world.folders[drive] = DosFolder{drive, {}};
   return true;

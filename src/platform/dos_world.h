@@ -58,6 +58,11 @@ struct DosName {
 };
 DosName LocateDosName(const Text& name);
 
+// Changes whenever the drive map or what is known of folders changes: while
+// it stands still, a name found from the same current drive and folders is
+// found alike.
+uint64_t DosWorldGeneration();
+
 // The host path of a folder, or of an entry in it.
 std::string HostPathOf(const DosFolder& folder, const std::string& host_name = {});
 // "E:\KAZAA" from the long names in CP850; a root is "E:\".

@@ -63,6 +63,7 @@ struct Folder {
 };
 
 std::unordered_map<std::string, Folder> g_folders;
+uint64_t g_generation = 0;
 
 // The one folder that holds a handle (see FolderHandle). Stale when the
 // folder was read again since: another folder may stand there now.
@@ -380,12 +381,14 @@ void TakeChangeTime(const std::string& path, Folder& folder) {
 Folder& KnownFolder(const std::string& path) {
   auto found = g_folders.find(path);
   if (found != g_folders.end()) return found->second;
+  ++g_generation;
   return g_folders.emplace(path, ReadHostFolder(path, nullptr)).first->second;
 }
 
 // Reads a known folder again. A folder that is there but cannot be read
 // this time keeps what was read before.
 void Refresh(const std::string& path, Folder& folder) {
+  ++g_generation;
   if (g_handle.folder == path) g_handle.stale = true;
   Folder fresh = ReadHostFolder(path, &folder);
   if (!fresh.listed && fresh.unsettled && folder.listed) {
@@ -461,6 +464,7 @@ std::vector<FolderEntry> ListFolderEntries(const std::string& folder_path) {
 }
 
 void NoteFolderEntryAdded(const std::string& folder_path, std::string_view host_name) {
+  ++g_generation;
   auto known = g_folders.find(folder_path);
   if (known == g_folders.end()) return;
   Folder& folder = known->second;
@@ -492,6 +496,7 @@ void NoteFolderEntryAdded(const std::string& folder_path, std::string_view host_
 }
 
 void NoteFolderEntryRemoved(const std::string& folder_path, std::string_view host_name) {
+  ++g_generation;
   auto known = g_folders.find(folder_path);
   if (known == g_folders.end()) return;
   Folder& folder = known->second;
@@ -504,8 +509,13 @@ void NoteFolderEntryRemoved(const std::string& folder_path, std::string_view hos
 }
 
 void ForgetFolders() {
+  ++g_generation;
   ReleaseFolderHandle();
   g_folders.clear();
+}
+
+uint64_t FolderCacheGeneration() {
+  return g_generation;
 }
 
 int FolderHandle(std::string_view folder, bool* opened_now) {

@@ -34,6 +34,10 @@ void NoteFolderEntryRemoved(const std::string& folder, std::string_view host_nam
 // Forgets every folder (a new DOS world).
 void ForgetFolders();
 
+// Counts the changes to what is known of folders: while it stands still, a
+// name found before is found alike.
+uint64_t FolderCacheGeneration();
+
 // A handle on a host folder for opening its entries by name, so that the
 // host need not walk the folder's whole path for each of them; -1 when none
 // can be had. One folder holds a handle at a time; a folder read again gets

@@ -58,6 +58,33 @@ bool IsValidNewName(std::string_view name) {
   return true;
 }
 
+// Where a "cd" went. The same name, from the same current drive and folder
+// of its drive, in an unchanged world, goes there again: the two "cd" lines
+// around each checked file look nothing up after the first files.
+struct CdMemo {
+  uint64_t generation = 0;
+  Text name;
+  int current_drive = -1;
+  DosFolder from;
+  DosFolder to;
+};
+
+CdMemo g_cd_memos[2];
+size_t g_next_cd_memo = 0;
+
+bool SameFolder(const DosFolder& a, const DosFolder& b) {
+  return a.drive == b.drive && a.names == b.names;
+}
+
+// The drive a name starts from, as LocateDosName takes it.
+int DriveOfName(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':') {
+    char letter = UpperChar(name[0]);
+    if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+  }
+  return CurrentDrive();
+}
+
 void ChangeDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
   if (arguments.size() > 1) return Say(output, shell_text::kTooManyParameters, arguments[1]);
   if (arguments.empty()) return Say(output, DosPathOf(CurrentFolder(CurrentDrive())));
@@ -66,11 +93,25 @@ void ChangeDirectory(const std::vector<Text>& arguments, CommandOutput& output) 
     if (!IsDrive(drive)) return Say(output, shell_text::kInvalidDrive);
     return Say(output, DosPathOf(CurrentFolder(drive)));
   }
-  DosName located = LocateDosName(arguments[0]);
+  const Text& name = arguments[0];
+  const DosFolder& from = CurrentFolder(DriveOfName(name));
+  uint64_t generation = DosWorldGeneration();
+  for (const CdMemo& memo : g_cd_memos) {
+    if (memo.generation == generation && memo.current_drive == CurrentDrive() &&
+        memo.name == name && SameFolder(memo.from, from))
+      return SetCurrentFolder(memo.to);
+  }
+  CdMemo memo{0, name, CurrentDrive(), from, {}};
+  DosName located = LocateDosName(name);
   if (located.state == NameState::kNoDrive) return Say(output, shell_text::kInvalidDrive);
   if (located.state != NameState::kFound || !located.is_folder)
     return Say(output, shell_text::kInvalidDirectory);
-  SetCurrentFolder(FolderOf(located));
+  memo.to = FolderOf(located);
+  // Taken after the lookup, which may have read folders.
+  memo.generation = DosWorldGeneration();
+  SetCurrentFolder(memo.to);
+  g_cd_memos[g_next_cd_memo] = std::move(memo);
+  g_next_cd_memo = (g_next_cd_memo + 1) % std::size(g_cd_memos);
 }
 
 void MakeDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
