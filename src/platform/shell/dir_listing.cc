@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 
@@ -119,7 +120,7 @@ Text FolderField() {
 // written into `field`, which is reused.
 void BuildFileField(Text& field, int64_t size) {
   char digits[24];
-  int count = std::snprintf(digits, sizeof digits, "%" PRId64, size);
+  int count = int(std::to_chars(digits, digits + sizeof digits, size).ptr - digits);
   size_t length = size_t(count) + size_t(count - 1) / 3;
   field.assign(length >= 14 ? 1 : 14 - length, ' ');
   for (int i = 0; i < count; ++i) {
