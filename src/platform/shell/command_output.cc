@@ -43,7 +43,8 @@ bool NamesNullDevice(std::string_view name) {
   std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
   last = last.substr(0, last.find('.'));
   while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
-  return last.size() == 3 && UpperCase(last) == "NUL";
+  return last.size() == 3 && UpperChar(last[0]) == 'N' && UpperChar(last[1]) == 'U' &&
+         UpperChar(last[2]) == 'L';
 }
 
 bool RedirectCommandOutput(CommandOutput& output, const Text& name, bool append) {
