@@ -1,0 +1,180 @@
+// Whole runs over a download folder of up to eight files with arbitrary host
+// names and bytes. Each file's verdict is worked out here from the trailer
+// layout; the run must count every file under that verdict, delete exactly
+// the defective ones in delete mode and nothing with /nokill, leave every
+// other file as it was, end normally, and touch nothing outside the drives'
+// folders, whatever its repair of the foreign prefixes runs.
+//
+// Input: a flag byte (delete mode, scan folder), then for each file a name
+// length byte, the name, a data length byte and the data (times two: up to
+// 510 bytes, so that the trailer's 300-byte limit is met and missed).
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "app/run_sequence.h"
+#include "platform/console.h"
+#include "platform/dos_world.h"
+#include "platform/files/file_services.h"
+#include "platform/run_end.h"
+#include "support/guarded_world.h"
+#include "support/temp_world.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+  CaptureScreen(nullptr);
+  fprintf(stderr, "run_fuzzer: %s\n", what.c_str());
+  abort();
+}
+
+GuardedWorld* g_guard = nullptr;
+TempWorld* g_world = nullptr;
+std::string g_cwd;
+
+enum class Expected { kOk, kDefective, kOtherPath, kNoFile };
+
+// The verdict from the trailer layout, one byte at a time.
+Expected JudgeBytes(const std::string& file, const std::string& scan) {
+  const int64_t length = int64_t(file.size());
+  auto at = [&](int64_t p) { return p >= 1 && p <= length ? file[size_t(p - 1)] : '\0'; };
+  int64_t start = 1;
+  for (int64_t p = length, read = 1; p >= 1; --p, ++read) {
+    if (read > 300) {
+      start = p;
+      break;
+    }
+    if (p <= length - 3 && at(p) == '\xFF' && at(p + 1) == '\xFF' && at(p + 2) == '\xFF' &&
+        at(p + 3) == '\xFF' && at(p + 9) == ':') {
+      start = p;
+      break;
+    }
+  }
+  const std::string window = length == 0 ? "" : file.substr(size_t(start - 1));
+  const size_t ten = window.size() < 10 ? 0 : window.size() - 10;
+  if (window.size() - ten < 4 || window.compare(ten, 4, "KAZA") != 0) return Expected::kNoFile;
+  size_t marker = window.find("\xFF\xFF\xFF\xFF");
+  size_t from = marker == std::string::npos ? 7 : marker + 8;
+  std::string path = from < window.size() ? window.substr(from) : "";
+  path = path.substr(0, path.find('\0'));
+  auto upper = [](std::string text) {
+    for (char& c : text)
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return text;
+  };
+  if (path.size() >= scan.size() && upper(path.substr(0, scan.size())) == upper(scan))
+    return Expected::kOk;
+  if (path.size() < 3 || path.compare(1, 2, ":\\") != 0) return Expected::kDefective;
+  return Expected::kOtherPath;
+}
+
+void Reset() {
+  std::error_code error;
+  for (const std::string& drive : {g_world->DriveC(), g_world->DriveE()}) {
+    for (auto it = fs::recursive_directory_iterator(drive, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+      if (!it->is_symlink()) chmod(it->path().c_str(), 0755);
+    }
+    for (const auto& entry : fs::directory_iterator(drive, error)) fs::remove_all(entry, error);
+  }
+  for (const auto& entry : fs::directory_iterator(g_world->Prefix() + "/dosdevices", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "c:" && name != "e:") fs::remove(entry.path(), error);
+  }
+  TempWorld::MakeFolder(g_world->DriveC() + "/START");
+  TempWorld::MakeFolder(g_world->DriveE() + "/KAZAA");
+  if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  unsetenv("COMSPEC");
+  g_guard = new GuardedWorld();
+  g_world = &g_guard->world();
+  atexit([] { delete g_guard; });  // the world goes when the fuzzer ends normally
+  g_cwd = fs::current_path().string();
+  Reset();
+  g_guard->Settle();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const bool delete_mode = data[0] & 1;
+  const bool in_root = data[0] & 2;
+  const std::string scan = in_root ? "E:\\" : "E:\\KAZAA\\";
+  const std::string folder = in_root ? g_world->DriveE() : g_world->DriveE() + "/KAZAA";
+  Reset();
+
+  // Host names: any bytes but "/" and NUL, ending in ".dat" so that the
+  // listing names them; not beginning with ".", which hides a file.
+  std::map<std::string, std::string> files;
+  size_t at = 1;
+  while (files.size() < 8 && at + 2 <= size) {
+    const size_t wanted_name = data[at++] % 64;
+    size_t name_length = std::min(wanted_name, size - at);
+    std::string name(reinterpret_cast<const char*>(data) + at, name_length);
+    at += name_length;
+    if (at >= size) break;
+    const size_t wanted_data = size_t(data[at++]) * 2;
+    size_t data_length = std::min(wanted_data, size - at);
+    std::string bytes(reinterpret_cast<const char*>(data) + at, data_length);
+    at += data_length;
+    for (char& c : name)
+      if (c == '/' || c == '\0') c = '_';
+    name += ".dat";
+    if (name[0] == '.') name.insert(0, "_");
+    if (files.count(name) || name.size() > 255) continue;
+    files[name] = bytes;
+    TempWorld::WriteFile(folder + "/" + name, bytes);
+  }
+  // A listing line that holds "<DIR>" is a folder's: a file whose name holds
+  // it is never checked, and so never touched.
+  auto listed = [](const std::string& name) { return name.find("<DIR>") == std::string::npos; };
+  int64_t expected[4] = {0, 0, 0, 0};
+  for (const auto& [name, bytes] : files)
+    if (listed(name)) ++expected[int(JudgeBytes(bytes, scan))];
+
+  std::string screen;
+  CaptureScreen(&screen);
+  RunState run;
+  run.ScanFolder = scan;
+  run.FolderDrive = "E:";
+  run.DeleteMode = delete_mode;
+  try {
+    StartDosWorld();
+    RunSequence(run);
+  } catch (const RunTimeError& error) {
+    CloseAllFiles();
+    Fail("run-time error " + std::to_string(error.number) + " at " + std::to_string(error.offset) +
+         "\n" + screen);
+  } catch (const std::exception& error) {
+    Fail(std::string("exception: ") + error.what());
+  }
+  CaptureScreen(nullptr);
+
+  if (run.OkCount != expected[0] || run.DefectiveCount != expected[1] ||
+      run.OtherPathCount != expected[2] || run.NoFileCount != expected[3])
+    Fail("counts differ from the verdicts " + std::to_string(expected[0]) + "," +
+         std::to_string(expected[1]) + "," + std::to_string(expected[2]) + "," +
+         std::to_string(expected[3]) + " of " + std::to_string(files.size()) + " files\n" + screen);
+  for (const auto& [name, bytes] : files) {
+    const std::string path = folder + "/" + name;
+    const bool gone =
+        delete_mode && listed(name) && JudgeBytes(bytes, scan) == Expected::kDefective;
+    if (TempWorld::Exists(path) == gone) Fail((gone ? "kept: " : "deleted: ") + name);
+    if (!gone && TempWorld::ReadFile(path) != bytes) Fail("changed: " + name);
+  }
+  for (const std::string& change : g_guard->ChangesOutsideDrives()) Fail(change);
+  return 0;
+}
