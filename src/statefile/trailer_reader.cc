@@ -24,26 +24,25 @@ struct Tail {
     return position > length ? '\0' : bytes[size_t(position - first)];
   }
   Text From(int64_t position, size_t count) const {
-    Text taken;
-    taken.reserve(count);
-    for (size_t i = 0; i < count; ++i) taken += At(position + int64_t(i));
+    Text taken(count, '\0');
+    for (size_t i = 0; i < count && position + int64_t(i) <= length; ++i)
+      taken[i] = bytes[size_t(position + int64_t(i) - first)];
     return taken;
   }
 };
 
-bool MarkerAt(const Tail& tail, int64_t p) {
-  for (int64_t k = 0; k < 4; ++k)
-    if (tail.At(p + k) != '\xFF') return false;
-  return true;
-}
-
-// The backward scan: where it stops is the window's first position.
+// The backward scan: where it stops is the window's first position. Every
+// position it looks at lies in the tail; a marker's four bytes do too.
 int64_t ScanForMarker(const Tail& tail) {
   const int64_t length = tail.length;
   int64_t read = 0;
   for (int64_t p = length; p >= 1; --p) {
     if (++read > kScanLimit) return p;
-    if (p <= length - 3 && MarkerAt(tail, p) && tail.At(p + 9) == ':') return p;
+    if (p > length - 3) continue;
+    const char* at = tail.bytes.data() + (p - tail.first);
+    if (at[0] == '\xFF' && at[1] == '\xFF' && at[2] == '\xFF' && at[3] == '\xFF' &&
+        tail.At(p + 9) == ':')
+      return p;
   }
   return 1;
 }
@@ -68,8 +67,8 @@ TrailerReading ReadTrailer(FileNumber file, const Text& scan_folder) {
 
   const int64_t marker = int64_t(InStr(window, kPathMarker));
   reading.MarkerPosition = marker;
-  Text behind_marker = Mid(window, size_t(marker + 8));
-  reading.StoredPath = behind_marker.substr(0, behind_marker.find('\0'));
+  reading.StoredPath = Mid(window, size_t(marker + 8));
+  if (size_t end = reading.StoredPath.find('\0'); end != Text::npos) reading.StoredPath.resize(end);
   reading.PathPosition = reading.WindowStart + marker + 7;
   const size_t n = scan_folder.size();
   reading.StoredPrefix = tail.From(reading.PathPosition, n);
