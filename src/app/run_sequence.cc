@@ -10,17 +10,46 @@
 #include "statefile/classification.h"
 #include "statefile/trailer_reader.h"
 
+namespace {
+
+// The command lines around each listed file, made once for the folders they
+// name rather than once per file.
+struct EntryCommands {
+  Text folder_drive, scan_folder, start_drive, start_directory;
+  Text enter_drive, enter_folder, leave_drive, leave_folder;
+};
+
+const EntryCommands& EntryCommandsOf(const RunState& run) {
+  static EntryCommands made;
+  if (made.enter_folder.empty() || made.folder_drive != run.FolderDrive ||
+      made.scan_folder != run.ScanFolder || made.start_drive != run.StartDrive ||
+      made.start_directory != run.StartDirectory) {
+    made = {run.FolderDrive,
+            run.ScanFolder,
+            run.StartDrive,
+            run.StartDirectory,
+            run.FolderDrive + " >nul",
+            "cd " + run.ScanFolder + " >nul",
+            run.StartDrive + " >nul",
+            "cd " + run.StartDirectory + " >nul"};
+  }
+  return made;
+}
+
+}  // namespace
+
 void CheckListedFile(RunState& run, const ListingEntry& entry) {
-  if (!run.FolderDrive.empty()) CommandShell(run.FolderDrive + " >nul");
-  CommandShell("cd " + run.ScanFolder + " >nul");
+  const EntryCommands& commands = EntryCommandsOf(run);
+  if (!run.FolderDrive.empty()) CommandShell(commands.enter_drive);
+  CommandShell(commands.enter_folder);
   // A file gone since the listing opens as an empty file and is not created.
   run.DownloadStateFile = OpenRandom(entry.ShortName);
   TrailerReading reading = ReadTrailer(run.DownloadStateFile, run.ScanFolder);
   ClassifyStateFile(run, reading, entry);
   CloseFile(run.DownloadStateFile);
   run.DownloadStateFile = 0;
-  CommandShell(run.StartDrive + " >nul");
-  CommandShell("cd " + run.StartDirectory + " >nul");
+  CommandShell(commands.leave_drive);
+  CommandShell(commands.leave_folder);
 }
 
 void RunSequence(RunState& run) {
