@@ -228,10 +228,22 @@ void SetShortName(StoredEntry& entry, std::string_view alias) {
 
 // The entry named by its long name: exactly, else in any letter case, the
 // first in dir's order.
-const StoredEntry* FindByName(const Folder& folder, std::string_view name) {
+const StoredEntry* FindByName(Folder& folder, std::string_view name) {
   if (folder.by_name.empty()) return nullptr;
   // An alias asked for is no long name, unless some long name holds a "~".
   if (folder.tilde_names == 0 && HoldsTilde(name)) return nullptr;
+  // Equal long names stand together in dir's order: the entry after the
+  // last one found is the answer when it is the first of them.
+  bool ordered = HasOrder(folder);
+  uint32_t next = folder.next_place;
+  if (ordered && next < folder.order.size()) {
+    const StoredEntry& candidate = folder.entries[folder.order[next]];
+    if (!candidate.removed && LongNameOf(folder, candidate) == name &&
+        (next == 0 || LongNameOf(folder, folder.entries[folder.order[next - 1]]) != name)) {
+      ++folder.next_place;
+      return &candidate;
+    }
+  }
   const StoredEntry* best = nullptr;
   bool best_exact = false;
   size_t mask = folder.by_name.size() - 1;
@@ -249,11 +261,12 @@ const StoredEntry* FindByName(const Folder& folder, std::string_view name) {
       best_exact = exact;
     }
   }
+  if (best && ordered) folder.next_place = folder.place[uint32_t(best - &folder.entries[0])] + 1;
   return best;
 }
 
 // Live aliases are unique (and upper-case), so the entry after the last one
-// found is the answer whenever it matches.
+// found, by name or alias, is the answer whenever it matches.
 const StoredEntry* FindByAlias(Folder& folder, std::string_view name) {
   if (folder.by_alias.empty() || name.size() > 12) return nullptr;
   bool ordered = HasOrder(folder);
