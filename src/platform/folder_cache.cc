@@ -327,6 +327,31 @@ std::string HostChild(const std::string& folder, std::string_view name) {
   return path;
 }
 
+// Puts the entries and their names in `numbers`' order, which becomes
+// 0, 1, 2, ...: listing a folder read in full and asking for its files in
+// dir's order then walk memory forward.
+void LayOutInOrder(Folder& folder, std::vector<uint32_t>& numbers) {
+  std::vector<StoredEntry> entries;
+  entries.reserve(numbers.size());
+  std::string names;
+  names.reserve(folder.names.size());
+  for (uint32_t number : numbers) {
+    const StoredEntry& old = folder.entries[number];
+    StoredEntry& entry = entries.emplace_back(old);
+    entry.host_at = uint32_t(names.size());
+    names.append(HostNameOf(folder, old));
+    if (old.long_at == old.host_at) {
+      entry.long_at = entry.host_at;
+    } else {
+      entry.long_at = uint32_t(names.size());
+      names.append(LongNameOf(folder, old));
+    }
+  }
+  folder.entries = std::move(entries);
+  folder.names = std::move(names);
+  for (uint32_t i = 0; i < numbers.size(); ++i) numbers[i] = i;
+}
+
 // Reads a folder from the host. Entries known from `known` keep their
 // aliases; the new ones get theirs in the order of their long names.
 Folder ReadHostFolder(const std::string& path, Folder* known) {
@@ -366,6 +391,7 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
   closedir(dir);
 
   SortInDirOrder(folder, fresh);
+  if (fresh.size() == folder.entries.size()) LayOutInOrder(folder, fresh);
   std::vector<std::string_view> long_names;
   long_names.reserve(fresh.size());
   for (uint32_t number : fresh) long_names.push_back(LongNameOf(folder, folder.entries[number]));
