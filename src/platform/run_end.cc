@@ -148,8 +148,10 @@ void RequestBreak() {
     g_break.store(true);
 }
 
+// A break is rare and the check runs many times per file: it looks at the
+// flag before it takes it, and a command's flags need no full fences.
 void BreakCheck() {
-  if (g_break.exchange(false)) throw RunInterrupted{};
+  if (g_break.load(std::memory_order_relaxed) && g_break.exchange(false)) throw RunInterrupted{};
 }
 
 void WatchForBreak() {
@@ -163,13 +165,13 @@ void WatchForBreak() {
 }
 
 void EnterCommand() {
-  g_command_break.store(false);
-  g_in_command.store(true);
+  g_command_break.store(false, std::memory_order_relaxed);
+  g_in_command.store(true, std::memory_order_release);
 }
 
 void LeaveCommand() {
-  g_in_command.store(false);
-  g_command_break.store(false);
+  g_in_command.store(false, std::memory_order_relaxed);
+  g_command_break.store(false, std::memory_order_release);
 }
 
 bool CommandBreakRequested() {
