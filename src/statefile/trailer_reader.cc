@@ -1,5 +1,7 @@
 #include "statefile/trailer_reader.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <string_view>
 
@@ -31,20 +33,24 @@ struct Tail {
   }
 };
 
-// The backward scan: where it stops is the window's first position. Every
-// position it looks at lies in the tail; a marker's four bytes do too.
+// The backward scan: where it stops is the window's first position. It
+// looks at the last kScanLimit positions, from the end down, for a marker
+// whose four bytes lie in the file and whose drive colon follows; without
+// one it stops on the position below them, or at the first. Only bytes FF
+// can begin a marker, so it jumps from one to the next.
 int64_t ScanForMarker(const Tail& tail) {
   const int64_t length = tail.length;
-  int64_t read = 0;
-  for (int64_t p = length; p >= 1; --p) {
-    if (++read > kScanLimit) return p;
-    if (p > length - 3) continue;
-    const char* at = tail.bytes.data() + (p - tail.first);
-    if (at[0] == '\xFF' && at[1] == '\xFF' && at[2] == '\xFF' && at[3] == '\xFF' &&
-        tail.At(p + 9) == ':')
-      return p;
+  const int64_t lowest = std::max<int64_t>(1, length - (kScanLimit - 1));
+  const char* bytes = tail.bytes.data();
+  for (int64_t p = length - 3; p >= lowest; --p) {
+    const void* found = memrchr(bytes, 0xFF, size_t(p - tail.first + 1));
+    if (!found) break;
+    p = tail.first + (static_cast<const char*>(found) - bytes);
+    if (p < lowest) break;
+    const char* at = bytes + (p - tail.first);
+    if (at[1] == '\xFF' && at[2] == '\xFF' && at[3] == '\xFF' && tail.At(p + 9) == ':') return p;
   }
-  return 1;
+  return length > kScanLimit ? length - kScanLimit : 1;
 }
 
 }  // namespace
