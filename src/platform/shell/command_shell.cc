@@ -148,6 +148,26 @@ void Substitute(const std::vector<Text>& arguments, CommandOutput& output) {
     Say(output, shell_text::kInvalidParameter, arguments[0]);
 }
 
+// A line taken apart. The run sends the same few lines for every file, so
+// the last ones are kept as they were taken apart.
+struct ParsedLine {
+  bool made = false;
+  Text line;
+  CommandLine parsed;
+};
+
+ParsedLine g_parsed_lines[4];
+size_t g_next_parsed_line = 0;
+
+const CommandLine& ParsedOnce(const Text& line) {
+  for (const ParsedLine& kept : g_parsed_lines)
+    if (kept.made && kept.line == line) return kept.parsed;
+  ParsedLine& slot = g_parsed_lines[g_next_parsed_line];
+  g_next_parsed_line = (g_next_parsed_line + 1) % std::size(g_parsed_lines);
+  slot = ParsedLine{true, line, ParseCommandLine(line)};
+  return slot.parsed;
+}
+
 void RunCommand(const CommandLine& line, CommandOutput& output) {
   Text command = UpperCase(line.command);
   const std::vector<Text>& arguments = line.arguments;
@@ -173,7 +193,7 @@ void CommandShell(const Text& line) {
   if (line.size() > kLongestLine) RaiseRunTimeError(5);
   if (!ComspecIsBuiltIn()) RaiseRunTimeError(5);
   if (g_record) g_record->push_back(line);
-  CommandLine parsed = ParseCommandLine(line);
+  const CommandLine& parsed = ParsedOnce(line);
   CommandScope scope;
   CommandOutput output;
   if (parsed.piped) return Say(output, shell_text::kUnknownCommand);
