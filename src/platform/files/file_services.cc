@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos_world.h"
@@ -64,14 +66,18 @@ FileNumber Register(OpenFile opened, const struct stat* known = nullptr) {
 }
 
 // DOS refuses these characters in a file name; a colon only follows a drive.
+constexpr std::array<bool, 256> kRefusedInName = [] {
+  std::array<bool, 256> refused{};
+  for (int c = 0; c < 32; ++c) refused[c] = true;
+  for (char c : std::string_view("\"+,;<=>[]|")) refused[static_cast<unsigned char>(c)] = true;
+  return refused;
+}();
+
 void RequireValidName(const Text& name) {
   if (name.empty()) RaiseRunTimeError(64);
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = name[i];
-    bool drive_colon = c == ':' && i == 1;
-    if (c < 32 || (c == ':' && !drive_colon) ||
-        std::string_view("\"+,;<=>[]|").find(char(c)) != std::string_view::npos)
-      RaiseRunTimeError(64);
+    if (kRefusedInName[c] || (c == ':' && i != 1)) RaiseRunTimeError(64);
   }
 }
 
