@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <unistd.h>
@@ -33,6 +34,8 @@ void WriteOut(std::string_view bytes) {
   // Failed screen writes are ignored; the run goes on.
   while (!bytes.empty()) {
     ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    // Ctrl+C only sets a flag; the line it cut into is still written in full.
+    if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;
     bytes.remove_prefix(size_t(written));
   }
