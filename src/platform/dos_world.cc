@@ -185,7 +185,13 @@ HostName ResolveFileName(const Text& name) {
 
 std::string HostPathOf(const DosFolder& folder, const std::string& host_name) {
   EnsureStarted();
-  std::string path = g_world.map.roots[folder.drive];
+  const std::string& root = g_world.map.roots[folder.drive];
+  // Room for the whole path, and for a file name below it, from the start.
+  size_t size = root.size() + 1 + host_name.size() + 32;
+  for (const std::string& name : folder.names) size += 1 + name.size();
+  std::string path;
+  path.reserve(size);
+  path = root;
   for (const std::string& name : folder.names) path = HostChild(std::move(path), name);
   if (!host_name.empty()) path = HostChild(std::move(path), host_name);
   return path;
