@@ -2,6 +2,9 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "platform/console.h"
 #include "platform/dos_world.h"
@@ -17,10 +20,22 @@ constexpr size_t kLongestLine = 124;
 
 std::vector<Text>* g_record = nullptr;
 
+// getenv("COMSPEC"), looked up on every command line: the first entry of
+// the environment that starts so, with a byte or two looked at for most.
+const char* Comspec() {
+  constexpr std::string_view kEntry = "COMSPEC=";
+  if (!environ) return nullptr;
+  for (char** entry = environ; *entry; ++entry)
+    if ((*entry)[0] == 'C' && (*entry)[1] == 'O' && (*entry)[2] == 'M' &&
+        std::strncmp(*entry, kEntry.data(), kEntry.size()) == 0)
+      return *entry + kEntry.size();
+  return nullptr;
+}
+
 // Only an interpreter in this process shares the current drive and
 // directory with the program; COMSPEC may name no other.
 bool ComspecIsBuiltIn() {
-  const char* comspec = getenv("COMSPEC");
+  const char* comspec = Comspec();
   if (!comspec || !*comspec) return true;
   std::string_view path = comspec;
   size_t cut = path.find_last_of("\\/:");
