@@ -1,17 +1,13 @@
 // Whole runs of build/datwacht in throw-away DOS worlds: the screen bytes,
 // datwacht.log, what is left in the folders, the drive links and the exit
 // status.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <stdexcept>
-#include <thread>
 
 #include "common/cp850.h"
+#include "support/fifo_gate.h"
 #include "support/run_program.h"
 #include "support/running_program.h"
 #include "support/state_files.h"
@@ -354,47 +350,21 @@ INSTANTIATE_TEST_SUITE_P(
             {"ETC", "TMP", "../ETC", "../TMP", "prefix/ETC", "drive_c/ETC", "drive_e/PA"}}),
     [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
 
-// Opening a read-only named pipe waits for a writer. The listing holds two
-// of them before B.DAT: once the run has got past the first, it cannot get
-// past the second before this test lets it, and B.DAT goes in between.
-class PipeGate {
- public:
-  explicit PipeGate(std::string path) : path_(std::move(path)) {
-    if (mkfifo(path_.c_str(), 0444) != 0) throw std::runtime_error("mkfifo failed");
-  }
-  // Lets the run's open through; false when it never came.
-  bool Open() {
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-      // Succeeds only while a reader waits in its open.
-      int writer = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (writer >= 0) {
-        close(writer);
-        return true;
-      }
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-  // Never leaves a run waiting: a reader-writer open never blocks.
-  void Release() { close(open(path_.c_str(), O_RDWR | O_CLOEXEC)); }
-
- private:
-  std::string path_;
-};
-
+// The listing holds two gates before B.DAT: once the run has got past the
+// first, it cannot get past the second before this test lets it, and B.DAT
+// goes in between.
 TEST(RunTest, AFileRemovedBetweenTheListingAndItsCheckIsJudgedEmpty) {
   TempWorld world;
   std::string kazaa = world.DriveE() + "/KAZAA";
   TempWorld::MakeFolder(kazaa);
-  PipeGate first(kazaa + "/A1.DAT");
-  PipeGate second(kazaa + "/A2.DAT");
+  FifoGate first(kazaa + "/A1.DAT");
+  FifoGate second(kazaa + "/A2.DAT");
   MakeStateFile(kazaa + "/B.DAT", "E:\\KAZAA\\B.MP3");
 
   RunningProgram running = StartProgram({"E:\\KAZAA"}, world.DriveC() + "/START");
-  bool passed_first = first.Open();
+  bool passed_first = first.Pass();
   if (passed_first) fs::remove(kazaa + "/B.DAT");
-  bool passed_second = passed_first && second.Open();
+  bool passed_second = passed_first && second.Pass();
   first.Release();
   second.Release();
   ProgramRun run = FinishProgram(running);
