@@ -94,25 +94,35 @@ bool IsReadOnly(const std::string& path) {
          (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+// An open may wait, for a named pipe without a writer; Ctrl+C then ends the
+// run as an interruption, not as a refused open.
+int OpenWaiting(int folder, const char* name, int flags) {
+  for (;;) {
+    int fd = openat(folder, name, flags);
+    if (fd >= 0 || errno != EINTR) return fd;
+    BreakCheck();
+  }
+}
+
 // A listed file opened from its folder's handle: the check of a large folder
 // walks its path once, not once per file. A name gone from the held folder
 // is looked for by its path, as the folder may have been made anew there. A
 // handle that took the last free one gives it back to the file.
 int OpenListedFile(const std::string& path, int flags) {
   size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return open(path.c_str(), flags);
+  if (slash == std::string::npos) return OpenWaiting(AT_FDCWD, path.c_str(), flags);
   bool opened_now = false;
   int handle = FolderHandle(
       slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash), &opened_now);
-  if (handle < 0) return open(path.c_str(), flags);
-  int fd = openat(handle, path.c_str() + slash + 1, flags);
+  if (handle < 0) return OpenWaiting(AT_FDCWD, path.c_str(), flags);
+  int fd = OpenWaiting(handle, path.c_str() + slash + 1, flags);
   if (fd >= 0) return fd;
   int error = errno;
   if (opened_now && (error == EMFILE || error == ENFILE)) {
     ReleaseFolderHandle();
-    return open(path.c_str(), flags);
+    return OpenWaiting(AT_FDCWD, path.c_str(), flags);
   }
-  if (error == ENOENT) return open(path.c_str(), flags);
+  if (error == ENOENT) return OpenWaiting(AT_FDCWD, path.c_str(), flags);
   errno = error;
   return -1;
 }
