@@ -9,6 +9,7 @@
 #include "common/cp850.h"
 #include "support/fifo_gate.h"
 #include "support/run_program.h"
+#include "support/run_texts.h"
 #include "support/running_program.h"
 #include "support/state_files.h"
 #include "support/temp_world.h"
@@ -16,13 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Lines as the program writes them, each ended by CR LF.
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
 
 const std::string kBanner = Lines({"DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.",
                                    "Freie Linux-Fassung, Version 1.03 vom 10. Maerz 2003."});
@@ -68,32 +62,6 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
   std::vector<std::string> all;
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
-}
-
-// The failure report; the address names a source line, so it is masked.
-std::string Report(std::string_view message) {
-  return "\r\n" + std::string(message) +
-         " in Zeile Keine Zeilennummer in Modul DATWACHT an Adresse ####:####\r\n";
-}
-
-// `text` against `shape`, where "#" stands for any digit.
-bool HasShape(std::string_view text, std::string_view shape) {
-  if (text.size() != shape.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    bool digit = text[i] >= '0' && text[i] <= '9';
-    if (shape[i] == '#' ? !digit : shape[i] != text[i]) return false;
-  }
-  return true;
-}
-
-std::string MaskAddress(std::string screen) {
-  const std::string_view kAt = "an Adresse ";
-  for (size_t at = screen.find(kAt); at != std::string::npos; at = screen.find(kAt, at + 1)) {
-    size_t address = at + kAt.size();
-    if (screen.size() >= address + 9 && screen[address + 4] == ':')
-      screen.replace(address, 9, "####:####");
-  }
-  return screen;
 }
 
 // A Kazaa folder of every verdict: files in E:\KAZAA, a folder and a text
@@ -194,13 +162,7 @@ TEST_P(RunTest, ChecksTheFolder) {
   if (s.log.empty()) {
     EXPECT_FALSE(TempWorld::Exists(start + "/datwacht.log"));
   } else {
-    std::string log = TempWorld::ReadFile(start + "/datwacht.log");
-    size_t header_end = log.find("\r\n");
-    ASSERT_NE(header_end, std::string::npos) << log;
-    EXPECT_TRUE(
-        HasShape(log.substr(0, header_end), "Logfile DATWACHT 1.03 am ##-##-#### um ##:##:##"))
-        << log;
-    EXPECT_EQ(log.substr(header_end + 2), Lines(s.log));
+    EXPECT_EQ(LogBody(start + "/datwacht.log"), Lines(s.log));
   }
   for (const std::string& path : s.made)
     EXPECT_TRUE(TempWorld::Exists(world.root() + "/" + path)) << path;
