@@ -8,7 +8,8 @@
 #include <stdexcept>
 
 ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& cwd,
-                      const std::vector<std::string>& environment) {
+                      const std::vector<std::string>& environment,
+                      const std::function<bool()>& in_child) {
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
   pid_t child = fork();
@@ -19,6 +20,7 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::stri
     dup2(nothing, STDIN_FILENO);
     close(pipe_ends[0]);
     close(pipe_ends[1]);
+    if (in_child && !in_child()) _exit(125);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
     std::vector<char*> argv;

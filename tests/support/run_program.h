@@ -1,6 +1,7 @@
 // Runs the built program as a process and collects what it printed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@ struct ProgramRun {
 };
 
 // Runs build/datwacht with `arguments` in the host folder `cwd`; `environment`
-// entries ("NAME=value") are added to the current environment.
+// entries ("NAME=value") are added to the current environment. `in_child`,
+// when given, runs in the new process before it enters `cwd`; false
+// from it ends the child with status 125.
 ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& cwd = ".",
-                      const std::vector<std::string>& environment = {});
+                      const std::vector<std::string>& environment = {},
+                      const std::function<bool()>& in_child = {});
