@@ -45,19 +45,7 @@ void FillDrives() {
 
 // Empties the drives and takes back the drive links, then starts afresh.
 void ResetWorld() {
-  std::error_code error;
-  for (const std::string& drive : {g_world->DriveC(), g_world->DriveE()}) {
-    for (auto it = fs::recursive_directory_iterator(drive, error);
-         it != fs::recursive_directory_iterator(); it.increment(error)) {
-      if (!it->is_symlink()) chmod(it->path().c_str(), 0755);
-    }
-    for (const auto& entry : fs::directory_iterator(drive, error)) fs::remove_all(entry, error);
-  }
-  for (const auto& entry : fs::directory_iterator(g_world->Prefix() + "/dosdevices", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name != "c:" && name != "e:") fs::remove(entry.path(), error);
-  }
-  TempWorld::MakeFolder(g_world->DriveC() + "/START");
+  g_world->EmptyDrives();
   FillDrives();
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
   StartDosWorld();

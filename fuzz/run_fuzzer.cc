@@ -24,6 +24,7 @@
 #include "platform/dos_world.h"
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
+#include "reference_reading.h"
 #include "support/guarded_world.h"
 #include "support/temp_world.h"
 
@@ -43,29 +44,11 @@ std::string g_cwd;
 
 enum class Expected { kOk, kDefective, kOtherPath, kNoFile };
 
-// The verdict from the trailer layout, one byte at a time.
+// The verdict from the slow reading of the trailer layout.
 Expected JudgeBytes(const std::string& file, const std::string& scan) {
-  const int64_t length = int64_t(file.size());
-  auto at = [&](int64_t p) { return p >= 1 && p <= length ? file[size_t(p - 1)] : '\0'; };
-  int64_t start = 1;
-  for (int64_t p = length, read = 1; p >= 1; --p, ++read) {
-    if (read > 300) {
-      start = p;
-      break;
-    }
-    if (p <= length - 3 && at(p) == '\xFF' && at(p + 1) == '\xFF' && at(p + 2) == '\xFF' &&
-        at(p + 3) == '\xFF' && at(p + 9) == ':') {
-      start = p;
-      break;
-    }
-  }
-  const std::string window = length == 0 ? "" : file.substr(size_t(start - 1));
-  const size_t ten = window.size() < 10 ? 0 : window.size() - 10;
-  if (window.size() - ten < 4 || window.compare(ten, 4, "KAZA") != 0) return Expected::kNoFile;
-  size_t marker = window.find("\xFF\xFF\xFF\xFF");
-  size_t from = marker == std::string::npos ? 7 : marker + 8;
-  std::string path = from < window.size() ? window.substr(from) : "";
-  path = path.substr(0, path.find('\0'));
+  const TrailerReading reading = ReferenceReading(file, scan.size());
+  if (!reading.SignaturePresent) return Expected::kNoFile;
+  const std::string& path = reading.StoredPath;
   auto upper = [](std::string text) {
     for (char& c : text)
       if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
@@ -78,19 +61,7 @@ Expected JudgeBytes(const std::string& file, const std::string& scan) {
 }
 
 void Reset() {
-  std::error_code error;
-  for (const std::string& drive : {g_world->DriveC(), g_world->DriveE()}) {
-    for (auto it = fs::recursive_directory_iterator(drive, error);
-         it != fs::recursive_directory_iterator(); it.increment(error)) {
-      if (!it->is_symlink()) chmod(it->path().c_str(), 0755);
-    }
-    for (const auto& entry : fs::directory_iterator(drive, error)) fs::remove_all(entry, error);
-  }
-  for (const auto& entry : fs::directory_iterator(g_world->Prefix() + "/dosdevices", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name != "c:" && name != "e:") fs::remove(entry.path(), error);
-  }
-  TempWorld::MakeFolder(g_world->DriveC() + "/START");
+  g_world->EmptyDrives();
   TempWorld::MakeFolder(g_world->DriveE() + "/KAZAA");
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
 }

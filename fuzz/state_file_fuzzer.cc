@@ -19,6 +19,7 @@
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
+#include "reference_reading.h"
 #include "report/log_file.h"
 #include "statefile/classification.h"
 #include "statefile/trailer_reader.h"
@@ -45,46 +46,6 @@ const Text kScanFolders[8] = {
     Text("E:\\") + Text("MÜLL\\"_cp850),
     "E:\\A VERY\\LONG\\FOLDER\\NAME\\THAT\\GOES\\ON\\AND\\ON\\FOR\\SEVENTY\\BYTES\\",
 };
-
-// The trailer layout read the slow way: one byte per position, zero past the
-// end, the 300-byte limit counted as the scan counts it.
-TrailerReading ReferenceReading(const std::string& file, size_t n) {
-  const int64_t length = int64_t(file.size());
-  auto at = [&](int64_t p) { return p >= 1 && p <= length ? file[size_t(p - 1)] : '\0'; };
-  TrailerReading r;
-  int64_t start = 1;
-  int64_t read = 0;
-  for (int64_t p = length; p >= 1; --p) {
-    ++read;
-    if (read > 300) {
-      start = p;
-      break;
-    }
-    if (p <= length - 3 && at(p) == '\xFF' && at(p + 1) == '\xFF' && at(p + 2) == '\xFF' &&
-        at(p + 3) == '\xFF' && at(p + 9) == ':') {
-      start = p;
-      break;
-    }
-  }
-  r.WindowStart = start;
-  for (int64_t p = start; p <= length; ++p) r.TailWindow += at(p);
-  const std::string& w = r.TailWindow;
-  const size_t ten = w.size() < 10 ? 0 : w.size() - 10;
-  r.SignaturePresent = w.size() - ten >= 4 && w.compare(ten, 4, "KAZA") == 0;
-  if (!r.SignaturePresent) return r;
-  for (size_t q = 0; q + 4 <= w.size(); ++q) {
-    if (w.compare(q, 4, "\xFF\xFF\xFF\xFF") == 0) {
-      r.MarkerPosition = int64_t(q + 1);
-      break;
-    }
-  }
-  for (size_t q = size_t(r.MarkerPosition + 8); q <= w.size() && w[q - 1] != '\0'; ++q)
-    r.StoredPath += w[q - 1];
-  r.PathPosition = r.WindowStart + r.MarkerPosition + 7;
-  for (size_t k = 0; k < n; ++k) r.StoredPrefix += at(r.PathPosition + int64_t(k));
-  if (r.StoredPath.size() > n) r.RelativeName = r.StoredPath.substr(n);
-  return r;
-}
 
 bool SameReading(const TrailerReading& a, const TrailerReading& b) {
   return a.WindowStart == b.WindowStart && a.TailWindow == b.TailWindow &&

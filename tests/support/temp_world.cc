@@ -53,6 +53,22 @@ std::string TempWorld::HostPath(const Text& dos_name) {
   return ResolveFileName(dos_name).path;
 }
 
+void TempWorld::EmptyDrives() {
+  std::error_code error;
+  for (const std::string& drive : {DriveC(), DriveE()}) {
+    for (auto it = fs::recursive_directory_iterator(drive, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+      if (!it->is_symlink()) chmod(it->path().c_str(), 0755);
+    }
+    for (const auto& entry : fs::directory_iterator(drive, error)) fs::remove_all(entry, error);
+  }
+  for (const auto& entry : fs::directory_iterator(Prefix() + "/dosdevices", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "c:" && name != "e:") fs::remove(entry.path(), error);
+  }
+  MakeFolder(DriveC() + "/START");
+}
+
 void TempWorld::WriteFile(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -24,6 +24,10 @@ class TempWorld {
   // resolve it).
   static std::string HostPath(const Text& dos_name);
 
+  // Back to the fresh world's folders: the drives emptied (read-only
+  // entries too), drive links beyond c: and e: taken back, C:\START made.
+  void EmptyDrives();
+
   // Host-side helpers; `path` is a host path. WriteFile makes the folders on
   // the way.
   static void WriteFile(const std::string& path, const std::string& bytes);
