@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "support/temp_world.h"
+#include "support/test_helpers.h"
 
 namespace {
 
@@ -125,19 +126,16 @@ TEST_F(FolderCacheTest, AFolderThatCannotBeReadForAMomentIsReadLater) {
   std::string other = world_.DriveE() + "/OTHER";
   TempWorld::WriteFile(other + "/later.txt", "");
   EXPECT_EQ(Found("known.txt"), "known.txt");
-  int next = open("/dev/null", O_RDONLY);
-  ASSERT_GE(next, 0);
-  close(next);
-  rlimit saved{};
-  getrlimit(RLIMIT_NOFILE, &saved);
-  rlimit tight = saved;
-  tight.rlim_cur = rlim_t(next);
-  setrlimit(RLIMIT_NOFILE, &tight);
-  bool other_found = FindFolderEntry(other, "later.txt").has_value();
-  // A name not found makes the folder be read again, which fails now.
-  EXPECT_EQ(Found("missing.txt"), "-");
-  std::string known_after_miss = Found("KNOWN.TXT");
-  setrlimit(RLIMIT_NOFILE, &saved);
+  bool other_found;
+  std::string missing, known_after_miss;
+  {
+    NoFreeHandles none;
+    other_found = FindFolderEntry(other, "later.txt").has_value();
+    // A name not found makes the folder be read again, which fails now.
+    missing = Found("missing.txt");
+    known_after_miss = Found("KNOWN.TXT");
+  }
+  EXPECT_EQ(missing, "-");
   EXPECT_FALSE(other_found);
   EXPECT_EQ(known_after_miss, "known.txt");
   EXPECT_TRUE(FindFolderEntry(other, "LATER.TXT"));

@@ -1,7 +1,10 @@
 // Small helpers the unit tests share.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -37,4 +40,24 @@ class SavedVariable {
   const char* name_;
   bool had_;
   std::string value_;
+};
+
+// While it lives the process has no free file handle: the limit is set to
+// the lowest free one.
+class NoFreeHandles {
+ public:
+  NoFreeHandles() {
+    int next = open("/dev/null", O_RDONLY);
+    if (next >= 0) close(next);
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit tight = saved_;
+    tight.rlim_cur = rlim_t(next < 0 ? 0 : next);
+    setrlimit(RLIMIT_NOFILE, &tight);
+  }
+  ~NoFreeHandles() { setrlimit(RLIMIT_NOFILE, &saved_); }
+  NoFreeHandles(const NoFreeHandles&) = delete;
+  NoFreeHandles& operator=(const NoFreeHandles&) = delete;
+
+ private:
+  rlimit saved_{};
 };

@@ -183,18 +183,13 @@ TEST_F(FileServicesTest, CloseAllWritesEveryBufferAndGoesOnPastAFailure) {
 
 TEST_F(FileServicesTest, WithoutAFreeHandleWritingIs67AndRandomAccess75) {
   CloseFile(OpenRandom("locked.dat"));  // the folder is known before
-  int next = open("/dev/null", O_RDONLY);
-  ASSERT_GE(next, 0);
-  close(next);
-  rlimit saved{};
-  getrlimit(RLIMIT_NOFILE, &saved);
-  rlimit tight = saved;
-  tight.rlim_cur = rlim_t(next);
-  setrlimit(RLIMIT_NOFILE, &tight);
-  int write_error = ErrorOf([] { OpenTextWrite("new.txt"); });
-  int random_error = ErrorOf([] { OpenRandom("locked.dat"); });
-  int read_error = ErrorOf([] { OpenTextRead("locked.dat"); });
-  setrlimit(RLIMIT_NOFILE, &saved);
+  int write_error, random_error, read_error;
+  {
+    NoFreeHandles none;
+    write_error = ErrorOf([] { OpenTextWrite("new.txt"); });
+    random_error = ErrorOf([] { OpenRandom("locked.dat"); });
+    read_error = ErrorOf([] { OpenTextRead("locked.dat"); });
+  }
   EXPECT_EQ(write_error, 67);
   EXPECT_EQ(random_error, 75);
   EXPECT_EQ(read_error, 53);
