@@ -3,6 +3,16 @@
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
 
+namespace {
+
+// A folder name that could lead off the repair drive (a drive, a host path,
+// a quote) or name no single folder ends the chain, as redirection does.
+bool EndsTheChain(std::string_view segment) {
+  return HoldsRedirectionOrControl(segment) || segment.find_first_of(":/\"*?") != Text::npos;
+}
+
+}  // namespace
+
 void RepairPaths(const RunState& run) {
   const Text repair_drive = Left(run.PathList[1], 2);
   for (int k = 2; k <= run.PathCount; ++k) {
@@ -22,7 +32,7 @@ void RepairPaths(const RunState& run) {
     // prefix length is left alone.
     for (size_t slash = InStr(remaining, "\\"); slash > 0; slash = InStr(remaining, "\\")) {
       Text segment = Left(remaining, slash - 1);
-      if (HoldsRedirectionOrControl(segment)) break;
+      if (EndsTheChain(segment)) break;
       CommandShell("mkdir " + segment + " >nul");
       CommandShell("cd " + segment + " >nul");
       remaining = Mid(remaining, slash + 1);

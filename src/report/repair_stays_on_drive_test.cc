@@ -1,0 +1,96 @@
+// The path repair makes folders only below the root of the scan folder's
+// drive, in a world laid out as Wine lays one out: besides c: and e:, a z:
+// that stands for the host's root, here the folder that holds the world.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/dos_world.h"
+#include "platform/shell/command_shell.h"
+#include "report/path_repair.h"
+#include "support/guarded_world.h"
+#include "support/host_snapshot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ChainCase {
+  std::string name;
+  std::string entry;  // a path list entry beside the scan folder E:\KAZAA\ .
+  std::vector<std::string> commands;
+  std::vector<std::string> made;  // folders on E:, below its root
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::vector<std::string> kSubstD = {"net use D: /DELETE >nul", "subst D: E:\\ >nul"};
+const std::vector<std::string> kToRoot = {"E:", "cd E:\\"};
+
+std::vector<std::string> Commands(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+class RepairStaysOnDriveTest : public testing::TestWithParam<ChainCase> {
+ protected:
+  void SetUp() override {
+    // What the host's home would hold, for a path that names it.
+    TempWorld::MakeFolder(guard_.parent() + "/HOME/USER/.CONFIG");
+    fs::create_directory_symlink(guard_.parent(), guard_.world().Prefix() + "/dosdevices/z:");
+    StartDosWorld();
+    guard_.Settle();
+  }
+  GuardedWorld guard_;
+};
+
+TEST_P(RepairStaysOnDriveTest, NoFolderOffTheRepairDrive) {
+  const ChainCase& c = GetParam();
+  TempWorld& world = guard_.world();
+  const HostSnapshot drive_c = SnapshotTree(world.DriveC());
+  const HostSnapshot drive_e = SnapshotTree(world.DriveE());
+  RunState run;
+  run.PathList = {"", "E:\\KAZAA\\", c.entry};
+  run.PathCount = 2;
+
+  std::vector<Text> commands;
+  RecordCommands(&commands);
+  RepairPaths(run);
+  RecordCommands(nullptr);
+
+  EXPECT_EQ(commands, c.commands);
+  EXPECT_EQ(guard_.ChangesOutsideDrives(), std::vector<std::string>{});
+  EXPECT_EQ(SnapshotChanges(drive_c, SnapshotTree(world.DriveC())), std::vector<std::string>{});
+  std::vector<std::string> made;
+  for (const std::string& folder : c.made) made.push_back("created " + world.DriveE() + folder);
+  EXPECT_EQ(SnapshotChanges(drive_e, SnapshotTree(world.DriveE())), made);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Segments, RepairStaysOnDriveTest,
+    testing::Values(
+        // "mkdir Z:AB" would make AB in the host's root.
+        ChainCase{"DriveInASegment", "D:\\Z:AB\\Q", Commands({kSubstD, kToRoot}), {}},
+        // A host path, with slashes, into the host's home.
+        ChainCase{"HostPathInASegment",
+                  "D:\\Z:/HOME/USER/.CONFIG/AUTOSTART\\x",
+                  Commands({kSubstD, kToRoot}),
+                  {}},
+        // "cd C:.." climbs from the start directory on C:.
+        ChainCase{"ClimbOnTheStartDrive", "D:\\C:..\\C:ROOTX\\x", Commands({kSubstD, kToRoot}), {}},
+        // The folders before such a segment are made; none after it.
+        ChainCase{"AfterAFolder",
+                  "E:\\KEEP\\C:X\\Y\\",
+                  Commands({kToRoot, {"mkdir KEEP >nul", "cd KEEP >nul"}}),
+                  {"/KEEP"}},
+        ChainCase{"Slash", "E:\\A/B\\C\\", kToRoot, {}},
+        ChainCase{"LeadingSlash", "E:\\/ETC\\C\\", kToRoot, {}},
+        ChainCase{"Quote", "E:\\\"A\\", kToRoot, {}}, ChainCase{"Star", "E:\\A*\\", kToRoot, {}},
+        ChainCase{"QuestionMark", "E:\\?\\", kToRoot, {}}),
+    [](const testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
+
+}  // namespace
