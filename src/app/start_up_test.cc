@@ -83,8 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         StartUpCase{"\"e:\\my files\"",
                     kDeletes + "Kommando-Parameter FILES\" nicht bekannt.\r\n" + kSyntax, "", "",
                     true, 1},
-        // A tab is part of the folder; CR and NUL end the tail.
-        StartUpCase{"e:\\a\tb", kDeletes + "Verzeichnispfad: E:\\A\tB\\\r\n", "E:\\A\tB\\",
+        // A tab is part of the folder (a redirected screen shows it as "?");
+        // CR and NUL end the tail.
+        StartUpCase{"e:\\a\tb", kDeletes + "Verzeichnispfad: E:\\A?B\\\r\n", "E:\\A\tB\\",
                     "E:", true, -1},
         StartUpCase{std::string("e:\\kazaa\r foo"), kDeletes + "Verzeichnispfad: E:\\KAZAA\\\r\n",
                     "E:\\KAZAA\\", "E:", true, -1},

@@ -38,3 +38,22 @@ bool HoldsRedirectionOrControl(std::string_view text) {
     if (c < 32 || c == '<' || c == '>' || c == '|') return true;
   return false;
 }
+
+namespace {
+
+bool IsControlByte(unsigned char c) {
+  return c < 32 || c == 127;
+}
+
+}  // namespace
+
+bool HoldsControlByte(std::string_view text) {
+  for (unsigned char c : text)
+    if (IsControlByte(c)) return true;
+  return false;
+}
+
+void MaskControlBytes(Text& text, size_t from) {
+  for (size_t i = from; i < text.size(); ++i)
+    if (IsControlByte(static_cast<unsigned char>(text[i]))) text[i] = '?';
+}

@@ -21,3 +21,8 @@ char UpperChar(char c);
 // True when the text holds "<", ">", "|" or a byte below 32: such a text
 // never goes into a command line.
 bool HoldsRedirectionOrControl(std::string_view text);
+// True when the text holds a byte below 32 or the byte 127, which could end
+// a line or steer a terminal or printer.
+bool HoldsControlByte(std::string_view text);
+// Each such byte of the text, from position `from` (counted from 0), made "?".
+void MaskControlBytes(Text& text, size_t from = 0);

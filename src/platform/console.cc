@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/cp850.h"
+#include "common/text.h"
 
 namespace {
 
@@ -55,14 +56,12 @@ void AppendRendered(std::string& out, std::string_view text) {
   }
 }
 
+// Only the program's own line ends reach a file or pipe: a control byte
+// inside a text, from a stranger's file, could forge a line or steer
+// whatever shows the output later.
 void AppendRedirected(std::string& out, std::string_view text) {
-  for (size_t start = 0; start < text.size();) {
-    size_t stop = start;
-    while (stop < text.size() && text[stop] != '\r' && text[stop] != '\n') ++stop;
-    out.append(text.substr(start, stop - start));
-    if (stop < text.size()) out += "\r\n";
-    start = stop + 1;
-  }
+  out.append(text);
+  if (HoldsControlByte(text)) MaskControlBytes(out, out.size() - text.size());
 }
 
 void Buffer(std::string_view text, bool line_end) {

@@ -12,8 +12,9 @@ void StartConsole();
 bool StandardInputIsConsole();
 bool StandardOutputIsConsole();
 
-// A text, then a line end. A CR or LF byte inside the text is written as a
-// line end too when redirected, and as a visible glyph on a terminal.
+// A text, then a line end. A control byte inside the text (below 32, or
+// 127) is written as "?" when redirected, and as a visible glyph on a
+// terminal.
 void WriteScreenLine(std::string_view text);
 // A text with no line end (what a command leaves at the cursor).
 void WriteScreenText(std::string_view text);

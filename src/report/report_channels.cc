@@ -9,8 +9,13 @@ void ShowLine(std::string_view text) {
   WriteScreenLine(text);
 }
 
+// The bytes of a line come partly from strangers' files: none of them may
+// end the line early or steer whatever the log is shown or printed on.
 void LogLine(const RunState& run, std::string_view text) {
-  WriteLine(run.LogFile, text);
+  if (!HoldsControlByte(text)) return WriteLine(run.LogFile, text);
+  Text masked(text);
+  MaskControlBytes(masked);
+  WriteLine(run.LogFile, masked);
 }
 
 void ReportLine(const RunState& run, std::string_view text) {
