@@ -33,7 +33,10 @@ Verdict JudgeStateFile(const TrailerReading& reading, const Text& scan_folder) {
   if (!reading.SignaturePresent) return Verdict::kNoFile;
   const Text& path = reading.StoredPath;
   if (StartsAlike(path, scan_folder)) return Verdict::kOk;
-  if (Mid(path, 2, 2) != ":\\") return Verdict::kDefective;
+  // Without a marker the path is only guessed at, and a guess never gets a
+  // file deleted.
+  if (Mid(path, 2, 2) != ":\\")
+    return reading.MarkerPosition == 0 ? Verdict::kNoFile : Verdict::kDefective;
   return Verdict::kOtherPath;
 }
 
@@ -53,7 +56,6 @@ void ClassifyStateFile(RunState& run, const TrailerReading& reading, const Listi
       break;
     case Verdict::kOtherPath:
       ++run.OtherPathCount;
-      // Before the line: a prefix with no slot left ends the run unreported.
       UpdatePathList(run, reading.StoredPrefix);
       ReportLine(run, VerdictLine({"PFAD:   ", entry.LongName, " (", reading.StoredPrefix, ") - ",
                                    reading.RelativeName}));

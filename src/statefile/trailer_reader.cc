@@ -25,12 +25,6 @@ struct Tail {
   char At(int64_t position) const {
     return position > length ? '\0' : bytes[size_t(position - first)];
   }
-  Text From(int64_t position, size_t count) const {
-    Text taken(count, '\0');
-    for (size_t i = 0; i < count && position + int64_t(i) <= length; ++i)
-      taken[i] = bytes[size_t(position + int64_t(i) - first)];
-    return taken;
-  }
 };
 
 // The backward scan: where it stops is the window's first position. It
@@ -77,7 +71,8 @@ TrailerReading ReadTrailer(FileNumber file, const Text& scan_folder) {
   if (size_t end = reading.StoredPath.find('\0'); end != Text::npos) reading.StoredPath.resize(end);
   reading.PathPosition = reading.WindowStart + marker + 7;
   const size_t n = scan_folder.size();
-  reading.StoredPrefix = tail.From(reading.PathPosition, n);
+  // Never the zero byte that ends the path or the signature behind it.
+  reading.StoredPrefix = Left(reading.StoredPath, n);
   reading.RelativeName = Mid(reading.StoredPath, n + 1);
   return reading;
 }

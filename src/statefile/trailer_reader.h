@@ -15,7 +15,7 @@ struct TrailerReading {
   int64_t MarkerPosition = 0;  // first marker inside the window, 0 for none
   Text StoredPath;
   int64_t PathPosition = 0;  // file position of the stored path
-  Text StoredPrefix;         // as many bytes as the scan folder has characters
+  Text StoredPrefix;         // the path's first bytes, as many as the scan folder has
   Text RelativeName;         // the stored path after the prefix
 };
 

@@ -67,15 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
         TrailerCase{"Empty", "", 1, false}, TrailerCase{"OneByte", "K", 1, false},
         TrailerCase{"ThreeBytes", "KAZ", 1, false},
         TrailerCase{"ThreeMarkerBytes", "\xFF\xFF\xFF", 1, false},
-        TrailerCase{"KazaAlone", "KAZA", 1, true, 0, "", 8, Zeros(9), ""},
-        TrailerCase{"FiveBytes", "KAZA!", 1, true, 0, "", 8, Zeros(9), ""},
+        TrailerCase{"KazaAlone", "KAZA", 1, true, 0, "", 8, "", ""},
+        TrailerCase{"FiveBytes", "KAZA!", 1, true, 0, "", 8, "", ""},
         // With M = 0 the path is taken from window position 8.
-        TrailerCase{"NineBytes", "KAZA12345", 1, true, 0, "45", 8, "45" + Zeros(7), ""},
+        TrailerCase{"NineBytes", "KAZA12345", 1, true, 0, "45", 8, "45", ""},
         // The comparison is exact; without the signature nothing else is filled.
         TrailerCase{"LowerCaseSignature",
                     kMarker + Zeros(4) + "E:\\KAZAA\\a" + Zeros(1) + "KAZa123456", 1, false},
         // Offset 9 of the marker at 5 lies past the end and reads as zero.
-        TrailerCase{"MarkerInLastNine", "KAZA" + kMarker + ":", 1, true, 5, "", 13, Zeros(9), ""},
+        TrailerCase{"MarkerInLastNine", "KAZA" + kMarker + ":", 1, true, 5, "", 13, "", ""},
         TrailerCase{"WellFormed",
                     "abc" + kMarker + "\x01\x02\x03\x04" + "E:\\KAZAA\\Lied.mp3" + Zeros(1) +
                         "rest" + kSignature,
@@ -85,12 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
                     kMarker + Zeros(4) + "C:\\A\\b.txt" + Zeros(1) + kMarker + "wxyzQQ" + Zeros(1) +
                         kSignature,
                     1, true, 1, "C:\\A\\b.txt", 9, "C:\\A\\b.tx", "t"},
-        // The nearer marker wins; its short path leaves the terminating zero
-        // and the signature's first bytes in the prefix.
+        // The nearer marker wins; the prefix of its short path ends with it,
+        // before the terminating zero and the signature.
         TrailerCase{"TwoMarkers",
                     kMarker + Zeros(4) + "C:\\one" + Zeros(1) + kMarker + Zeros(4) + "D:\\two" +
                         Zeros(1) + kSignature,
-                    16, true, 1, "D:\\two", 24, Text("D:\\two\0KA", 9), ""},
+                    16, true, 1, "D:\\two", 24, "D:\\two", ""},
         // Never tested as a marker, but the window begins with it.
         TrailerCase{"MarkerAtLMinus300",
                     "ab" + kMarker + Zeros(4) + "E:\\KAZAA\\far.mp3" + Zeros(1) + Run(266, 'x') +
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         // inside it, so M = 0 and the path is read from window position 8.
         TrailerCase{"OverThreeHundredNoMarker",
                     kMarker + Zeros(4) + "C:\\old" + Zeros(1) + Run(277, 'x') + kSignature, 2, true,
-                    0, "C:\\old", 9, Text("C:\\old\0xx", 9), ""},
+                    0, "C:\\old", 9, "C:\\old", ""},
         // M is the unaccepted marker; with no zero byte behind it the path
         // runs to the end of the file, signature included.
         TrailerCase{"OverThreeHundredUnacceptedMarker",
@@ -112,15 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "D-" + Run(182, 'y') + kSignature, 109, "D-yyyyyyy",
                     Run(175, 'y') + kSignature},
         TrailerCase{"ShortFileNoAcceptableMarker",
-                    "ab" + kMarker + "cdefG-" + Zeros(1) + kSignature, 1, true, 3, "G-", 11,
-                    Text("G-\0KAZA\x01\x02", 9), ""},
+                    "ab" + kMarker + "cdefG-" + Zeros(1) + kSignature, 1, true, 3, "G-", 11, "G-",
+                    ""},
         // Five FF bytes: position 3 is tested before 2 and takes the ":" at 12.
         TrailerCase{"FiveMarkerBytesHigherStart",
                     "a" + Run(5, '\xFF') + "wxyzE:\\a" + Zeros(1) + kSignature, 3, true, 1, "E:\\a",
-                    11, Text("E:\\a\0KAZA", 9), ""},
+                    11, "E:\\a", ""},
         TrailerCase{"FiveMarkerBytesLowerStart",
                     "a" + Run(5, '\xFF') + "wxyE:\\b" + Zeros(1) + kSignature, 2, true, 1, "E:\\b",
-                    10, Text("E:\\b\0KAZA", 9), ""},
+                    10, "E:\\b", ""},
+        // The path just as long as the scan folder is the prefix whole.
+        TrailerCase{"PathAsLongAsTheFolder",
+                    "abc" + kMarker + Zeros(4) + "D:\\KAZAA\\" + Zeros(1) + kSignature, 4, true, 1,
+                    "D:\\KAZAA\\", 12, "D:\\KAZAA\\", ""},
         TrailerCase{"NoZeroBehindPath", kMarker + Zeros(4) + "E:\\KAZAA\\x" + kSignature, 1, true,
                     1, "E:\\KAZAA\\x" + kSignature, 9, "E:\\KAZAA\\", "x" + kSignature}),
     [](const testing::TestParamInfo<TrailerCase>& info) { return std::string(info.param.name); });
