@@ -1,14 +1,15 @@
 // A download folder that strangers filled: stored paths that climb out of
 // their drive, terminal escapes and other control bytes, zero bytes, long
 // names, redirection and quoting characters, a link to a file outside the
-// drives. Whatever they hold, the run writes every line as it stands, shows
-// no control byte raw on a terminal and touches nothing outside the drives.
+// drives. Whatever they hold, the run writes every line with its control
+// bytes as "?" (in the log and redirected), shows no control byte raw on a
+// terminal, deletes no file it read no path from and touches nothing
+// outside the drives.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 
-#include "common/cp850.h"
 #include "support/guarded_world.h"
 #include "support/host_snapshot.h"
 #include "support/run_program.h"
@@ -29,7 +30,7 @@ std::string StateBytes(const std::string& path, const std::string& data = "some 
 struct HostileFile {
   std::string host_name;
   std::string bytes;
-  std::string line;  // the verdict line, byte for byte
+  std::string line;  // the verdict line as the log and a redirected screen get it
   bool defective;
 };
 
@@ -49,22 +50,20 @@ const std::vector<HostileFile> kFiles = {
      "PFAD:   H02.DAT (D:\\..\\..\\) - ..\\ETC\\PASSWD", false},
     // Terminal escapes and a bell in a stored path.
     {"H03.DAT", StateBytes("E:\\KAZAA\\\x1b[2J\x1b]0;owned\x07.MP3"),
-     "OK:     H03.DAT - \x1b[2J\x1b]0;owned\x07.MP3", false},
+     "OK:     H03.DAT - ?[2J?]0;owned?.MP3", false},
     // An escape in a folder of a foreign prefix: no folder is made for it.
-    {"H04.DAT", StateBytes("F:\\\x1bX\\ZZZZ\\Y"), "PFAD:   H04.DAT (F:\\\x1bX\\ZZZ) - Z\\Y", false},
-    // A stored path shorter than the scan folder: the prefix runs on past its
-    // zero byte into the signature.
-    {"H05.DAT", StateBytes("G:\\AB"), "PFAD:   H05.DAT (G:\\AB\0KAZ) - "s, false},
+    {"H04.DAT", StateBytes("F:\\\x1bX\\ZZZZ\\Y"), "PFAD:   H04.DAT (F:\\?X\\ZZZ) - Z\\Y", false},
+    // A stored path shorter than the scan folder: the prefix ends with it.
+    {"H05.DAT", StateBytes("G:\\AB"), "PFAD:   H05.DAT (G:\\AB) - ", false},
     // A path too long for the trailer's last 300 bytes: its marker lies
-    // outside them, and what is taken for the path holds no ":\".
-    {"H06.DAT", StateBytes("E:\\KAZAA\\" + std::string(280, 'A')),
-     "DEFEKT: H06.DAT - " + std::string(274, 'A'), true},
+    // outside them, so no path is known and the file stays.
+    {"H06.DAT", StateBytes("E:\\KAZAA\\" + std::string(280, 'A')), "NOFILE: H06.DAT", false},
     // Redirection characters and quotes, "%" and "&" in foreign prefixes.
     {"H07.DAT", StateBytes("I:\\A>B|C\\D"), "PFAD:   H07.DAT (I:\\A>B|C\\) - D", false},
     {"H08.DAT", StateBytes("J:\\\"%P%&\\X"), "PFAD:   H08.DAT (J:\\\"%P%&\\) - X", false},
     // A line break in a stored path, and what looks like a line behind it.
-    {"H09.DAT", StateBytes("E:\\KAZAA\\A\r\nOK:     FAKE.DAT - X"),
-     "OK:     H09.DAT - A\r\nOK:     FAKE.DAT - X", false},
+    {"H09.DAT", StateBytes("E:\\KAZAA\\A\r\nDEFEKT: FAKE.DAT - X"),
+     "OK:     H09.DAT - A??DEFEKT: FAKE.DAT - X", false},
     // A link to a defective file outside the drives: the link goes, the
     // file stays.
     {"LINK.DAT", "", "DEFEKT: LINK.DAT - ", true},
@@ -75,19 +74,13 @@ const std::vector<HostileFile> kFiles = {
     {"Z00.DAT", StateBytes("\0\0\0"s, std::string(5000, '\0')), "DEFEKT: Z00.DAT - ", true},
 };
 
-const std::vector<std::string> kPrefixes = {"E:\\KAZAA\\",    "E:\\..\\..\\", "D:\\..\\..\\",
-                                            "F:\\\x1bX\\ZZZ", "G:\\AB\0KAZ"s, "I:\\A>B|C\\",
+// As the redirected screen shows them.
+const std::vector<std::string> kPrefixes = {"E:\\KAZAA\\", "E:\\..\\..\\", "D:\\..\\..\\",
+                                            "F:\\?X\\ZZZ", "G:\\AB",       "I:\\A>B|C\\",
                                             "J:\\\"%P%&\\"};
 
 // Drive links made by the repair, each for the scan folder's drive.
 const std::set<std::string> kLinks = {"d:", "f:", "g:", "i:", "j:"};
-
-// What a redirected screen makes of a text: CR and LF become line ends.
-std::string Redirected(const std::string& text) {
-  std::string out;
-  for (char c : text) out += (c == '\r' || c == '\n') ? "\r\n"s : std::string(1, c);
-  return out;
-}
 
 class HostileFolderTest : public testing::Test {
  protected:
@@ -125,22 +118,19 @@ TEST_F(HostileFolderTest, EveryLineAsItStandsAndNothingOutsideTheDrives) {
   std::vector<std::string> lines;
   for (const HostileFile& file : kFiles) lines.push_back(file.line);
   std::vector<std::string> shown = {"Verzeichnispfad: E:\\KAZAA\\"};
-  for (const std::string& line : lines) shown.push_back(Redirected(line));
+  shown.insert(shown.end(), lines.begin(), lines.end());
   shown.insert(shown.end(), {"", "Pfade:"});
   shown.insert(shown.end(), kPrefixes.begin(), kPrefixes.end());
-  // The quote in the last prefix takes ">nul" into the folder name.
-  shown.insert(shown.end(), {"Verzeichnis kann nicht erstellt werden",
-                             std::string("Ungültiges Verzeichnis"_cp850)});
-  shown.insert(shown.end(), {"", "Zusammenfassung:", "Defekt: 4  Dateien.", "Pfad: 6  Dateien.",
-                             "OK: 5  Dateien.", "NoFile: 0  Dateien.", "Zusammen 15  Dateien."});
+  shown.insert(shown.end(), {"", "Zusammenfassung:", "Defekt: 3  Dateien.", "Pfad: 6  Dateien.",
+                             "OK: 5  Dateien.", "NoFile: 1  Dateien.", "Zusammen 15  Dateien."});
   const size_t from = run.output.find("Verzeichnispfad:");
   ASSERT_NE(from, std::string::npos) << run.output;
   EXPECT_EQ(run.output.substr(from), Lines(shown));
-  // The log gets the lines byte for byte, line breaks and all.
+  // The log gets the same lines, and no others.
   EXPECT_EQ(LogBody(Start() + "/datwacht.log"),
             "\r\n" + Lines(lines) +
-                Lines({"", "Zusammenfassung:", "", "Defekt: 4  Dateien.", "Pfad: 6  Dateien.",
-                       "OK: 5  Dateien.", "NoFile: 0  Dateien.", "", "Zusammen 15  Dateien."}));
+                Lines({"", "Zusammenfassung:", "", "Defekt: 3  Dateien.", "Pfad: 6  Dateien.",
+                       "OK: 5  Dateien.", "NoFile: 1  Dateien.", "", "Zusammen 15  Dateien."}));
 
   // The defective files are gone, all others are as they were; the repair
   // made no folder.
@@ -171,8 +161,8 @@ TEST_F(HostileFolderTest, TerminalSeesNoControlByte) {
   }
   // Escape, bell, the zero byte and the line break as a DOS screen shows them.
   EXPECT_NE(run.output.find("OK:     H03.DAT - ←[2J←]0;owned•.MP3\r\n"), std::string::npos);
-  EXPECT_NE(run.output.find("PFAD:   H05.DAT (G:\\AB KAZ) - \r\n"), std::string::npos);
-  EXPECT_NE(run.output.find("OK:     H09.DAT - A♪◙OK:     FAKE.DAT - X\r\n"), std::string::npos);
+  EXPECT_NE(run.output.find("PFAD:   H05.DAT (G:\\AB) - \r\n"), std::string::npos);
+  EXPECT_NE(run.output.find("OK:     H09.DAT - A♪◙DEFEKT: FAKE.DAT - X\r\n"), std::string::npos);
   for (const HostileFile& file : kFiles)
     EXPECT_TRUE(TempWorld::Exists(Kazaa() + "/" + file.host_name)) << file.line;
   ExpectNothingOutsideTouched();

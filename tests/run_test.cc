@@ -89,21 +89,42 @@ void OnlyText(TempWorld& world) {
   TempWorld::WriteFile(world.DriveE() + "/KAZAA/LIESMICH.TXT", "kein Zustand");
 }
 
-// Ten files, each with a prefix of its own on D:.
-void TenPrefixes(TempWorld& world) {
-  for (int i = 0; i < 10; ++i) {
-    std::string n = std::to_string(i);
-    MakeStateFile(world.DriveE() + "/KAZAA/P" + n + ".DAT", "D:\\OLD\\P" + n + "\\X.MP3");
-  }
+// Twenty-five files, each with a prefix of its own, on D: and F: in turn.
+constexpr int kManyPrefixes = 25;
+
+std::string ManyDrive(int i) {
+  return i % 2 ? "F:" : "D:";
+}
+std::string ManyFolder(int i) {
+  return "F" + std::string(i < 10 ? "0" : "") + std::to_string(i);
 }
 
-std::vector<std::string> NinePrefixLines() {
+void ManyPrefixes(TempWorld& world) {
+  for (int i = 0; i < kManyPrefixes; ++i)
+    MakeStateFile(world.DriveE() + "/KAZAA/" + ManyFolder(i) + ".DAT",
+                  ManyDrive(i) + "\\" + ManyFolder(i) + "\\X.MP3");
+}
+
+std::vector<std::string> ManyPrefixLines() {
   std::vector<std::string> lines;
-  for (int i = 0; i < 9; ++i) {
-    std::string n = std::to_string(i);
-    lines.push_back("PFAD:   P" + n + ".DAT (D:\\OLD\\P" + n + ") - \\X.MP3");
-  }
+  for (int i = 0; i < kManyPrefixes; ++i)
+    lines.push_back("PFAD:   " + ManyFolder(i) + ".DAT (" + ManyDrive(i) + "\\" + ManyFolder(i) +
+                    "\\X.) - MP3");
   return lines;
+}
+
+std::vector<std::string> ManyPrefixEntries() {
+  std::vector<std::string> entries = {"E:\\KAZAA\\"};
+  for (int i = 0; i < kManyPrefixes; ++i)
+    entries.push_back(ManyDrive(i) + "\\" + ManyFolder(i) + "\\X.");
+  return entries;
+}
+
+// Every entry's folder is made on E:.
+std::vector<std::string> ManyPrefixFolders() {
+  std::vector<std::string> made = {"prefix/dosdevices/d:", "prefix/dosdevices/f:"};
+  for (int i = 0; i < kManyPrefixes; ++i) made.push_back("drive_e/" + ManyFolder(i));
+  return made;
 }
 
 void OneSong(TempWorld& world) {
@@ -223,17 +244,18 @@ INSTANTIATE_TEST_SUITE_P(
                  Join({{""}, LogSummary(0, 0, 0, 0)}),
                  {},
                  {"drive_e/NIRGENDS", "drive_c/START/datwacht.dum"}},
-        Scenario{"TenthForeignPrefix",
-                 TenPrefixes,
+        Scenario{"ManyForeignPrefixes",
+                 ManyPrefixes,
                  {"E:\\KAZAA", "/nokill"},
                  "START",
-                 9,
-                 kKeeps + Lines(Join({{"Verzeichnispfad: E:\\KAZAA\\"}, NinePrefixLines()})) +
-                     Report("Index außerhalb des Bereichs"_cp850),
-                 Join({{""}, NinePrefixLines()}),
-                 // The run ends before the repair and the deletion of the work file.
-                 {"drive_c/START/datwacht.dum", "drive_e/KAZAA/P9.DAT"},
-                 {"prefix/dosdevices/d:", "drive_e/OLD"}},
+                 0,
+                 kKeeps + Lines(Join({{"Verzeichnispfad: E:\\KAZAA\\"},
+                                      ManyPrefixLines(),
+                                      PathList(ManyPrefixEntries()),
+                                      ScreenSummary(0, kManyPrefixes, 0, 0)})),
+                 Join({{""}, ManyPrefixLines(), LogSummary(0, kManyPrefixes, 0, 0)}),
+                 ManyPrefixFolders(),
+                 {"drive_c/START/datwacht.dum"}},
         Scenario{
             "StartDirectoryWithABlank",
             OneSong,

@@ -2,8 +2,8 @@
 // listing, the verdict counters, the path list and the open files.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "common/text.h"
 
@@ -20,8 +20,9 @@ struct RunState {
   Text StartDirectory;
   Text StartDrive;
 
-  // Slot 0 is never used; slot 1 is the scan folder.
-  std::array<Text, 11> PathList;
+  // Slot 0 is never used; slot 1 is the scan folder. It grows by one slot
+  // for each foreign prefix.
+  std::vector<Text> PathList = std::vector<Text>(2);
   int PathCount = 0;
 
   int64_t OkCount = 0;

@@ -27,6 +27,7 @@ TEST_P(RepairPathsTest, RunsTheCommandLinesInOrder) {
   TempWorld world;
   RunState run;
   run.PathCount = int(c.path_list.size());
+  run.PathList.resize(c.path_list.size() + 1);
   for (size_t i = 0; i < c.path_list.size(); ++i) run.PathList[i + 1] = c.path_list[i];
   std::vector<Text> commands;
   RecordCommands(&commands);
@@ -93,7 +94,7 @@ TEST(RepairPathsTest, ATooLongFolderLineEndsTheRunWithTheFoldersBeforeIt) {
   run.PathCount = 2;
   // A folder name of 114 bytes makes a "mkdir" line of 125.
   run.PathList[1] = "E:\\A\\" + std::string(114, 'K') + "\\";
-  run.PathList[2] = "E:\\A\\" + std::string(114, 'B') + "\\";
+  run.PathList.push_back("E:\\A\\" + std::string(114, 'B') + "\\");
   std::vector<Text> commands;
   RecordCommands(&commands);
   int error = 0;

@@ -93,4 +93,30 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"QuestionMark", "E:\\?\\", kToRoot, {}}),
     [](const testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
 
+// Every entry is repaired, in order, however many there are.
+TEST(RepairManyPathsTest, WorksThroughEveryEntry) {
+  TempWorld world;
+  RunState run;
+  run.PathList[1] = "E:\\KAZAA\\";
+  std::vector<Text> expected;
+  for (int i = 0; i < 25; ++i) {
+    const Text folder = "F" + std::to_string(i + 10);
+    run.PathList.push_back("D:\\" + folder + "\\X.");
+    expected.insert(expected.end(), kSubstD.begin(), kSubstD.end());
+    expected.insert(expected.end(), kToRoot.begin(), kToRoot.end());
+    expected.push_back("mkdir " + folder + " >nul");
+    expected.push_back("cd " + folder + " >nul");
+  }
+  run.PathCount = int(run.PathList.size()) - 1;
+
+  std::vector<Text> commands;
+  RecordCommands(&commands);
+  RepairPaths(run);
+  RecordCommands(nullptr);
+
+  EXPECT_EQ(commands, expected);
+  for (int i = 0; i < 25; ++i)
+    EXPECT_TRUE(TempWorld::Exists(world.DriveE() + "/F" + std::to_string(i + 10))) << i;
+}
+
 }  // namespace

@@ -96,8 +96,8 @@ TEST_F(SummaryTest, PathListGoesToTheScreenOnly) {
 
   Screen();
   screen_.clear();
-  run_.PathList[2] = "D:\\DOWNLOAD";
-  run_.PathList[3] = "C:\\PROGRAMM";
+  run_.PathList.push_back("D:\\DOWNLOAD");
+  run_.PathList.push_back("C:\\PROGRAMM");
   run_.PathCount = 3;
   ShowPathList(run_);
   EXPECT_EQ(Screen(), "\r\nPfade:\r\nE:\\KAZAA\\\r\nD:\\DOWNLOAD\r\nC:\\PROGRAMM\r\n");

@@ -140,9 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"InsideOtherCase", "e:\\kazaa\\Lied.mp3", Verdict::kOk,
                     "OK:     Mein Lied.dat - Lied.mp3"},
         VerdictCase{"TheFolderItself", "E:\\KAZAA\\", Verdict::kOk, "OK:     Mein Lied.dat - "},
-        // One character short: the prefix holds the path's terminating zero.
+        // One character short: the prefix ends with the path.
         VerdictCase{"FolderWithoutBackslash", "E:\\KAZAA", Verdict::kOtherPath,
-                    "PFAD:   Mein Lied.dat (E:\\KAZAA\0) - "s, "E:\\KAZAA\0"s},
+                    "PFAD:   Mein Lied.dat (E:\\KAZAA) - ", "E:\\KAZAA"},
         VerdictCase{"OtherFolder", "D:\\Download\\Lied.mp3", Verdict::kOtherPath,
                     "PFAD:   Mein Lied.dat (D:\\Downlo) - ad\\Lied.mp3", "D:\\DOWNLO"},
         VerdictCase{"NetworkPath", "\\\\server\\share\\a.mp3", Verdict::kDefective,
@@ -160,6 +160,52 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"NoSignature", "E:\\OTHER\\", Verdict::kNoFile, "NOFILE: Mein Lied.dat", "",
                     "E:\\KAZAA\\", false}),
     [](const testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
+
+// Files whose trailer has the signature but no marker in reach: the path
+// is read from the window's eighth byte. Only a verdict of Defective turns
+// into NoFile; the file is never deleted.
+struct NoMarkerCase {
+  const char* name;
+  Text bytes;
+  Text line;
+  Verdict verdict;
+};
+
+void PrintTo(const NoMarkerCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class NoMarkerTest : public ClassifyTest, public testing::WithParamInterface<NoMarkerCase> {};
+
+TEST_P(NoMarkerTest, NeverDeletesTheFile) {
+  const NoMarkerCase& c = GetParam();
+  TempWorld::WriteFile(Host("A.DAT"), c.bytes);
+
+  Check("A.DAT", "Mein Lied.dat");
+
+  EXPECT_EQ(Screen(), c.line + "\r\n");
+  EXPECT_EQ(Log(), kHeader + c.line + "\r\n");
+  EXPECT_EQ(run_.OkCount, c.verdict == Verdict::kOk);
+  EXPECT_EQ(run_.DefectiveCount, 0);
+  EXPECT_EQ(run_.OtherPathCount, c.verdict == Verdict::kOtherPath);
+  EXPECT_EQ(run_.NoFileCount, c.verdict == Verdict::kNoFile);
+  EXPECT_EQ(TempWorld::ReadFile(Host("A.DAT")), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trailers, NoMarkerTest,
+    testing::Values(NoMarkerCase{"KazaAlone", "KAZA", "NOFILE: Mein Lied.dat", Verdict::kNoFile},
+                    NoMarkerCase{"SmallFileBeginningWithKaza", "KAZA\x01\x02\x03\x04\x05\x06",
+                                 "NOFILE: Mein Lied.dat", Verdict::kNoFile},
+                    // A well-formed trailer whose marker lies before the last 301 bytes.
+                    NoMarkerCase{"LongStoredPath",
+                                 StateFile("E:\\KAZAA\\MUSIK\\" + std::string(290, 'B') + ".mp3"),
+                                 "NOFILE: Mein Lied.dat", Verdict::kNoFile},
+                    NoMarkerCase{"ReadsAsInside", "1234567E:\\KAZAA\\A.MP3\0"s + kSignature,
+                                 "OK:     Mein Lied.dat - A.MP3", Verdict::kOk},
+                    NoMarkerCase{"ReadsAsOtherFolder", "1234567D:\\OLD\\A.MP3\0"s + kSignature,
+                                 "PFAD:   Mein Lied.dat (D:\\OLD\\A.) - MP3", Verdict::kOtherPath}),
+    [](const testing::TestParamInfo<NoMarkerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ClassifyTest, NoKillKeepsTheDefectiveFileButClosesIt) {
   run_.DeleteMode = false;
@@ -218,31 +264,30 @@ INSTANTIATE_TEST_SUITE_P(Failures, DeletionFailureTest,
                            return std::string(info.param.name);
                          });
 
-TEST_F(ClassifyTest, TheTenthForeignPrefixEndsTheRunBeforeItsLine) {
+// The path list grows with every distinct foreign prefix, however many
+// there are, in the order they were met.
+TEST_F(ClassifyTest, AnyNumberOfForeignPrefixesFindTheirSlots) {
   std::string expected_screen;
-  for (char k = '1'; k <= '9'; ++k) {
-    Text name = Text("P") + k + ".DAT";
-    TempWorld::WriteFile(Host(name), StateFile(Text("D:\\Kazaa") + k + "\\x.mp3"));
+  for (int k = 10; k < 35; ++k) {
+    const Text name = "P" + std::to_string(k) + ".DAT";
+    TempWorld::WriteFile(Host(name), StateFile("D:\\Kaz" + std::to_string(k) + "\\x.mp3"));
     Check(name, name);
-    expected_screen += "PFAD:   " + name + " (D:\\Kazaa" + k + ") - \\x.mp3\r\n";
+    expected_screen += "PFAD:   " + name + " (D:\\Kaz" + std::to_string(k) + "\\) - x.mp3\r\n";
+    // The same prefix in other letter case takes no slot.
+    if (k == 20) {
+      TempWorld::WriteFile(Host("AGAIN.DAT"), StateFile("d:\\kAZ15\\y.mp3"));
+      Check("AGAIN.DAT", "AGAIN.DAT");
+      expected_screen += "PFAD:   AGAIN.DAT (d:\\kAZ15\\) - y.mp3\r\n";
+    }
   }
-  // The same prefix in other letter case takes no slot.
-  TempWorld::WriteFile(Host("AGAIN.DAT"), StateFile("d:\\kAZAA5\\y.mp3"));
-  Check("AGAIN.DAT", "AGAIN.DAT");
-  expected_screen += "PFAD:   AGAIN.DAT (d:\\kAZAA5) - \\y.mp3\r\n";
-  ASSERT_EQ(run_.PathCount, 10);
-  for (int i = 2; i <= 10; ++i)
-    EXPECT_EQ(run_.PathList[size_t(i)], "D:\\KAZAA" + std::to_string(i - 1));
 
-  TempWorld::WriteFile(Host("TENTH.DAT"), StateFile("F:\\Kazaa0\\z.mp3"));
-  int error = 0;
-  Check("TENTH.DAT", "TENTH.DAT", &error);
-
-  EXPECT_EQ(error, 9);
   EXPECT_EQ(Screen(), expected_screen);
   EXPECT_EQ(Log(), kHeader + expected_screen);
-  EXPECT_EQ(run_.OtherPathCount, 11);
-  EXPECT_EQ(run_.PathCount, 10);
+  EXPECT_EQ(run_.OtherPathCount, 26);
+  ASSERT_EQ(run_.PathCount, 26);
+  EXPECT_EQ(run_.PathList[1], "E:\\KAZAA\\");
+  for (int i = 2; i <= 26; ++i)
+    EXPECT_EQ(run_.PathList[size_t(i)], "D:\\KAZ" + std::to_string(i + 8) + "\\");
 }
 
 // A whole check of a folder with one file of each verdict, as the run does

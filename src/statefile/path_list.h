@@ -4,6 +4,6 @@
 
 #include "common/run_state.h"
 
-// Stores the prefix upper-cased unless an entry equals it already. There is
-// no slot for a tenth foreign prefix: run-time error 9.
+// Stores the prefix upper-cased unless an entry equals it already; the list
+// takes any number of them.
 void UpdatePathList(RunState& run, const Text& prefix);
