@@ -4,6 +4,12 @@
 // sentinel folders beside the world, not the world's own folders, not the
 // Wine prefix but for drive links that lead into a drive. A failure may only end
 // in a run-time error, never in a crash or a stray exception.
+//
+// Then the same lines, upper-cased, are the path list's foreign prefixes
+// beside the scan folder E:\KAZAA\, and the path repair runs on them with a
+// z: that stands for the host's root (the folder that holds the world), as
+// in every Wine prefix. A raw "mkdir Z:\x" is a fair command, but the
+// repair's commands must leave everything outside E: as it was.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +25,9 @@
 #include "platform/dos_world.h"
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
+#include "report/path_repair.h"
 #include "support/guarded_world.h"
+#include "support/host_snapshot.h"
 #include "support/temp_world.h"
 
 namespace fs = std::filesystem;
@@ -96,5 +104,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!here || g_cwd != here) Fail("the host's current directory moved");
   free(here);
   for (const std::string& change : g_guard->ChangesOutsideDrives()) Fail(change);
+
+  ResetWorld();
+  const std::string z_link = g_world->Prefix() + "/dosdevices/z:";
+  fs::create_directory_symlink(g_guard->parent(), z_link);
+  StartDosWorld();
+  g_guard->Settle();
+  const HostSnapshot drive_c = SnapshotTree(g_world->DriveC());
+  RunState run;
+  run.PathList[1] = "E:\\KAZAA\\";
+  for (const Text& line : lines) run.PathList.push_back(UpperCase(line));
+  run.PathCount = int(run.PathList.size()) - 1;
+  CaptureScreen(&screen);
+  try {
+    RepairPaths(run);
+  } catch (const RunTimeError& error) {
+    if (!KnownError(error.number)) Fail("unknown error " + std::to_string(error.number));
+  } catch (const std::exception& error) {
+    Fail(std::string("exception: ") + error.what());
+  }
+  CaptureScreen(nullptr);
+  for (const std::string& change : g_guard->ChangesOutsideDrives()) Fail("repair: " + change);
+  for (const std::string& change : SnapshotChanges(drive_c, SnapshotTree(g_world->DriveC())))
+    Fail("repair: " + change);
+  // Back to the world the raw lines are checked against: no z:, no links
+  // the repair made.
+  ResetWorld();
+  g_guard->Settle();
   return 0;
 }

@@ -42,7 +42,10 @@ inline TrailerReading ReferenceReading(const std::string& file, size_t n) {
   for (size_t q = size_t(r.MarkerPosition + 8); q <= w.size() && w[q - 1] != '\0'; ++q)
     r.StoredPath += w[q - 1];
   r.PathPosition = r.WindowStart + r.MarkerPosition + 7;
-  for (size_t k = 0; k < n; ++k) r.StoredPrefix += at(r.PathPosition + int64_t(k));
+  // The prefix stops where the path does: at its zero byte or the file's end.
+  for (int64_t p = r.PathPosition; p < r.PathPosition + int64_t(n) && p <= length && at(p) != '\0';
+       ++p)
+    r.StoredPrefix += at(p);
   if (r.StoredPath.size() > n) r.RelativeName = r.StoredPath.substr(n);
   return r;
 }

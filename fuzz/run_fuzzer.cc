@@ -2,8 +2,10 @@
 // names and bytes. Each file's verdict is worked out here from the trailer
 // layout; the run must count every file under that verdict, delete exactly
 // the defective ones in delete mode and nothing with /nokill, leave every
-// other file as it was, end normally, and touch nothing outside the drives'
-// folders, whatever its repair of the foreign prefixes runs.
+// other file as it was, end normally, and touch nothing outside the scan
+// folder's drive and the start directory, whatever its repair of the foreign
+// prefixes runs, with a z: that stands for the host's root (the folder that
+// holds the world) as in every Wine prefix.
 //
 // Input: a flag byte (delete mode, scan folder), then for each file a name
 // length byte, the name, a data length byte and the data (times two: up to
@@ -26,6 +28,7 @@
 #include "platform/run_end.h"
 #include "reference_reading.h"
 #include "support/guarded_world.h"
+#include "support/host_snapshot.h"
 #include "support/temp_world.h"
 
 namespace fs = std::filesystem;
@@ -56,14 +59,27 @@ Expected JudgeBytes(const std::string& file, const std::string& scan) {
   };
   if (path.size() >= scan.size() && upper(path.substr(0, scan.size())) == upper(scan))
     return Expected::kOk;
-  if (path.size() < 3 || path.compare(1, 2, ":\\") != 0) return Expected::kDefective;
+  // A file whose marker is out of reach is never judged defective.
+  if (path.size() < 3 || path.compare(1, 2, ":\\") != 0)
+    return reading.MarkerPosition == 0 ? Expected::kNoFile : Expected::kDefective;
   return Expected::kOtherPath;
 }
 
 void Reset() {
   g_world->EmptyDrives();
+  fs::create_directory_symlink(g_guard->parent(), g_world->Prefix() + "/dosdevices/z:");
   TempWorld::MakeFolder(g_world->DriveE() + "/KAZAA");
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
+}
+
+// Drive C: but the start directory, where the log and the work file are.
+HostSnapshot DriveCButStart() {
+  HostSnapshot shot = SnapshotTree(g_world->DriveC());
+  const std::string start = g_world->DriveC() + "/START";
+  std::erase_if(shot, [&](const auto& entry) {
+    return entry.first == start || entry.first.starts_with(start + "/");
+  });
+  return shot;
 }
 
 }  // namespace
@@ -86,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string scan = in_root ? "E:\\" : "E:\\KAZAA\\";
   const std::string folder = in_root ? g_world->DriveE() : g_world->DriveE() + "/KAZAA";
   Reset();
+  // The z: link is new with each world.
+  g_guard->Settle();
+  const HostSnapshot drive_c = DriveCButStart();
 
   // Host names: any bytes but "/" and NUL, ending in ".dat" so that the
   // listing names them; not beginning with ".", which hides a file.
@@ -147,5 +166,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!gone && TempWorld::ReadFile(path) != bytes) Fail("changed: " + name);
   }
   for (const std::string& change : g_guard->ChangesOutsideDrives()) Fail(change);
+  for (const std::string& change : SnapshotChanges(drive_c, DriveCButStart())) Fail(change);
   return 0;
 }

@@ -1,7 +1,9 @@
 // The trailer reader and the classification on arbitrary file bytes. The
 // reading is compared with a byte-at-a-time scan written straight from the
 // trailer layout; the verdict's line, count, path list entry and deletion are
-// checked against that reading, on the screen and in the log.
+// checked against that reading, on the screen and in the log, where no
+// control byte may pass but the CR LF line ends; no file is deleted without
+// a marker.
 //
 // Input: one flag byte (delete mode, terminal screen, read-only file, scan
 // folder), one length byte and that many bytes of long name, then the file.
@@ -54,12 +56,25 @@ bool SameReading(const TrailerReading& a, const TrailerReading& b) {
          a.StoredPrefix == b.StoredPrefix && a.RelativeName == b.RelativeName;
 }
 
-// What a redirected screen makes of a line: CR and LF inside it become line
-// ends too.
-std::string Redirected(const std::string& line) {
+// What a redirected screen and the log make of a line: every control byte
+// inside it is "?", and only the line end is CR LF.
+std::string Masked(const std::string& line) {
   std::string out;
-  for (char c : line) out += (c == '\r' || c == '\n') ? std::string("\r\n") : std::string(1, c);
+  for (char c : line) out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
   return out + "\r\n";
+}
+
+// No control byte but the CR LF that ends each line.
+bool OnlyOwnLineEnds(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    if (c < 32 || c == 127) return false;
+  }
+  return true;
 }
 
 // A terminal must never receive a byte that steers it: no C0 control but the
@@ -122,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reading = ReadTrailer(run.DownloadStateFile, scan);
     REQUIRE(SameReading(reading, ReferenceReading(file, scan.size())));
     REQUIRE(reading.TailWindow.size() <= 301);
-    REQUIRE(!reading.SignaturePresent || reading.StoredPrefix.size() == scan.size());
+    REQUIRE(reading.StoredPrefix == Left(reading.StoredPath, scan.size()));
     ClassifyStateFile(run, reading, entry);
     CloseFile(run.DownloadStateFile);
     CloseFile(run.LogFile);
@@ -159,6 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Only a read-only defective file may refuse its deletion, and only after
   // its line was written.
   const bool deleted = verdict == Verdict::kDefective && delete_mode;
+  // Without a marker no path is known, and no file is deleted for a guess.
+  REQUIRE(!(verdict == Verdict::kDefective && reading.MarkerPosition == 0));
   REQUIRE(error == (deleted && read_only ? 75 : 0));
   REQUIRE(TempWorld::Exists(host_file) == (!deleted || read_only));
   if (TempWorld::Exists(host_file)) REQUIRE(TempWorld::ReadFile(host_file) == file);
@@ -167,12 +184,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     REQUIRE(screen == RenderForTerminal(line) + "\n");
     REQUIRE(SafeForTerminal(screen));
   } else {
-    REQUIRE(screen == Redirected(line));
+    REQUIRE(screen == Masked(line));
   }
-  // The log: the header, an empty line and the verdict line, byte for byte.
+  // The log: the header, an empty line and the verdict line, its control
+  // bytes masked.
   const std::string log = TempWorld::ReadFile(host_log);
   const size_t header_end = log.find("\r\n");
   REQUIRE(header_end != std::string::npos);
-  REQUIRE(log.substr(header_end) == "\r\n\r\n" + line + "\r\n");
+  REQUIRE(log.substr(header_end) == "\r\n\r\n" + Masked(line));
+  REQUIRE(OnlyOwnLineEnds(log));
   return 0;
 }
