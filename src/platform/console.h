@@ -1,6 +1,6 @@
 // The screen: the process's standard output. Whether it is a terminal is
-// decided once at start. Redirected, it receives the program's CP850 bytes
-// exactly, with CR LF line ends; on a terminal the text is shown in the
+// decided once at start. Redirected, it receives the program's CP850 bytes,
+// control bytes as "?", with CR LF line ends; on a terminal the text is shown in the
 // terminal's character set, and no byte from a text ever reaches it raw.
 // This is the only place where the program's texts are converted.
 #pragma once
