@@ -10,6 +10,7 @@
 
 #include "common/cp850.h"
 #include "support/fifo_gate.h"
+#include "support/full_disk.h"
 #include "support/host_snapshot.h"
 #include "support/run_program.h"
 #include "support/run_texts.h"
@@ -104,7 +105,7 @@ class FullDiskTest : public FaultTest, public testing::WithParamInterface<FullDi
 TEST_P(FullDiskTest, LogOnAFullDiskEndsTheRunWithError61) {
   const FullDiskCase& c = GetParam();
   MakeStateFolder(Kazaa(), c.files, "E:\\KAZAA\\", {"--mix", "1,0,0,0"});
-  fs::create_symlink("/dev/full", Log());
+  if (!MakeFullDisk(Log())) GTEST_SKIP() << "no device here";
   HostSnapshot before = SnapshotTree(Kazaa(), {}, true);
 
   ProgramRun run = RunProgram({"E:\\KAZAA"}, Start());

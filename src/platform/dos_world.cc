@@ -61,10 +61,11 @@ Text JoinParts(const std::vector<std::string_view>& parts, size_t first, size_t 
   return joined;
 }
 
-// The size of DosPathOf(folder), without making it.
-size_t DosPathSize(const DosFolder& folder) {
+// The size of a DOS path from the sizes of its parts: "E:\" and the parts
+// with a backslash between them.
+size_t DosPathSize(const std::vector<size_t>& part_sizes) {
   size_t size = 3;
-  for (size_t i = 0; i < folder.names.size(); ++i) size += (i > 0) + LongFormSize(folder.names[i]);
+  for (size_t i = 0; i < part_sizes.size(); ++i) size += (i > 0) + part_sizes[i];
   return size;
 }
 
@@ -107,6 +108,11 @@ DosName LocateDosName(const Text& name) {
   // Kept from call to call: most names are looked up without an allocation.
   static std::vector<std::string_view> parts;
   parts.clear();
+  // The path's length counts each part the way the name reaches it: a
+  // current folder by its long names, a typed part (an alias too) as typed.
+  static std::vector<size_t> part_sizes;
+  part_sizes.clear();
+  for (const std::string& held : folder.names) part_sizes.push_back(LongFormSize(held));
   std::string_view rest = std::string_view(name).substr(start);
   for (size_t at = 0; at <= rest.size();) {
     size_t end = at;
@@ -128,12 +134,14 @@ DosName LocateDosName(const Text& name) {
     if (part == "..") {
       if (!folder.names.empty()) {
         folder.names.pop_back();
+        part_sizes.pop_back();
         host = HostPathOf(folder);
       }
       continue;
     }
     std::string_view wanted = Trimmed(part);
     if (wanted.empty()) continue;
+    part_sizes.push_back(wanted.size());
     std::optional<FolderEntry> entry = FindFolderEntry(host, wanted);
     if (last) {
       if (entry) {
@@ -157,9 +165,7 @@ DosName LocateDosName(const Text& name) {
     host = HostChild(std::move(host), entry->host_name);
   }
 
-  size_t length = DosPathSize(folder);
-  if (!located.host_name.empty()) length += 1 + LongFormSize(located.host_name);
-  if (length > kLongestPath || located.host_name.size() > kLongestHostName)
+  if (DosPathSize(part_sizes) > kLongestPath || located.host_name.size() > kLongestHostName)
     located.state = NameState::kTooLong;
   return located;
 }

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
+#include "support/full_disk.h"
 #include "support/temp_world.h"
 
 namespace {
@@ -24,9 +25,10 @@ class ReportLineTest : public testing::Test {
     }
   }
   // A log that lives on a full disk.
-  void LogOnFullDisk() {
-    std::filesystem::create_symlink("/dev/full", world_.DriveC() + "/START/FULL.LOG");
+  bool LogOnFullDisk() {
+    if (!MakeFullDisk(world_.DriveC() + "/START/FULL.LOG")) return false;
     run_.LogFile = OpenTextWrite("FULL.LOG");
+    return true;
   }
   int FailureOf(const std::function<void()>& step) {
     try {
@@ -58,7 +60,7 @@ TEST_F(ReportLineTest, ScreenAndLogGetTheSameBytes) {
 }
 
 TEST_F(ReportLineTest, FullDiskStopsTheRunAfterTheScreenPart) {
-  LogOnFullDisk();
+  if (!LogOnFullDisk()) GTEST_SKIP() << "no device here";
   // Long enough that the log has to write it out at once.
   const Text line = "OK:     " + std::string(70000, 'a') + " - a.mp3";
   EXPECT_EQ(FailureOf([&] { ReportLine(run_, line); }), 61);
@@ -66,7 +68,7 @@ TEST_F(ReportLineTest, FullDiskStopsTheRunAfterTheScreenPart) {
 }
 
 TEST_F(ReportLineTest, FullDiskShowsWhenTheBufferedLogIsWrittenOut) {
-  LogOnFullDisk();
+  if (!LogOnFullDisk()) GTEST_SKIP() << "no device here";
   ReportLine(run_, "NOFILE: a");
   EXPECT_EQ(FailureOf([&] { CloseFile(run_.LogFile); }), 61);
   EXPECT_EQ(Screen(), "NOFILE: a\r\n");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos_world.h"
+#include "platform/files/link_safe_write.h"
 #include "platform/folder_cache.h"
 #include "platform/run_end.h"
 
@@ -220,10 +221,13 @@ FileNumber OpenTextWrite(const Text& name) {
   RequireValidName(name);
   HostName host = ResolveFileName(name);
   if (!host.exists) RequireCreatableName(name);
-  if (host.is_folder || IsReadOnly(host.path)) RaiseRunTimeError(75);
+  // A link is replaced, whatever it points to.
+  if ((host.is_folder || IsReadOnly(host.path)) && !IsSymbolicLink(host.path))
+    RaiseRunTimeError(75);
   OpenFile opened;
   opened.mode = Mode::kTextWrite;
-  opened.fd = open(host.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  WriteOpening opening = OpenToWrite(host.path, false);
+  opened.fd = opening.fd;
   if (opened.fd < 0) {
     int error = errno;
     if (IsRefusal(error) || IsSharingConflict(error) || error == EROFS)
@@ -233,7 +237,8 @@ FileNumber OpenTextWrite(const Text& name) {
     // No room for the entry, no free handle, anything else.
     RaiseRunTimeError(67);
   }
-  if (!host.exists) NoteFileCreated(host.path);
+  if (opening.replaced_link) NoteFileDeleted(host.path);
+  if (!host.exists || opening.replaced_link) NoteFileCreated(host.path);
   return Register(std::move(opened));
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "platform/run_end.h"
+#include "support/full_disk.h"
 #include "support/temp_world.h"
 #include "support/test_helpers.h"
 
@@ -29,7 +30,7 @@ class FileServicesTest : public testing::Test {
     TempWorld::WriteFile(start_ + "/locked.dat", "locked");
     chmod((start_ + "/locked.dat").c_str(), 0444);
     TempWorld::MakeFolder(start_ + "/sub");
-    fs::create_symlink("/dev/full", start_ + "/full.txt");
+    full_disk_ = MakeFullDisk(start_ + "/full.txt");
   }
   ~FileServicesTest() override {
     try {
@@ -40,6 +41,7 @@ class FileServicesTest : public testing::Test {
 
   TempWorld world_;
   std::string start_;
+  bool full_disk_ = false;
 };
 
 struct ErrorCase {
@@ -55,6 +57,7 @@ void PrintTo(const ErrorCase& c, std::ostream* os) {
 class FileErrorTest : public FileServicesTest, public testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(FileErrorTest, RaisesItsNumber) {
+  if (GetParam().name.starts_with("FullDisk") && !full_disk_) GTEST_SKIP() << "no device here";
   EXPECT_EQ(ErrorOf(GetParam().action), GetParam().error);
 }
 

@@ -1,12 +1,12 @@
 #include "platform/shell/command_output.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/console.h"
 #include "platform/dos_world.h"
+#include "platform/files/link_safe_write.h"
 
 namespace {
 
@@ -55,16 +55,17 @@ bool RedirectCommandOutput(CommandOutput& output, const Text& name, bool append)
   DosName located = LocateDosName(name);
   bool found = located.state == NameState::kFound;
   if (located.host_name.empty() || (!found && located.state != NameState::kMissing) ||
-      (found && located.is_folder) || located.last.find_first_of("*?") != Text::npos)
+      located.last.find_first_of("*?") != Text::npos)
     return false;
   std::string path = HostPathOf(located.folder, located.host_name);
-  if (found && IsReadOnly(path)) return false;
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-  int fd = open(path.c_str(), flags, 0666);
-  if (fd < 0) return false;
-  if (!found) NoteFileCreated(path);
+  // A link is replaced by a fresh file, whatever it points to.
+  if (found && (located.is_folder || IsReadOnly(path)) && !IsSymbolicLink(path)) return false;
+  WriteOpening opening = OpenToWrite(path, append);
+  if (opening.fd < 0) return false;
+  if (opening.replaced_link) NoteFileDeleted(path);
+  if (!found || opening.replaced_link) NoteFileCreated(path);
   output.target = CommandOutput::Target::kFile;
-  output.fd = fd;
+  output.fd = opening.fd;
   return true;
 }
 

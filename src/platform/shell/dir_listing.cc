@@ -116,18 +116,26 @@ Text FolderField() {
   return "   " + Text(shell_text::kFolderMark) + "      ";
 }
 
-// The size right-aligned in 14 columns with "." between groups of three,
-// written into `field`, which is reused.
+}  // namespace
+
 void BuildFileField(Text& field, int64_t size) {
   char digits[24];
-  int count = int(std::to_chars(digits, digits + sizeof digits, size).ptr - digits);
-  size_t length = size_t(count) + size_t(count - 1) / 3;
-  field.assign(length >= 14 ? 1 : 14 - length, ' ');
-  for (int i = 0; i < count; ++i) {
-    if (i > 0 && (count - i) % 3 == 0) field += '.';
+  size_t count = size_t(std::to_chars(digits, digits + sizeof digits, size).ptr - digits);
+  size_t grouped = count + (count - 1) / 3;
+  if (count > kSizeWidth) {
+    field.assign(kSizeWidth, '*');
+    return;
+  }
+  // Without the dots when they would leave no blank before the number.
+  bool dots = grouped < kSizeWidth;
+  field.assign(kSizeWidth - (dots ? grouped : count), ' ');
+  for (size_t i = 0; i < count; ++i) {
+    if (dots && i > 0 && (count - i) % 3 == 0) field += '.';
     field += digits[i];
   }
 }
+
+namespace {
 
 std::string FirstLineOf(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

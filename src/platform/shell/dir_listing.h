@@ -2,6 +2,7 @@
 // it, so that a reader of the real listing reads this one alike.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -16,3 +17,10 @@ void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output);
 // "*" and "?" as DOS matches them, a-z in any letter case; "*.*" matches
 // every name and "*." the names without an extension.
 bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+// A file's size as it stands in columns 13 to 26 of its line, written into
+// `field`, which is reused: right-aligned, with "." between groups of three
+// while a blank is left before it, without them from 10,000,000,000 on, and
+// as asterisks when even the digits do not fit. The columns after it stay.
+constexpr size_t kSizeWidth = 14;
+void BuildFileField(Text& field, int64_t size);
