@@ -54,9 +54,9 @@ elif command -v sudo >/dev/null 2>&1 && [ -t 0 ]; then
   echo "Installing them with sudo:" >&2
   as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
 else
-  echo "Cannot install them without root rights. Run as root:" >&2
+  echo "Cannot install them without root rights (no sudo that works here)." >&2
+  echo "Run as root, then run this command again:" >&2
   echo "    $command_line" >&2
-  echo "(or: sudo sh -c '$command_line'), then run this command again." >&2
   exit 1
 fi
 
