@@ -54,11 +54,13 @@ bool HasDrive(const DriveMap& map) {
   return false;
 }
 
+constexpr std::string_view kPrefixWord = "Wine-Präfix "_cp850;
+
 // A prefix named on purpose but without drives must not fall back to the
 // host root, where a repair would then make folders.
 [[noreturn]] void RefusePrefix(std::string_view prefix, std::string_view lack,
                                unsigned line_number = __builtin_LINE()) {
-  std::string line("Wine-Präfix "_cp850);
+  std::string line(kPrefixWord);
   line += cp850::FromUtf8(prefix);
   line += lack;
   WriteScreenLine(line);
