@@ -8,15 +8,15 @@ cd "$(dirname "$0")/.."
 repo=$(pwd)
 build=${DATWACHT_BUILD_DIR:-build}
 
+bash scripts/install-deps.sh build
+
 # The build folder (DATWACHT_BUILD_DIR, relative to the checkout) keeps its
 # settings; a new one gets the tests only when GoogleTest is there to build
 # them.
 if [ -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" >/dev/null
 else
-  tests=OFF
-  [ -f /usr/include/gtest/gtest.h ] && tests=ON
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDATWACHT_TESTS=$tests >/dev/null
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDATWACHT_TESTS=AUTO >/dev/null
 fi
 cmake --build "$build" -j "$(nproc)" --target datwacht make_statefiles >/dev/null
 
@@ -50,7 +50,12 @@ state OHNESIG.DAT 'E:\KAZAA\X.MP3' --no-signature
 echo "kein Zustand" >"$kazaa/LIESMICH.TXT"
 mkdir "$kazaa/ORDNER.DAT"
 
-show() { printf '\n\033[1m== %s\033[0m\n' "$*"; }
+# Headings in bold on a terminal only, and never with NO_COLOR set.
+if [ -t 1 ] && [ -z "${NO_COLOR:-}" ]; then
+  show() { printf '\n\033[1m== %s\033[0m\n' "$*"; }
+else
+  show() { printf '\n== %s\n' "$*"; }
+fi
 
 show "The demo world: C: is $world/drive_c, E: is $world/drive_e"
 ls -l "$kazaa"

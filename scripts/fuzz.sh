@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DDATWACHT_FUZZ=ON -DDATWACHT_SANITIZE=address,undefined >/dev/null
+  -DDATWACHT_FUZZ=ON -DDATWACHT_TESTS=ON -DDATWACHT_SANITIZE=address,undefined >/dev/null
 # Only the fuzzers: the tests are gcc's to build.
 targets=()
 for source in fuzz/*_fuzzer.cc; do targets+=("$(basename "$source" .cc)"); done

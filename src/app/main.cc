@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   WatchForBreak();
   try {
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    AnswerHelpOrVersion(arguments);
     RunState run;
     StartUp(run, MakeCommandTail(arguments));
     StartDosWorld();

@@ -7,6 +7,16 @@
 namespace {
 
 constexpr std::string_view kOption = "/nokill";
+constexpr std::string_view kSyntax = "Syntax: DATWACHT Part:\\Ordner [/nokill]";
+
+void ShowBannerLine1() {
+  ShowLine("DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.");
+}
+
+void ShowBannerLine2() {
+  ShowLine(Text("Freie Linux-Fassung") + ", Version " + Text(kVersionText) +
+           " vom 10. Maerz 2003.");
+}
 
 // Leading blanks skipped, cut at CR or NUL, a-z upper-cased.
 Text ReadCommandTail(std::string_view raw) {
@@ -27,10 +37,27 @@ Text MakeCommandTail(const std::vector<std::string_view>& arguments) {
   return cp850::FromUtf8(joined);
 }
 
+void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments) {
+  // Only these exact spellings: any other word keeps its old meaning as a
+  // folder, so no existing command line changes.
+  if (arguments.size() != 1) return;
+  std::string_view only = arguments[0];
+  if (only == "--help" || only == "-h" || only == "/?") {
+    ShowBannerLine1();
+    ShowBannerLine2();
+    ShowLine(kSyntax);
+    ShowLine("Anleitung: man datwacht");
+    EndRun(0);
+  }
+  if (only == "--version") {
+    ShowBannerLine2();
+    EndRun(0);
+  }
+}
+
 void StartUp(RunState& run, std::string_view command_tail) {
-  ShowLine("DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.");
-  ShowLine(Text("Freie Linux-Fassung") + ", Version " + Text(kVersionText) +
-           " vom 10. Maerz 2003.");
+  ShowBannerLine1();
+  ShowBannerLine2();
 
   Text tail = ReadCommandTail(command_tail);
   size_t option = InStr(LowerCase(tail), kOption);
@@ -51,7 +78,7 @@ void StartUp(RunState& run, std::string_view command_tail) {
   Text rest = blank > 0 ? Mid(tail, blank + 1) : Text();
   if (!rest.empty()) {
     ShowLine("Kommando-Parameter " + rest + " nicht bekannt.");
-    ShowLine("Syntax: DATWACHT Part:\\Ordner [/nokill]");
+    ShowLine(kSyntax);
     EndRun(1);
   }
 

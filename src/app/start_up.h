@@ -12,6 +12,11 @@
 // blanks, in CP850 ("?" for a character the code page lacks).
 Text MakeCommandTail(const std::vector<std::string_view>& arguments);
 
+// "--help", "-h" or "/?" as the only argument: the banner, the syntax line
+// and where the manual is; "--version": banner line 2. Either ends the run
+// with status 0 before anything is looked at. Any other command line returns.
+void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments);
+
 // Prints the start-up lines and fixes ScanFolder, FolderDrive and
 // DeleteMode. A parameter after the folder ends the run with the syntax line.
 void StartUp(RunState& run, std::string_view command_tail);

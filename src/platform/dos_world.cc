@@ -6,6 +6,7 @@
 #include <array>
 
 #include "common/cp850.h"
+#include "platform/console.h"
 #include "platform/drive_map.h"
 #include "platform/folder_cache.h"
 #include "platform/run_end.h"
@@ -85,7 +86,18 @@ void StartDosWorld() {
   }
   std::vector<std::string> below;
   int drive = here.empty() ? -1 : FindHoldingDrive(g_world.map, here, below);
-  if (drive < 0) RaiseRunTimeError(76);
+  if (drive < 0) {
+    // Said before the report, which alone would read as if the scan folder
+    // were missing.
+    std::string line =
+        "Startordner " + cp850::FromUtf8(here) + " liegt auf keinem Laufwerk (Laufwerke:";
+    size_t listed = line.size();
+    for (int letter = 0; letter < 26; ++letter)
+      if (!g_world.map.roots[letter].empty()) line += {' ', char('A' + letter), ':'};
+    if (line.size() == listed) line += " keine";
+    WriteScreenLine(line + ").");
+    RaiseRunTimeError(76);
+  }
   g_world.current = drive;
   g_world.folders[drive].names = std::move(below);
 }

@@ -9,7 +9,8 @@
 #include "common/text.h"
 
 // Reads the drive map and makes the host's current directory the current
-// drive and directory; a start directory on no drive raises 76. Every other
+// drive and directory; a start directory on no drive is named on the screen
+// with the drives there are, then raises 76. Every other
 // drive starts at its root; what was known of folders is forgotten.
 void StartDosWorld();
 

@@ -8,6 +8,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string_view>
+
+#include "common/cp850.h"
+#include "platform/console.h"
+#include "platform/run_end.h"
 
 namespace {
 
@@ -41,6 +46,25 @@ int DriveOfLinkName(const char* name) {
   if (letter >= 'a' && letter <= 'z') return letter - 'a';
   if (letter >= 'A' && letter <= 'Z') return letter - 'A';
   return -1;
+}
+
+bool HasDrive(const DriveMap& map) {
+  for (const std::string& root : map.roots)
+    if (!root.empty()) return true;
+  return false;
+}
+
+constexpr std::string_view kPrefixWord = "Wine-Präfix "_cp850;
+
+// A prefix named on purpose but without drives must not fall back to the
+// host root, where a repair would then make folders.
+[[noreturn]] void RefusePrefix(std::string_view prefix, std::string_view lack,
+                               unsigned line_number = __builtin_LINE()) {
+  std::string line(kPrefixWord);
+  line += cp850::FromUtf8(prefix);
+  line += lack;
+  WriteScreenLine(line);
+  RaiseRunTimeError(68, __builtin_FILE(), line_number);
 }
 
 }  // namespace
@@ -77,14 +101,15 @@ DriveMap ReadDosDevices(const std::string& folder) {
 }
 
 DriveMap ReadDriveMap() {
-  const char* prefix = getenv("WINEPREFIX");
-  std::string folder;
-  if (prefix && *prefix) {
-    folder = std::string(prefix) + "/dosdevices";
-  } else {
-    std::string home = HomeFolder();
-    if (!home.empty()) folder = home + "/.wine/dosdevices";
+  if (const char* prefix = getenv("WINEPREFIX"); prefix && *prefix) {
+    std::string folder = std::string(prefix) + "/dosdevices";
+    if (!IsFolder(folder)) RefusePrefix(prefix, " hat keinen Ordner dosdevices.");
+    DriveMap map = ReadDosDevices(CanonicalRoot(folder));
+    if (!HasDrive(map)) RefusePrefix(prefix, " hat keine Laufwerke in dosdevices.");
+    return map;
   }
+  std::string home = HomeFolder();
+  std::string folder = home.empty() ? std::string() : home + "/.wine/dosdevices";
   if (!folder.empty() && IsFolder(folder)) return ReadDosDevices(CanonicalRoot(folder));
   DriveMap map;
   map.roots[2].assign(1, '/');  // C:

@@ -15,6 +15,8 @@ struct DriveMap {
 
 // $WINEPREFIX/dosdevices when WINEPREFIX is set, else ~/.wine/dosdevices;
 // without such a folder the built-in map, where C: is the host root "/".
+// A WINEPREFIX without a dosdevices folder, or one holding no drive, is
+// named on the screen and raises 68.
 DriveMap ReadDriveMap();
 
 // The symbolic links named like "c:" in a dosdevices folder, their targets

@@ -1,0 +1,85 @@
+// The help and version answers of build/datwacht: what they print, that
+// they run nothing, and that every other command line is read as before.
+#include <gtest/gtest.h>
+
+#include "common/cp850.h"
+#include "support/run_program.h"
+#include "support/run_texts.h"
+#include "support/state_files.h"
+#include "support/temp_world.h"
+
+namespace {
+
+const std::string kLine1 = "DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.";
+const std::string kLine2 = "Freie Linux-Fassung, Version 1.03 vom 10. Maerz 2003.";
+
+// A world where a real run would leave traces: a log and a work file in
+// C:\START, and a defective file deleted in C:\ and in E:\KAZAA.
+class HelpTest : public ::testing::Test {
+ protected:
+  HelpTest() {
+    MakeStateFile(world_.DriveC() + "/KAPUTT.DAT", "KAPUTT.AVI");
+    MakeStateFile(world_.DriveE() + "/KAZAA/KAPUTT.DAT", "KAPUTT.AVI");
+  }
+  std::string Start() const { return world_.DriveC() + "/START"; }
+  bool LeftNoTrace() const {
+    return !TempWorld::Exists(Start() + "/datwacht.log") &&
+           !TempWorld::Exists(Start() + "/datwacht.dum") &&
+           TempWorld::Exists(world_.DriveC() + "/KAPUTT.DAT") &&
+           TempWorld::Exists(world_.DriveE() + "/KAZAA/KAPUTT.DAT");
+  }
+  TempWorld world_;
+};
+
+TEST_F(HelpTest, EachSpellingAloneShowsBannerSyntaxAndManual) {
+  const std::string help = Lines(
+      {kLine1, kLine2, "Syntax: DATWACHT Part:\\Ordner [/nokill]", "Anleitung: man datwacht"});
+  for (const char* spelling : {"--help", "-h", "/?"}) {
+    SCOPED_TRACE(spelling);
+    ProgramRun run = RunProgram({spelling}, Start());
+    EXPECT_EQ(run.output, help);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(LeftNoTrace());
+  }
+}
+
+TEST_F(HelpTest, VersionShowsBannerLine2Only) {
+  ProgramRun run = RunProgram({"--version"}, Start());
+  EXPECT_EQ(run.output, Lines({kLine2}));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(LeftNoTrace());
+}
+
+// Other spellings, or a help word beside anything else, stay a folder or an
+// unknown parameter, as the command line was read before.
+TEST_F(HelpTest, AnythingElseIsReadAsBefore) {
+  const std::string deletes("ACHTUNG: Defekte Dateien werden unwiderbringlich gelöscht!"_cp850);
+  const std::string keeps("ACHTUNG: Defekte Dateien werden NICHT gelöscht!"_cp850);
+  const std::string syntax = "Syntax: DATWACHT Part:\\Ordner [/nokill]";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expected_start;
+    int status;
+  };
+  const Case cases[] = {
+      {{"--HELP"}, Lines({kLine1, kLine2, deletes, "Verzeichnispfad: --HELP\\"}), 0},
+      {{"-H"}, Lines({kLine1, kLine2, deletes, "Verzeichnispfad: -H\\"}), 0},
+      {{"/?", "/nokill"}, Lines({kLine1, kLine2, keeps, "Verzeichnispfad: /?\\"}), 0},
+      {{"--version", "/NOKILL"}, Lines({kLine1, kLine2, keeps, "Verzeichnispfad: --VERSION\\"}), 0},
+      {{"-h", "x"},
+       Lines({kLine1, kLine2, deletes, "Kommando-Parameter X nicht bekannt.", syntax}),
+       1},
+      {{"--help "}, Lines({kLine1, kLine2, deletes, "Verzeichnispfad: --HELP\\"}), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " (" + std::to_string(c.arguments.size()) + " words)");
+    ProgramRun run = RunProgram(c.arguments, Start());
+    EXPECT_EQ(run.output.substr(0, c.expected_start.size()), c.expected_start);
+    EXPECT_EQ(run.status, c.status);
+    // A folder was checked: the run made its log.
+    EXPECT_EQ(TempWorld::Exists(Start() + "/datwacht.log"), c.status == 0);
+    world_.EmptyDrives();
+  }
+}
+
+}  // namespace
