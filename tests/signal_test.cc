@@ -35,6 +35,10 @@ struct SignalCase {
   int status_at_prompt;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class SignalTest : public testing::TestWithParam<SignalCase> {
  protected:
   std::string Kazaa() const { return world_.DriveE() + "/KAZAA"; }
