@@ -298,22 +298,17 @@ INSTANTIATE_TEST_SUITE_P(
                   LogSummary(1, 0, 1, 1)}),
             {"drive_c/LEER.DAT"},
             {"drive_c/KAPUTT.DAT"}},
-        // The return by "cd" misses a name that ends in a blank: the work file
-        // is not found where the run ends up.
+        // "cd" would miss a name that ends in a blank on the way back: the run
+        // ends before it changes anything.
         Scenario{"StartDirectoryNotEnteredAgain",
                  SongOnC,
                  {"C:\\KAZAA"},
                  "X ",
-                 53,
-                 kDeletes +
-                     Lines(Join({{"Verzeichnispfad: C:\\KAZAA\\", "OK:     LIED.DAT - LIED.MP3"},
-                                 PathList({"C:\\KAZAA\\"}),
-                                 {std::string("Ungültiges Verzeichnis"_cp850)},
-                                 ScreenSummary(0, 0, 1, 0)})) +
-                     Report("Datei nicht gefunden"),
-                 Join({{"", "OK:     LIED.DAT - LIED.MP3"}, LogSummary(0, 0, 1, 0)}),
-                 {"drive_c/X /datwacht.dum"},
-                 {}},
+                 76,
+                 kDeletes + Lines({"Verzeichnispfad: C:\\KAZAA\\"}) + Report("Pfad nicht gefunden"),
+                 {},
+                 {"drive_c/KAZAA/LIED.DAT"},
+                 {"drive_c/X /datwacht.dum", "drive_c/X /datwacht.log"}},
         // The interpreter keeps every path on its drive.
         Scenario{
             "PrefixClimbingAboveTheRoot",

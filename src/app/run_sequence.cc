@@ -1,6 +1,7 @@
 #include "app/run_sequence.h"
 
 #include "listing/listing_reader.h"
+#include "platform/dos_world.h"
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
@@ -59,11 +60,18 @@ void RunSequence(RunState& run) {
   ListScanFolder(run);
   OpenLog(run);
 
+  // Each file is entered from the folders the listing was made from: a
+  // scan folder relative to its drive's current folder ("E:KAZAA\") would
+  // otherwise lead one folder deeper with every file.
+  const CurrentFolders listed_from = TakeCurrentFolders();
   // The first line is read before any end test.
   do {
     BreakCheck();
     Text line = NextListingLine(run);
-    if (std::optional<ListingEntry> entry = ParseListingEntry(line)) CheckListedFile(run, *entry);
+    if (std::optional<ListingEntry> entry = ParseListingEntry(line)) {
+      CheckListedFile(run, *entry);
+      PutBackCurrentFolders(listed_from);
+    }
   } while (!ListingAtEnd(run));
   CloseListing(run);
 

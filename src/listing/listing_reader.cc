@@ -1,6 +1,7 @@
 #include "listing/listing_reader.h"
 
 #include "platform/files/file_services.h"
+#include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
 
 namespace {
@@ -26,6 +27,10 @@ void FindStartDirectory(RunState& run) {
   run.StartDirectory = InStr(directory, " ") > 0 ? "\"" + directory + "\"" : directory;
   CloseFile(work_file);
   DeleteFile("datwacht.dum");
+  // The listing shows host names as they are, "cd" trims trailing dots and
+  // blanks: a start directory that does not lead back here would have the
+  // run return elsewhere and delete the work file found there.
+  if (!LeadsToCurrentFolder(run.StartDirectory)) RaiseRunTimeError(76);
 }
 
 void ListScanFolder(RunState& run) {

@@ -9,7 +9,8 @@
 #include "common/run_state.h"
 
 // Sets run.StartDirectory (quoted when it holds a blank) and run.StartDrive;
-// the work file is deleted afterwards.
+// the work file is deleted afterwards. A start directory that "cd" would not
+// take back to the folder the run started in raises 76.
 void FindStartDirectory(RunState& run);
 // The text after "Verzeichnis von " in the first line that holds it, read
 // from the open work file; no such line runs into error 62.

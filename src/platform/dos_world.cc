@@ -288,3 +288,18 @@ bool SubstituteDrive(int drive, const DosFolder& target) {
   g_world.folders[drive] = DosFolder{drive, {}};
   return true;
 }
+
+CurrentFolders TakeCurrentFolders() {
+  EnsureStarted();
+  return CurrentFolders{g_world.folders};
+}
+
+// Called once per checked file: only a folder that moved is copied.
+void PutBackCurrentFolders(const CurrentFolders& taken) {
+  EnsureStarted();
+  for (int drive = 0; drive < 26; ++drive) {
+    DosFolder& current = g_world.folders[drive];
+    const DosFolder& wanted = taken.folders[drive];
+    if (current.drive != wanted.drive || current.names != wanted.names) current = wanted;
+  }
+}

@@ -3,6 +3,7 @@
 // program's file names and the built-in command interpreter.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,15 @@ std::string HostPathOf(const DosFolder& folder, const std::string& host_name = {
 Text DosPathOf(const DosFolder& folder);
 // The folder a located name stands for when it names a folder.
 DosFolder FolderOf(const DosName& name);
+
+// The current folder of every drive at one moment.
+struct CurrentFolders {
+  std::array<DosFolder, 26> folders;
+};
+CurrentFolders TakeCurrentFolders();
+// Makes each drive's current folder the one taken again; the current drive
+// stays as it is.
+void PutBackCurrentFolders(const CurrentFolders& taken);
 
 int CurrentDrive();
 void SetCurrentDrive(int drive);

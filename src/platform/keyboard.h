@@ -4,5 +4,7 @@
 // Drops every key typed ahead.
 void DiscardTypeAhead();
 // After a short pause, drops the keys typed ahead, then waits for one key
-// without echo; the terminal's settings are restored afterwards.
+// without echo; the terminal's settings are restored afterwards. Ctrl+C
+// counts as a key once the pause is over, and SIGTERM or SIGHUP end the
+// pause or the wait at once.
 void WaitForKey();

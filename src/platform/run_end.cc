@@ -20,9 +20,10 @@ namespace {
 std::atomic<bool> g_break{false};
 std::atomic<bool> g_in_command{false};
 std::atomic<bool> g_command_break{false};
+std::atomic<int> g_termination{0};
 
-void OnInterrupt(int) {
-  RequestBreak();
+void OnInterrupt(int signal_number) {
+  RequestBreak(signal_number);
 }
 
 struct MessageEntry {
@@ -117,12 +118,22 @@ void CloseEverything() {
   }
 }
 
+// A run asked to terminate does not wait for a key: whoever sent the signal
+// waits for the end, and after a hangup no one is there to press one.
 void PromptForKeyOnConsole() {
   if (!StandardInputIsConsole() || !StandardOutputIsConsole()) return;
+  if (TerminationSignal() != 0) return;
   WriteReport("\r\n");
   WriteReport("Beliebige Taste zum Fortsetzen drücken"_cp850);
   WaitForKey();
   WriteReport("\r\n");
+}
+
+// A termination signal that came before the end, or at the key prompt,
+// gives the status a shell expects of a process it ended.
+int StatusAfter(int status) {
+  int signal_number = TerminationSignal();
+  return signal_number != 0 ? 128 + signal_number : status;
 }
 
 }  // namespace
@@ -141,11 +152,16 @@ void EndRun(int status) {
   throw RunEnded{status};
 }
 
-void RequestBreak() {
-  if (g_in_command.load())
-    g_command_break.store(true);
-  else
-    g_break.store(true);
+// A break during a command also stops the command, and the run ends at its
+// next check all the same: nothing is judged on a listing cut short.
+void RequestBreak(int signal_number) {
+  if (signal_number == SIGTERM || signal_number == SIGHUP) g_termination.store(signal_number);
+  if (g_in_command.load()) g_command_break.store(true);
+  g_break.store(true);
+}
+
+int TerminationSignal() {
+  return g_termination.load();
 }
 
 // A break is rare and the check runs many times per file: it looks at the
@@ -159,6 +175,8 @@ void WatchForBreak() {
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
   // A closed pipe on standard output must not kill the run: screen writes
   // that fail are ignored.
   signal(SIGPIPE, SIG_IGN);
@@ -190,7 +208,7 @@ int ConcludeRun(std::exception_ptr ending) {
     WriteReport("*Unterbrochen*");
     CloseEverything();
     PromptForKeyOnConsole();
-    return 130;
+    return StatusAfter(128 + SIGINT);
   } catch (const RunTimeError& error) {
     WriteReport("\r\n");
     Text line(RunTimeErrorMessage(error.number));
@@ -200,7 +218,7 @@ int ConcludeRun(std::exception_ptr ending) {
     WriteReport("\r\n");
     CloseEverything();
     PromptForKeyOnConsole();
-    return error.number;
+    return StatusAfter(error.number);
   } catch (const std::bad_alloc&) {
     return ConcludeRun(std::make_exception_ptr(RunTimeError{7, 0x5200, 0}));
   }

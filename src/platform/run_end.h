@@ -1,8 +1,10 @@
-// How a run ends: a run-time error, an interruption by Ctrl+C, or the normal
-// end. Each is raised where it happens and concluded in one place
-// (ConcludeRun), which writes the German report and picks the exit status.
+// How a run ends: a run-time error, an interruption by Ctrl+C (SIGTERM and
+// SIGHUP are taken alike), or the normal end. Each is raised where it
+// happens and concluded in one place (ConcludeRun), which writes the German
+// report and picks the exit status.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <exception>
 #include <string_view>
@@ -28,14 +30,17 @@ struct RunEnded {
 // check; otherwise returns at once.
 void BreakCheck();
 
-// Installs the Ctrl+C handler; it only sets a flag.
+// Installs the handler of Ctrl+C, SIGTERM and SIGHUP; it only sets flags.
 void WatchForBreak();
-// While a command runs, Ctrl+C belongs to the command instead of the run.
+// While a command runs, Ctrl+C also tells the command to stop; the run
+// still ends at its next check.
 void EnterCommand();
 void LeaveCommand();
 bool CommandBreakRequested();
-// What the handler does, callable from a test.
-void RequestBreak();
+// What the handler does for `signal_number`, callable from a test.
+void RequestBreak(int signal_number = SIGINT);
+// The last SIGTERM or SIGHUP received, or 0: the run ends with 128 + it.
+int TerminationSignal();
 
 // Turns the exception that ended the run into its report, closes every file
 // and gives the exit status.

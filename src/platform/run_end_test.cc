@@ -73,11 +73,14 @@ TEST(RunEndTest, BreakEndsTheRunAtTheNextCheckOnly) {
   EXPECT_THROW(BreakCheck(), RunInterrupted);
   BreakCheck();  // the flag was cleared
 
-  // While a command runs, Ctrl+C is the command's.
+  // While a command runs, Ctrl+C stops the command, and the run too at the
+  // check after it.
   EnterCommand();
   RequestBreak();
   EXPECT_TRUE(CommandBreakRequested());
   LeaveCommand();
+  EXPECT_FALSE(CommandBreakRequested());
+  EXPECT_THROW(BreakCheck(), RunInterrupted);
   BreakCheck();
 
   int status = 0;

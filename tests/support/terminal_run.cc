@@ -36,6 +36,7 @@ TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::
   termios before{};
   tcgetattr(slave, &before);
   before.c_lflag = (before.c_lflag & ~tcflag_t(ECHO | ECHOCTL)) | NOFLSH;
+  if (options.echo) before.c_lflag |= ECHO;
   tcsetattr(slave, TCSANOW, &before);
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
@@ -81,7 +82,12 @@ TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::
         run.output.append(buffer, size_t(got));
         size_t from = run.output.size() - size_t(got);
         from = from > kKeyPrompt.size() ? from - kKeyPrompt.size() : 0;
-        prompt_shown = prompt_shown || run.output.find(kKeyPrompt, from) != std::string::npos;
+        if (!prompt_shown && run.output.find(kKeyPrompt, from) != std::string::npos) {
+          prompt_shown = true;
+          if (options.prompt_signal != 0)
+            next_key = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(options.prompt_signal_after_ms);
+        }
       }
     }
     const auto now = std::chrono::steady_clock::now();
@@ -102,12 +108,17 @@ TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::
     // A Ctrl+C that comes while a command runs belongs to the command, so
     // it is typed again until the run shows its key prompt.
     if (!mark.empty() && seen >= options.interrupt_count && now >= next_break && !prompt_shown) {
-      if (write(master, "\x03", 1) == 1) run.interrupted = true;
+      if (options.interrupt_signal != 0 ? kill(child, options.interrupt_signal) == 0
+                                        : write(master, "\x03", 1) == 1)
+        run.interrupted = true;
       next_break = now + std::chrono::milliseconds(20);
     }
     // Keys typed before the prompt's pause ends are dropped; keep typing.
     if (prompt_shown && now >= next_key) {
-      if (write(master, "x", 1) != 1) break;
+      if (options.prompt_signal != 0)
+        kill(child, options.prompt_signal);
+      else if (write(master, "x", 1) != 1)
+        break;
       next_key = now + std::chrono::milliseconds(100);
     }
   }

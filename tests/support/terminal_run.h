@@ -23,6 +23,16 @@ struct TerminalOptions {
   // shows; empty: never.
   std::string interrupt_at;
   int interrupt_count = 1;
+  // Nonzero: instead of typing Ctrl+C, this signal is sent to the program.
+  int interrupt_signal = 0;
+  // Nonzero: at the key prompt this signal is sent, from
+  // `prompt_signal_after_ms` after the prompt showed on every 100 ms, instead
+  // of a key typed. The prompt's pause lasts 300 ms.
+  int prompt_signal = 0;
+  int prompt_signal_after_ms = 500;
+  // The terminal echoes what is typed, so that its settings afterwards show
+  // whether the program gave the echo back.
+  bool echo = false;
 };
 
 TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::string& cwd,

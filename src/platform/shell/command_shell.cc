@@ -220,3 +220,12 @@ void CommandShell(const Text& line) {
 void RecordCommands(std::vector<Text>* sink) {
   g_record = sink;
 }
+
+bool LeadsToCurrentFolder(const Text& folder) {
+  CommandLine parsed = ParseCommandLine("cd " + folder);
+  if (parsed.piped || parsed.arguments.size() != 1 || DriveOfDesignator(parsed.arguments[0]) >= 0)
+    return false;
+  DosName located = LocateDosName(parsed.arguments[0]);
+  return located.state == NameState::kFound && located.is_folder &&
+         SameFolder(FolderOf(located), CurrentFolder(CurrentDrive()));
+}

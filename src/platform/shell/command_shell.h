@@ -11,6 +11,10 @@
 // interpreter but COMMAND.COM.
 void CommandShell(const Text& line);
 
+// Whether "cd " + `folder` leads to the current folder of the current drive,
+// taken apart and looked up as the built-in "cd" does it.
+bool LeadsToCurrentFolder(const Text& folder);
+
 // For tests: every line given to CommandShell is also appended to `sink`
 // (nullptr: stop recording).
 void RecordCommands(std::vector<Text>* sink);

@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A listing into a pipe that nobody reads yet: the command is surely still
 // running when Ctrl+C comes.
-TEST_F(CommandShellTest, CtrlCDuringACommandCutsItShortAndTheRunGoesOn) {
+TEST_F(CommandShellTest, CtrlCDuringACommandCutsItShortAndEndsTheRunAfterIt) {
   for (int i = 0; i < 3000; ++i)
     TempWorld::WriteFile(world_.DriveE() + "/KAZAA/file number " + std::to_string(i) + ".dat", "");
   std::string fifo = start_ + "/pipe";
@@ -282,8 +282,8 @@ TEST_F(CommandShellTest, CtrlCDuringACommandCutsItShortAndTheRunGoesOn) {
   });
   CommandShell("dir E:\\KAZAA >pipe");
   reader.join();
-  EXPECT_EQ(ErrorOf([] { BreakCheck(); }), 0);
   EXPECT_FALSE(CommandBreakRequested());
+  EXPECT_THROW(CommandShell("cd \\"), RunInterrupted);
   EXPECT_GT(received.size(), 0u);
   EXPECT_EQ(received.find("Datei(en)"), std::string::npos);
   EXPECT_LT(received.size(), 3000u * 60);
