@@ -7,6 +7,7 @@
 void ShowLine(std::string_view text) {
   BreakCheck();
   WriteScreenLine(text);
+  CheckScreen();
 }
 
 void LogLine(const RunState& run, std::string_view text) {
@@ -16,4 +17,9 @@ void LogLine(const RunState& run, std::string_view text) {
 void ReportLine(const RunState& run, std::string_view text) {
   ShowLine(text);
   LogLine(run, text);
+}
+
+void CommitRecord(const RunState& run) {
+  WritePendingLines(run.LogFile);
+  CommitScreen();
 }
