@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/open_gate.h"
 #include "support/program_deadline.h"
 #include "support/run_texts.h"
 #include "support/running_program.h"
@@ -119,6 +120,37 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialCase{"DeviceNode", MakeDeviceNode, false},
         SpecialCase{"LinkToDeviceNode", MakeDeviceNode, true}),
     [](const testing::TestParamInfo<SpecialCase>& info) { return info.param.name; });
+
+// B.DAT is a regular file when the folder is listed and read, and a link to
+// a device node by the time it is checked (a gate before it holds the run
+// in between): it is still never opened.
+TEST(SpecialNameSwapTest, ALinkPutInPlaceOfAListedFileIsNeverFollowed) {
+  TempWorld world;
+  const std::string kazaa = world.DriveE() + "/KAZAA";
+  const std::string node = world.DriveC() + "/node";
+  TempWorld::MakeFolder(kazaa);
+  OpenGate gate(kazaa + "/A.DAT");
+  if (!gate.Available()) GTEST_SKIP() << "no open gate without root";
+  if (!MakeDeviceNode(node)) GTEST_SKIP() << "cannot make the node here";
+  MakeStateFile(kazaa + "/B.DAT", "E:\\KAZAA\\B.MP3");
+  Watch watch;
+  ASSERT_TRUE(watch.Add(node, IN_OPEN | IN_MODIFY | IN_CLOSE_WRITE));
+
+  RunningProgram running = StartProgram({"E:\\KAZAA"}, world.DriveC() + "/START");
+  bool held = gate.Hold();
+  if (held) {
+    fs::create_symlink(node, kazaa + "/B.new");
+    fs::rename(kazaa + "/B.new", kazaa + "/B.DAT");
+  }
+  gate.Release();
+  ProgramRun run = FinishProgramWithin(running, 60);
+
+  ASSERT_TRUE(held) << run.output;
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find(Lines({"NOFILE: A.DAT", "NOFILE: B.DAT"})), std::string::npos)
+      << run.output;
+  EXPECT_EQ(watch.Seen(), 0u);
+}
 
 // No file of any verdict is opened for writing, so no one watching the
 // folder (the download client, a backup) sees it written.

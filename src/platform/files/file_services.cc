@@ -37,6 +37,9 @@ struct OpenFile {
 };
 
 constexpr size_t kBufferSize = 64 * 1024;
+// A listed file is only ever read, and an open neither waits nor takes a
+// terminal.
+constexpr int kReadOnly = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 constexpr char kCtrlZ = 26;
 
 std::vector<OpenFile> g_files;
@@ -312,19 +315,30 @@ FileNumber OpenRandom(const Text& name) {
     if (host.is_folder) RaiseRunTimeError(75);
     // A device, pipe or socket is never opened, as that may wait or change
     // something: it reads as empty. Gone since it was listed: empty too.
-    int looked = StatListedFile(host.path, &info, AT_SYMLINK_NOFOLLOW);
-    opened.through_link = looked == 0 && S_ISLNK(info.st_mode);
-    if (opened.through_link) looked = StatListedFile(host.path, &info, 0);
-    if (looked != 0) {
-      if (errno != ENOENT) RaiseRunTimeError(RefusalError(errno));
-    } else if (S_ISREG(info.st_mode)) {
-      opened.fd = OpenListedFile(host.path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      if (opened.fd < 0 && errno != ENOENT) RaiseRunTimeError(RefusalError(errno));
-      // Swapped for something else since the look at it.
-      if (opened.fd >= 0 && (fstat(opened.fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        close(opened.fd);
-        opened.fd = -1;
+    // What the folder showed as a regular file is opened at once, links
+    // refused, saving a look per file; anything else is looked at first.
+    bool look = !host.is_plain_file;
+    if (host.is_plain_file) {
+      opened.fd = OpenListedFile(host.path, kReadOnly | O_NOFOLLOW);
+      // A link or a socket by now.
+      look = opened.fd < 0 && (errno == ELOOP || errno == ENXIO);
+      if (opened.fd < 0 && !look && errno != ENOENT) RaiseRunTimeError(RefusalError(errno));
+    }
+    if (look) {
+      int looked = StatListedFile(host.path, &info, AT_SYMLINK_NOFOLLOW);
+      opened.through_link = looked == 0 && S_ISLNK(info.st_mode);
+      if (opened.through_link) looked = StatListedFile(host.path, &info, 0);
+      if (looked != 0) {
+        if (errno != ENOENT) RaiseRunTimeError(RefusalError(errno));
+      } else if (S_ISREG(info.st_mode)) {
+        opened.fd = OpenListedFile(host.path, kReadOnly);
+        if (opened.fd < 0 && errno != ENOENT) RaiseRunTimeError(RefusalError(errno));
       }
+    }
+    // Swapped for something else since the look at it.
+    if (opened.fd >= 0 && (fstat(opened.fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+      close(opened.fd);
+      opened.fd = -1;
     }
   }
   const struct stat* known = opened.fd >= 0 ? &info : nullptr;
@@ -486,8 +500,7 @@ void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
   if (!IsJudgedFile(info, judged)) RaiseRunTimeError(53);
   RequireNotHeldHere(info);
   if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) RaiseRunTimeError(75);
-  HeldFile held{OpenListedFile(
-      host.path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW))};
+  HeldFile held{OpenListedFile(host.path, kReadOnly | (link ? 0 : O_NOFOLLOW))};
   if (held.fd < 0) {
     // ELOOP: a link by now.
     int error = errno;
