@@ -69,9 +69,9 @@ bool MakeDeviceNode(const std::string& path) {
 
 struct SpecialCase {
   std::string name;
-  // Makes the node at the first path; the second is where P.DAT is to lead
-  // (empty: P.DAT is the node itself).
+  // Makes the node at the path given; false when it cannot be had here.
   std::function<bool(const std::string&)> make;
+  // P.DAT is a link to the node beside the drive's folders, not the node.
   bool behind_link;
 };
 
