@@ -2,16 +2,15 @@
 // directory that may not be written, a full disk under the log, a scan folder
 // that is not there, a file that shrinks between the listing and its check.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "common/cp850.h"
-#include "support/fifo_gate.h"
 #include "support/full_disk.h"
 #include "support/host_snapshot.h"
+#include "support/open_gate.h"
 #include "support/run_program.h"
 #include "support/run_texts.h"
 #include "support/running_program.h"
@@ -191,8 +190,9 @@ class ShrinkTest : public FaultTest, public testing::WithParamInterface<ShrinkCa
 TEST_P(ShrinkTest, AFileThatShrinksAfterTheListingIsJudgedAsItIsThen) {
   const ShrinkCase& c = GetParam();
   TempWorld::MakeFolder(Kazaa());
-  FifoGate first(Kazaa() + "/A1.DAT");
-  FifoGate second(Kazaa() + "/A2.DAT");
+  OpenGate first(Kazaa() + "/A1.DAT");
+  OpenGate second(Kazaa() + "/A2.DAT");
+  if (!first.Available() || !second.Available()) GTEST_SKIP() << "no open gate without root";
   const std::string b = Kazaa() + "/B.DAT";
   MakeStateFile(b, "E:\\KAZAA\\B.MP3", {"--payload", "5000"});
   const int64_t size = int64_t(fs::file_size(b));
@@ -214,24 +214,6 @@ TEST_P(ShrinkTest, AFileThatShrinksAfterTheListingIsJudgedAsItIsThen) {
   // Judged, never deleted, never written.
   ASSERT_TRUE(TempWorld::Exists(b));
   EXPECT_EQ(int64_t(fs::file_size(b)), left);
-}
-
-// A named pipe without a writer holds the run in its open; Ctrl+C there is an
-// interruption like any other, not a refused open.
-TEST_F(FaultTest, CtrlCWhileAnOpenWaitsInterruptsTheRun) {
-  TempWorld::MakeFolder(Kazaa());
-  ASSERT_EQ(mkfifo((Kazaa() + "/A.DAT").c_str(), 0444), 0);
-
-  RunningProgram running = StartProgram({"E:\\KAZAA"}, Start());
-  // Until the open waits (or, where wchan is hidden, a while).
-  const std::string wchan = "/proc/" + std::to_string(running.pid) + "/wchan";
-  for (int i = 0; i < 200 && TempWorld::ReadFile(wchan).find("partner") == std::string::npos; ++i)
-    usleep(10000);
-  kill(running.pid, SIGINT);
-  ProgramRun run = FinishProgram(running);
-
-  EXPECT_EQ(run.status, 130) << run.output;
-  EXPECT_TRUE(run.output.ends_with("*Unterbrochen*")) << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, ShrinkTest,

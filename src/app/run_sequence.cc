@@ -4,9 +4,11 @@
 #include "platform/dos_world.h"
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
+#include "platform/run_lock.h"
 #include "platform/shell/command_shell.h"
 #include "report/log_file.h"
 #include "report/path_repair.h"
+#include "report/report_channels.h"
 #include "report/summary.h"
 #include "statefile/classification.h"
 #include "statefile/trailer_reader.h"
@@ -54,6 +56,8 @@ void CheckListedFile(RunState& run, const ListingEntry& entry) {
 }
 
 void RunSequence(RunState& run) {
+  // Before the first command, which already writes the work file.
+  LockStartDirectory();
   run.PathCount = 1;
   run.PathList[1] = run.ScanFolder;
   FindStartDirectory(run);
@@ -80,6 +84,8 @@ void RunSequence(RunState& run) {
   CommandShell(run.StartDrive);
   CommandShell("cd " + run.StartDirectory);
   ReportSummary(run);
+  // A run whose output reached no one does not end as if it had.
+  CommitRecord(run);
   CloseAllFiles();
   run.LogFile = 0;
   // Found only when the return to the start directory worked.

@@ -9,6 +9,7 @@
 
 #include "common/cp850.h"
 #include "common/text.h"
+#include "platform/run_end.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ bool g_stdout_console = false;
 Charset g_charset = Charset::kUtf8;
 std::string g_buffer;
 std::string* g_sink = nullptr;
+// The first failed write to standard output: the output reaches no one.
+int g_write_error = 0;
 
 // What a DOS screen shows for the bytes below 32 (code page 437 glyphs).
 constexpr char32_t kControlGlyphs[32] = {
@@ -32,12 +35,15 @@ void WriteOut(std::string_view bytes) {
     g_sink->append(bytes);
     return;
   }
-  // Failed screen writes are ignored; the run goes on.
+  // A failed write is kept for CheckScreen; the text is lost.
   while (!bytes.empty()) {
     ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
     // Ctrl+C only sets a flag; the line it cut into is still written in full.
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
+    if (written <= 0) {
+      if (g_write_error == 0) g_write_error = written == 0 ? ENOSPC : errno;
+      return;
+    }
     bytes.remove_prefix(size_t(written));
   }
 }
@@ -123,6 +129,17 @@ void FlushScreen() {
   if (g_buffer.empty()) return;
   WriteOut(g_buffer);
   g_buffer.clear();
+}
+
+void CheckScreen() {
+  if (g_write_error == 0) return;
+  int error = g_write_error;
+  RaiseRunTimeError(error == ENOSPC || error == EDQUOT || error == EFBIG ? 61 : 57);
+}
+
+void CommitScreen() {
+  FlushScreen();
+  CheckScreen();
 }
 
 std::string RenderForTerminal(std::string_view text) {

@@ -20,7 +20,13 @@ void WriteScreenLine(std::string_view text);
 void WriteScreenText(std::string_view text);
 // Report text, written at once: CR and LF are line controls here.
 void WriteReport(std::string_view text);
+// Never raises: also the way out of a run whose output failed.
 void FlushScreen();
+// A write to standard output that failed, now or before, raises 61 for a
+// full disk and 57 otherwise: output that reaches no one ends the run.
+void CheckScreen();
+// Writes out what is buffered, then CheckScreen.
+void CommitScreen();
 
 // How one text looks on a UTF-8 terminal: code page glyphs for every byte,
 // control bytes included.

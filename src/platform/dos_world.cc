@@ -159,6 +159,7 @@ DosName LocateDosName(const Text& name) {
       if (entry) {
         located.host_name = entry->host_name;
         located.is_folder = entry->is_folder;
+        located.is_plain_file = entry->is_plain_file;
       } else {
         located.state = NameState::kMissing;
         located.host_name = cp850::ToUtf8(wanted);
@@ -198,6 +199,7 @@ HostName ResolveFileName(const Text& name) {
                   : HostChild(std::move(located.host_folder), located.host_name);
   host.exists = located.state == NameState::kFound;
   host.is_folder = located.is_folder;
+  host.is_plain_file = located.is_plain_file;
   return host;
 }
 

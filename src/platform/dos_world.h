@@ -23,6 +23,7 @@ struct HostName {
   std::string path;
   bool exists = false;
   bool is_folder = false;
+  bool is_plain_file = false;  // as the folder was read (see FolderEntry)
 };
 HostName ResolveFileName(const Text& name);
 
@@ -51,6 +52,7 @@ struct DosName {
   // Empty when the name ends at `folder` itself ("E:\KAZAA\", "E:", "..").
   std::string host_name;
   bool is_folder = false;
+  bool is_plain_file = false;
   // The last part as typed (a dir pattern), and for kNoFolder the typed
   // parts from the missing folder on.
   Text last;

@@ -27,6 +27,7 @@ struct StoredEntry {
   uint16_t long_size = 0;
   char short_name[13] = {};
   bool is_folder = false;
+  bool is_plain_file = false;
   bool removed = false;
 };
 
@@ -88,7 +89,7 @@ std::string_view ShortNameOf(const StoredEntry& entry) {
 
 FolderEntry ViewOf(const Folder& folder, const StoredEntry& entry) {
   return FolderEntry{HostNameOf(folder, entry), LongNameOf(folder, entry), ShortNameOf(entry),
-                     entry.is_folder};
+                     entry.is_folder, entry.is_plain_file};
 }
 
 uint64_t HashUpper(std::string_view text) {
@@ -380,6 +381,7 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
       is_folder = fstatat(dirfd(dir), found->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
     }
     StoredEntry& entry = AppendEntry(folder, name, LongFormOf(name), is_folder);
+    entry.is_plain_file = found->d_type == DT_REG;
     const StoredEntry* before = known ? FindByHostName(*known, name) : nullptr;
     if (before) {
       SetShortName(entry, ShortNameOf(*before));

@@ -14,6 +14,9 @@ struct FolderEntry {
   std::string_view long_name;   // its CP850 form: "?" for what CP850 lacks
   std::string_view short_name;  // the 8.3 alias, "NAME.EXT", upper-case
   bool is_folder = false;
+  // A regular file itself, no link, when the folder was read; false when
+  // the folder did not tell.
+  bool is_plain_file = false;
 };
 
 // The entry that `name` (one CP850 name, no separators) names in `folder`:

@@ -177,9 +177,12 @@ void WatchForBreak() {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
-  // A closed pipe on standard output must not kill the run: screen writes
-  // that fail are ignored.
+  // A closed pipe on standard output or a file size limit must not kill the
+  // run: the failed write ends it with its report. Another program's open
+  // of a file held for its deletion waits for it, and kills nothing.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGIO, SIG_IGN);
 }
 
 void EnterCommand() {

@@ -7,6 +7,7 @@
 void ShowLine(std::string_view text) {
   BreakCheck();
   WriteScreenLine(text);
+  CheckScreen();
 }
 
 // The bytes of a line come partly from strangers' files: none of them may
@@ -21,4 +22,9 @@ void LogLine(const RunState& run, std::string_view text) {
 void ReportLine(const RunState& run, std::string_view text) {
   ShowLine(text);
   LogLine(run, text);
+}
+
+void CommitRecord(const RunState& run) {
+  WritePendingLines(run.LogFile);
+  CommitScreen();
 }

@@ -5,9 +5,13 @@
 
 #include "common/run_state.h"
 
-// The text and a line end on the screen.
+// The text and a line end on the screen; a screen that cannot be written
+// ends the run (57, or 61 for a full disk).
 void ShowLine(std::string_view text);
 // The text and a line end in the log file.
 void LogLine(const RunState& run, std::string_view text);
 // The screen first, then the log, the same text.
 void ReportLine(const RunState& run, std::string_view text);
+// Hands what the screen and the log hold buffered to the system, so that
+// nothing is done ahead of its record; a failure ends the run.
+void CommitRecord(const RunState& run);

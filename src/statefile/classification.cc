@@ -46,14 +46,20 @@ void ClassifyStateFile(RunState& run, const TrailerReading& reading, const Listi
       ReportLine(run, VerdictLine({"OK:     ", entry.LongName, " - ", reading.RelativeName}));
       ++run.OkCount;
       break;
-    case Verdict::kDefective:
+    case Verdict::kDefective: {
       ReportLine(run, VerdictLine({"DEFEKT: ", entry.LongName, " - ", reading.RelativeName}));
+      const FileIdentity judged = IdentityOf(run.DownloadStateFile);
       // Closed first, so that the deletion never meets the file still open.
       CloseFile(run.DownloadStateFile);
       run.DownloadStateFile = 0;
       ++run.DefectiveCount;
-      if (run.DeleteMode) DeleteFile(entry.ShortName);
+      if (run.DeleteMode) {
+        // A deletion cannot be undone: its line is out before it happens.
+        CommitRecord(run);
+        DeleteJudgedFile(entry.ShortName, judged);
+      }
       break;
+    }
     case Verdict::kOtherPath:
       ++run.OtherPathCount;
       UpdatePathList(run, reading.StoredPrefix);

@@ -3,9 +3,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -23,10 +25,11 @@ struct OpenFile {
   int fd = -1;  // -1 with kRandom: a missing name, read as empty
   dev_t device = 0;
   ino_t inode = 0;
-  bool on_device = false;  // a character or block device, or a pipe
-  std::string pending;     // lines not yet written out
-  std::string input;       // bytes read ahead for ReadLine
-  size_t next = 0;         // first unread byte of `input`
+  bool on_device = false;     // a character or block device, or a pipe
+  bool through_link = false;  // a random file's name was a symbolic link
+  std::string pending;        // lines not yet written out
+  std::string input;          // bytes read ahead for ReadLine
+  size_t next = 0;            // first unread byte of `input`
   bool input_ended = false;
   // A random file's length as fstat gave it at the open, which FileLength
   // asks for next: the check costs one status call per file, not two.
@@ -35,6 +38,9 @@ struct OpenFile {
 };
 
 constexpr size_t kBufferSize = 64 * 1024;
+// A listed file is only ever read, and an open neither waits nor takes a
+// terminal.
+constexpr int kReadOnly = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 constexpr char kCtrlZ = 26;
 
 std::vector<OpenFile> g_files;
@@ -95,37 +101,47 @@ bool IsReadOnly(const std::string& path) {
          (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-// An open may wait, for a named pipe without a writer; Ctrl+C then ends the
-// run as an interruption, not as a refused open.
-int OpenWaiting(int folder, const char* name, int flags) {
+// Ctrl+C during a system call that was cut short ends the run as an
+// interruption, not as a refusal.
+int Retrying(const auto& call) {
   for (;;) {
-    int fd = openat(folder, name, flags);
-    if (fd >= 0 || errno != EINTR) return fd;
+    int result = call();
+    if (result >= 0 || errno != EINTR) return result;
     BreakCheck();
   }
 }
 
-// A listed file opened from its folder's handle: the check of a large folder
-// walks its path once, not once per file. A name gone from the held folder
-// is looked for by its path, as the folder may have been made anew there. A
-// handle that took the last free one gives it back to the file.
-int OpenListedFile(const std::string& path, int flags) {
+// `act(folder, name)` on a listed file from its folder's handle: the check of
+// a large folder walks its path once, not once per file. A name gone from the
+// held folder is looked for by its path, as the folder may have been made
+// anew there. A handle that took the last free one gives it back to the file.
+int AtListedFile(const std::string& path, const auto& act) {
+  auto by_path = [&] { return Retrying([&] { return act(AT_FDCWD, path.c_str()); }); };
   size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return OpenWaiting(AT_FDCWD, path.c_str(), flags);
+  if (slash == std::string::npos) return by_path();
   bool opened_now = false;
   int handle = FolderHandle(
       slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash), &opened_now);
-  if (handle < 0) return OpenWaiting(AT_FDCWD, path.c_str(), flags);
-  int fd = OpenWaiting(handle, path.c_str() + slash + 1, flags);
-  if (fd >= 0) return fd;
+  if (handle < 0) return by_path();
+  int result = Retrying([&] { return act(handle, path.c_str() + slash + 1); });
+  if (result >= 0) return result;
   int error = errno;
   if (opened_now && (error == EMFILE || error == ENFILE)) {
     ReleaseFolderHandle();
-    return OpenWaiting(AT_FDCWD, path.c_str(), flags);
+    return by_path();
   }
-  if (error == ENOENT) return OpenWaiting(AT_FDCWD, path.c_str(), flags);
+  if (error == ENOENT) return by_path();
   errno = error;
   return -1;
+}
+
+int OpenListedFile(const std::string& path, int flags) {
+  return AtListedFile(path, [&](int at, const char* name) { return openat(at, name, flags); });
+}
+
+int StatListedFile(const std::string& path, struct stat* info, int flags) {
+  return AtListedFile(path,
+                      [&](int at, const char* name) { return fstatat(at, name, info, flags); });
 }
 
 bool IsRefusal(int error) {
@@ -198,6 +214,57 @@ bool AtEnd(OpenFile& file) {
   return true;
 }
 
+bool IsJudgedFile(const struct stat& info, const FileIdentity& judged) {
+  return judged.inode != 0 && S_ISREG(info.st_mode) && uint64_t(info.st_dev) == judged.device &&
+         uint64_t(info.st_ino) == judged.inode;
+}
+
+// A file the program itself still has open.
+void RequireNotHeldHere(const struct stat& info) {
+  for (const OpenFile& file : g_files)
+    if (file.mode != Mode::kClosed && file.fd >= 0 && file.device == info.st_dev &&
+        file.inode == info.st_ino)
+      RaiseRunTimeError(55);
+}
+
+// A descriptor given back however the deletion ends; with it goes the lease.
+struct HeldFile {
+  int fd = -1;
+  ~HeldFile() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// Whether /proc/locks shows a lock on the file: an flock, POSIX or OFD lock,
+// or a lease, of any process. The line holds "MAJ:MIN:INODE", the device in
+// hex.
+bool IsLockedByAnyone(const struct stat& info) {
+  int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string table;
+  char chunk[16384];
+  ssize_t got;
+  while ((got = read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
+    if (got > 0) table.append(chunk, size_t(got));
+  close(fd);
+  char wanted[64];
+  std::snprintf(wanted, sizeof wanted, " %02x:%02x:%llu ", major(info.st_dev), minor(info.st_dev),
+                static_cast<unsigned long long>(info.st_ino));
+  return table.find(wanted) != std::string::npos;
+}
+
+// No other program may have the file open or locked while it is deleted: a
+// write lease is granted only while no one else has it open, and keeps
+// others out until the descriptor is closed. Without the right to a lease
+// (not the file's owner) or where the file system has none, the locks are
+// all that can be seen.
+void RequireNoOtherHolder(int fd, const struct stat& info) {
+  if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0) return;
+  int error = errno;
+  if (error == EAGAIN || error == EBUSY || error == EWOULDBLOCK) RaiseRunTimeError(70);
+  if (IsLockedByAnyone(info)) RaiseRunTimeError(70);
+}
+
 }  // namespace
 
 FileNumber OpenTextRead(const Text& name) {
@@ -251,26 +318,43 @@ FileNumber OpenRandom(const Text& name) {
   struct stat info {};
   if (host.exists) {
     if (host.is_folder) RaiseRunTimeError(75);
-    opened.fd = OpenListedFile(host.path, O_RDWR | O_CLOEXEC);
-    int error = errno;
-    // Root may open a read-only file for writing; DOS would not.
-    if (opened.fd >= 0 && fstat(opened.fd, &info) == 0 &&
-        (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    // A device, pipe or socket is never opened, as that may wait or change
+    // something: it reads as empty. Gone since it was listed: empty too.
+    // What the folder showed as a regular file is opened at once, links
+    // refused, saving a look per file; anything else is looked at first.
+    bool look = !host.is_plain_file;
+    if (host.is_plain_file) {
+      opened.fd = OpenListedFile(host.path, kReadOnly | O_NOFOLLOW);
+      // A link or a socket by now.
+      look = opened.fd < 0 && (errno == ELOOP || errno == ENXIO);
+      if (opened.fd < 0 && !look && errno != ENOENT) RaiseRunTimeError(RefusalError(errno));
+    }
+    if (look) {
+      int looked = StatListedFile(host.path, &info, AT_SYMLINK_NOFOLLOW);
+      opened.through_link = looked == 0 && S_ISLNK(info.st_mode);
+      if (opened.through_link) looked = StatListedFile(host.path, &info, 0);
+      if (looked != 0) {
+        if (errno != ENOENT) RaiseRunTimeError(RefusalError(errno));
+      } else if (S_ISREG(info.st_mode)) {
+        opened.fd = OpenListedFile(host.path, kReadOnly);
+        if (opened.fd < 0 && errno != ENOENT) RaiseRunTimeError(RefusalError(errno));
+      }
+    }
+    // Swapped for something else since the look at it.
+    if (opened.fd >= 0 && (fstat(opened.fd, &info) != 0 || !S_ISREG(info.st_mode))) {
       close(opened.fd);
       opened.fd = -1;
-      error = EACCES;
     }
-    // Refused for writing: reading only.
-    if (opened.fd < 0 && error != ENOENT) {
-      opened.fd = OpenListedFile(host.path, O_RDONLY | O_CLOEXEC);
-      error = errno;
-      if (opened.fd >= 0 && fstat(opened.fd, &info) != 0) info = {};
-    }
-    // Gone since it was listed: as empty as a missing name.
-    if (opened.fd < 0 && error != ENOENT) RaiseRunTimeError(RefusalError(error));
   }
-  const struct stat* known = opened.fd >= 0 && info.st_ino != 0 ? &info : nullptr;
+  const struct stat* known = opened.fd >= 0 ? &info : nullptr;
   return Register(std::move(opened), known);
+}
+
+FileIdentity IdentityOf(FileNumber number) {
+  if (number < 1 || size_t(number) > g_files.size()) return {};
+  const OpenFile& file = g_files[number - 1];
+  if (file.mode == Mode::kClosed || file.fd < 0) return {};
+  return {uint64_t(file.device), uint64_t(file.inode), file.through_link};
 }
 
 Text ReadLine(FileNumber number) {
@@ -342,6 +426,12 @@ void WriteLine(FileNumber number, std::string_view text) {
   if (file.pending.size() >= kBufferSize) WriteOut(file);
 }
 
+void WritePendingLines(FileNumber number) {
+  if (number < 1 || size_t(number) > g_files.size()) return;
+  OpenFile& file = g_files[number - 1];
+  if (file.mode == Mode::kTextWrite && !file.pending.empty()) WriteOut(file);
+}
+
 // No break check here: closing is also the way out of an interrupted run.
 void CloseFile(FileNumber number) {
   if (number < 1 || size_t(number) > g_files.size()) return;
@@ -389,6 +479,42 @@ void DeleteFile(const Text& name) {
   // Linux would let root, or anyone who may write the folder, delete it.
   if (IsReadOnly(host.path)) RaiseRunTimeError(75);
   if (unlink(host.path.c_str()) != 0) {
+    int error = errno;
+    if (error != ENOENT) RaiseRunTimeError(RefusalError(error));
+    NoteFileDeleted(host.path);
+    RaiseRunTimeError(53);
+  }
+  NoteFileDeleted(host.path);
+}
+
+void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
+  BreakCheck();
+  RequireValidName(name);
+  HostName host = ResolveFileName(name);
+  if (!host.exists) RaiseRunTimeError(53);
+  if (host.is_folder) RaiseRunTimeError(75);
+  // A look first: a name that is now a link, a pipe or a device is never
+  // opened. A name that was a link when it was read still leads to the file
+  // read, and only the link goes, as Wine deletes it.
+  struct stat info {};
+  int looked = StatListedFile(host.path, &info, AT_SYMLINK_NOFOLLOW);
+  const bool link = looked == 0 && S_ISLNK(info.st_mode);
+  if (looked == 0 && link != judged.through_link) RaiseRunTimeError(53);
+  if (link) looked = StatListedFile(host.path, &info, 0);
+  if (looked != 0) RaiseRunTimeError(IsFolderMissing(errno) ? 53 : RefusalError(errno));
+  if (!IsJudgedFile(info, judged)) RaiseRunTimeError(53);
+  RequireNotHeldHere(info);
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) RaiseRunTimeError(75);
+  HeldFile held{OpenListedFile(host.path, kReadOnly | (link ? 0 : O_NOFOLLOW))};
+  if (held.fd < 0) {
+    // ELOOP: a link by now.
+    int error = errno;
+    RaiseRunTimeError(IsFolderMissing(error) || error == ELOOP ? 53 : RefusalError(error));
+  }
+  if (fstat(held.fd, &info) != 0 || !IsJudgedFile(info, judged)) RaiseRunTimeError(53);
+  RequireNoOtherHolder(held.fd, info);
+  if (AtListedFile(host.path, [](int at, const char* entry) { return unlinkat(at, entry, 0); }) !=
+      0) {
     int error = errno;
     if (error != ENOENT) RaiseRunTimeError(RefusalError(error));
     NoteFileDeleted(host.path);

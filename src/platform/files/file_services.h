@@ -13,9 +13,20 @@
 FileNumber OpenTextRead(const Text& name);
 // Creates the file, or empties an existing one.
 FileNumber OpenTextWrite(const Text& name);
-// Read-write, else read-only. A missing name is not created: it reads as an
-// empty file, so a stale listing never litters a folder with empty files.
+// For reading only. A missing name is not created: it reads as an empty
+// file, so a stale listing never litters a folder with empty files. A name
+// that is no regular file (a device, a pipe, a socket, also behind a link)
+// is never opened and reads as empty too.
 FileNumber OpenRandom(const Text& name);
+
+// Which host file a random file is, kept past its close, so that a deletion
+// takes only the file that was read. Inode 0: no file (a name read as empty).
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool through_link = false;  // its name was a symbolic link to it
+};
+FileIdentity IdentityOf(FileNumber file);
 
 // One line of a text file opened for reading, without its line end: CR ends
 // a line and takes a following LF; a lone LF stays in the line; NUL bytes
@@ -30,9 +41,17 @@ Text ReadBlock(FileNumber file, int64_t position, size_t count);
 // The text and CR LF, buffered; a full disk raises 61.
 void WriteLine(FileNumber file, std::string_view text);
 
+// Hands a text file's buffered lines to the system now (a full disk: 61);
+// a file that is not open for writing is no error.
+void WritePendingLines(FileNumber file);
+
 // Writes out what is buffered; a file that is not open is no error.
 void CloseFile(FileNumber file);
 void CloseAllFiles();
 
 // Missing: 53; held open by the program: 55; refused (read-only too): 75.
 void DeleteFile(const Text& name);
+// As DeleteFile, for a file that was read: only while the name still names
+// `judged` itself, not through a link (else 53), and while no other program
+// has it open or locked (70).
+void DeleteJudgedFile(const Text& name, const FileIdentity& judged);

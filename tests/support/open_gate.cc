@@ -1,0 +1,69 @@
+#include "support/open_gate.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "support/temp_world.h"
+
+OpenGate::OpenGate(const std::string& path) {
+  if (!TempWorld::Exists(path)) TempWorld::WriteFile(path, "");
+  group_ = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+  if (group_ < 0) return;
+  if (fanotify_mark(group_, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, path.c_str()) != 0) {
+    close(group_);
+    group_ = -1;
+  }
+}
+
+OpenGate::~OpenGate() {
+  Release();
+}
+
+bool OpenGate::Hold() {
+  if (group_ < 0) return false;
+  if (held_ >= 0) return true;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < give_up) {
+    pollfd waiting{group_, POLLIN, 0};
+    if (poll(&waiting, 1, 100) <= 0) continue;
+    alignas(fanotify_event_metadata) char buffer[4096];
+    ssize_t got = read(group_, buffer, sizeof buffer);
+    if (got < ssize_t(sizeof(fanotify_event_metadata))) continue;
+    // One open at a time comes here: the gate marks a single file, and the
+    // program waits in each open it makes.
+    auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+    if (event->fd >= 0 && (event->mask & FAN_OPEN_PERM)) {
+      held_ = event->fd;
+      return true;
+    }
+    if (event->fd >= 0) close(event->fd);
+  }
+  return false;
+}
+
+void OpenGate::Let() {
+  if (held_ < 0) return;
+  fanotify_response response{held_, FAN_ALLOW};
+  if (write(group_, &response, sizeof response) < 0) {
+    // The group closes below at the latest, which lets the open through too.
+  }
+  close(held_);
+  held_ = -1;
+}
+
+bool OpenGate::Pass() {
+  if (!Hold()) return false;
+  Let();
+  return true;
+}
+
+void OpenGate::Release() {
+  Let();
+  // A group that closes lets every waiting open through and marks nothing.
+  if (group_ >= 0) close(group_);
+  group_ = -1;
+}
