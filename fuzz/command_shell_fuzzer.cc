@@ -111,13 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartDosWorld();
   g_guard->Settle();
   const HostSnapshot drive_c = SnapshotTree(g_world->DriveC());
-  RunState run;
-  run.PathList[1] = "E:\\KAZAA\\";
-  for (const Text& line : lines) run.PathList.push_back(UpperCase(line));
-  run.PathCount = int(run.PathList.size()) - 1;
+  std::vector<Text> entries = {"E:\\KAZAA\\"};
+  for (const Text& line : lines) entries.push_back(UpperCase(line));
+  const PathList paths(std::move(entries));
   CaptureScreen(&screen);
   try {
-    RepairPaths(run);
+    RepairPaths(paths);
   } catch (const RunTimeError& error) {
     if (!KnownError(error.number)) Fail("unknown error " + std::to_string(error.number));
   } catch (const std::exception& error) {

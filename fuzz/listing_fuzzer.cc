@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run.ListingFile = OpenTextRead("DATWACHT.DUM");
     // As the check loop walks it: one line before the first end test.
     do {
-      Text line = NextListingLine(run);
+      Text line = NextListingLine(run.ListingFile);
       std::optional<ListingEntry> entry = ParseListingEntry(line);
       std::optional<ListingEntry> wanted = ReferenceEntry(line);
       REQUIRE(entry.has_value() == wanted.has_value());
@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       lines.push_back(line);
       REQUIRE(lines.size() <= expected.size());
-    } while (!ListingAtEnd(run));
-    CloseListing(run);
+    } while (!ListingAtEnd(run.ListingFile));
+    CloseListing(run.ListingFile);
   } catch (const RunTimeError& failure) {
     error = failure.number;
   }

@@ -138,9 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string screen;
   CaptureScreen(&screen);
   RunState run;
-  run.ScanFolder = scan;
-  run.FolderDrive = "E:";
-  run.DeleteMode = delete_mode;
+  run.Settings.ScanFolder = scan;
+  run.Settings.FolderDrive = "E:";
+  run.Settings.DeleteMode = delete_mode;
   try {
     StartDosWorld();
     RunSequence(run);
@@ -153,8 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CaptureScreen(nullptr);
 
-  if (run.OkCount != expected[0] || run.DefectiveCount != expected[1] ||
-      run.OtherPathCount != expected[2] || run.NoFileCount != expected[3])
+  if (run.Counts.OkCount != expected[0] || run.Counts.DefectiveCount != expected[1] ||
+      run.Counts.OtherPathCount != expected[2] || run.Counts.NoFileCount != expected[3])
     Fail("counts differ from the verdicts " + std::to_string(expected[0]) + "," +
          std::to_string(expected[1]) + "," + std::to_string(expected[2]) + "," +
          std::to_string(expected[3]) + " of " + std::to_string(files.size()) + " files\n" + screen);

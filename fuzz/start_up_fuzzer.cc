@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string screen;
   CaptureScreen(&screen);
-  RunState run;
+  RunSettings run;
   bool ended = false;
   try {
     StartUp(run, std::string_view(reinterpret_cast<const char*>(data), size));

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/verdict_actions.h"
 #include "common/cp850.h"
 #include "common/text.h"
 #include "platform/console.h"
@@ -121,16 +122,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string screen;
   CaptureScreen(&screen, as_terminal);
   RunState run;
-  run.ScanFolder = scan;
-  run.DeleteMode = delete_mode;
-  run.PathList[1] = scan;
-  run.PathCount = 1;
+  run.Settings.ScanFolder = scan;
+  run.Settings.DeleteMode = delete_mode;
+  run.Paths.Seed(scan);
   ListingEntry entry{"X.DAT", long_name};
   TrailerReading reading;
   int error = 0;
   try {
     StartDosWorld();
-    OpenLog(run);
+    run.LogFile = OpenLog();
     CommandShell("E: >nul");
     CommandShell("cd \\KAZAA >nul");
     run.DownloadStateFile = OpenRandom(entry.ShortName);
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     REQUIRE(SameReading(reading, ReferenceReading(file, scan.size())));
     REQUIRE(reading.TailWindow.size() <= 301);
     REQUIRE(reading.StoredPrefix == Left(reading.StoredPath, scan.size()));
-    ClassifyStateFile(run, reading, entry);
+    CarryOutVerdict(run, ClassifyStateFile(reading, entry, scan), reading, entry);
     CloseFile(run.DownloadStateFile);
     CloseFile(run.LogFile);
   } catch (const RunTimeError& failure) {
@@ -152,24 +152,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (verdict) {
     case Verdict::kOk:
       line = "OK:     " + long_name + " - " + reading.RelativeName;
-      REQUIRE(run.OkCount == 1);
+      REQUIRE(run.Counts.OkCount == 1);
       break;
     case Verdict::kDefective:
       line = "DEFEKT: " + long_name + " - " + reading.RelativeName;
-      REQUIRE(run.DefectiveCount == 1);
+      REQUIRE(run.Counts.DefectiveCount == 1);
       break;
     case Verdict::kOtherPath:
       line = "PFAD:   " + long_name + " (" + reading.StoredPrefix + ") - " + reading.RelativeName;
-      REQUIRE(run.OtherPathCount == 1);
-      REQUIRE(run.PathCount == 2);
-      REQUIRE(run.PathList[run.PathCount] == UpperCase(reading.StoredPrefix));
+      REQUIRE(run.Counts.OtherPathCount == 1);
+      REQUIRE(run.Paths.PathCount() == 2);
+      REQUIRE(run.Paths[2] == UpperCase(reading.StoredPrefix));
       break;
     case Verdict::kNoFile:
       line = "NOFILE: " + long_name;
-      REQUIRE(run.NoFileCount == 1);
+      REQUIRE(run.Counts.NoFileCount == 1);
       break;
   }
-  REQUIRE(run.OkCount + run.DefectiveCount + run.OtherPathCount + run.NoFileCount == 1);
+  REQUIRE(run.Counts.OkCount + run.Counts.DefectiveCount + run.Counts.OtherPathCount +
+              run.Counts.NoFileCount ==
+          1);
 
   // Only a read-only defective file may refuse its deletion, and only after
   // its line was written.

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
     AnswerHelpOrVersion(arguments);
     RunState run;
-    StartUp(run, MakeCommandTail(arguments));
+    StartUp(run.Settings, MakeCommandTail(arguments));
     StartDosWorld();
     RunSequence(run);
     EndRun();

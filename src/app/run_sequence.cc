@@ -1,6 +1,8 @@
 #include "app/run_sequence.h"
 
+#include "app/verdict_actions.h"
 #include "listing/listing_reader.h"
+#include "listing/work_file.h"
 #include "platform/dos_world.h"
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
@@ -24,17 +26,18 @@ struct EntryCommands {
 
 const EntryCommands& EntryCommandsOf(const RunState& run) {
   static EntryCommands made;
-  if (made.enter_folder.empty() || made.folder_drive != run.FolderDrive ||
-      made.scan_folder != run.ScanFolder || made.start_drive != run.StartDrive ||
-      made.start_directory != run.StartDirectory) {
-    made = {run.FolderDrive,
-            run.ScanFolder,
-            run.StartDrive,
-            run.StartDirectory,
-            run.FolderDrive + " >nul",
-            "cd " + run.ScanFolder + " >nul",
-            run.StartDrive + " >nul",
-            "cd " + run.StartDirectory + " >nul"};
+  const RunSettings& settings = run.Settings;
+  if (made.enter_folder.empty() || made.folder_drive != settings.FolderDrive ||
+      made.scan_folder != settings.ScanFolder || made.start_drive != settings.StartDrive ||
+      made.start_directory != settings.StartDirectory) {
+    made = {settings.FolderDrive,
+            settings.ScanFolder,
+            settings.StartDrive,
+            settings.StartDirectory,
+            settings.FolderDrive + " >nul",
+            "cd " + settings.ScanFolder + " >nul",
+            settings.StartDrive + " >nul",
+            "cd " + settings.StartDirectory + " >nul"};
   }
   return made;
 }
@@ -43,12 +46,12 @@ const EntryCommands& EntryCommandsOf(const RunState& run) {
 
 void CheckListedFile(RunState& run, const ListingEntry& entry) {
   const EntryCommands& commands = EntryCommandsOf(run);
-  if (!run.FolderDrive.empty()) CommandShell(commands.enter_drive);
+  if (!run.Settings.FolderDrive.empty()) CommandShell(commands.enter_drive);
   CommandShell(commands.enter_folder);
   // A file gone since the listing opens as an empty file and is not created.
   run.DownloadStateFile = OpenRandom(entry.ShortName);
-  TrailerReading reading = ReadTrailer(run.DownloadStateFile, run.ScanFolder);
-  ClassifyStateFile(run, reading, entry);
+  const TrailerReading reading = ReadTrailer(run.DownloadStateFile, run.Settings.ScanFolder);
+  CarryOutVerdict(run, ClassifyStateFile(reading, entry, run.Settings.ScanFolder), reading, entry);
   CloseFile(run.DownloadStateFile);
   run.DownloadStateFile = 0;
   CommandShell(commands.leave_drive);
@@ -58,11 +61,10 @@ void CheckListedFile(RunState& run, const ListingEntry& entry) {
 void RunSequence(RunState& run) {
   // Before the first command, which already writes the work file.
   LockStartDirectory();
-  run.PathCount = 1;
-  run.PathList[1] = run.ScanFolder;
-  FindStartDirectory(run);
-  ListScanFolder(run);
-  OpenLog(run);
+  run.Paths.Seed(run.Settings.ScanFolder);
+  FindStartDirectory(run.Settings);
+  run.ListingFile = ListScanFolder(run.Settings.ScanFolder);
+  run.LogFile = OpenLog();
 
   // Each file is entered from the folders the listing was made from: a
   // scan folder relative to its drive's current folder ("E:KAZAA\") would
@@ -71,23 +73,23 @@ void RunSequence(RunState& run) {
   // The first line is read before any end test.
   do {
     BreakCheck();
-    Text line = NextListingLine(run);
+    Text line = NextListingLine(run.ListingFile);
     if (std::optional<ListingEntry> entry = ParseListingEntry(line)) {
       CheckListedFile(run, *entry);
       PutBackCurrentFolders(listed_from);
     }
-  } while (!ListingAtEnd(run));
-  CloseListing(run);
+  } while (!ListingAtEnd(run.ListingFile));
+  CloseListing(run.ListingFile);
 
-  ShowPathList(run);
-  RepairPaths(run);
-  CommandShell(run.StartDrive);
-  CommandShell("cd " + run.StartDirectory);
-  ReportSummary(run);
+  ShowPathList(run.Paths);
+  RepairPaths(run.Paths);
+  CommandShell(run.Settings.StartDrive);
+  CommandShell("cd " + run.Settings.StartDirectory);
+  ReportSummary(run.Counts, run.LogFile);
   // A run whose output reached no one does not end as if it had.
-  CommitRecord(run);
+  CommitRecord(run.LogFile);
   CloseAllFiles();
   run.LogFile = 0;
   // Found only when the return to the start directory worked.
-  DeleteFile("DATWACHT.DUM");
+  DeleteFile(kWorkFileUpper);
 }

@@ -38,8 +38,8 @@ class RunSequenceTest : public testing::Test {
   }
 
   void Scan(const Text& folder) {
-    run_.ScanFolder = folder;
-    run_.FolderDrive = Mid(folder, 2, 1) == ":" ? Left(folder, 2) : Text();
+    run_.Settings.ScanFolder = folder;
+    run_.Settings.FolderDrive = Mid(folder, 2, 1) == ":" ? Left(folder, 2) : Text();
   }
 
   // Makes `host` the start directory of the world.
@@ -76,9 +76,9 @@ TEST_F(RunSequenceTest, SurroundsEveryEntryWithTheFolderChanges) {
                                kAroundEntry,
                                kAroundEntry,
                                {"C:", "cd C:\\START"}}));
-  EXPECT_EQ(run_.NoFileCount, 2);
-  EXPECT_EQ(run_.PathCount, 1);
-  EXPECT_EQ(run_.PathList[1], "E:\\KAZAA\\");
+  EXPECT_EQ(run_.Counts.NoFileCount, 2);
+  EXPECT_EQ(run_.Paths.PathCount(), 1);
+  EXPECT_EQ(run_.Paths[1], "E:\\KAZAA\\");
   EXPECT_FALSE(TempWorld::Exists(world_.DriveC() + "/START/datwacht.dum"));
   EXPECT_FALSE(TempWorld::Exists(world_.DriveC() + "/START/DATWACHT.DUM"));
   EXPECT_TRUE(TempWorld::Exists(world_.DriveC() + "/START/datwacht.log"));
@@ -92,7 +92,7 @@ TEST_F(RunSequenceTest, AFolderWithoutDriveIsEnteredByCdAlone) {
             (std::vector<Text>{"dir >datwacht.dum", "dir \"\\KAZAA\\\"*.dat >datwacht.dum",
                                "cd \\KAZAA\\ >nul", "C: >nul", "cd C:\\START >nul",
                                "C:", "cd C:\\START"}));
-  EXPECT_EQ(run_.NoFileCount, 1);
+  EXPECT_EQ(run_.Counts.NoFileCount, 1);
 }
 
 TEST_F(RunSequenceTest, AnEmptyFolderRunsNoEntryCommand) {
@@ -149,8 +149,8 @@ TEST_P(LongStartDirectoryTest, EndsTheRunWithError5WhenACdLineIsTooLong) {
   StartIn(DeepFolder(world_.DriveC(), c.length));
   Scan("E:\\KAZAA\\");
   EXPECT_EQ(Run(), c.error);
-  ASSERT_EQ(run_.StartDirectory.size(), c.length);
-  Text start_line = c.error ? Text() : "cd " + run_.StartDirectory;
+  ASSERT_EQ(run_.Settings.StartDirectory.size(), c.length);
+  Text start_line = c.error ? Text() : "cd " + run_.Settings.StartDirectory;
   ASSERT_FALSE(commands_.empty());
   // A line over the limit may or may not have been recorded before refused.
   if (c.error && commands_.back().size() > 124) commands_.pop_back();
@@ -165,16 +165,15 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LongStartDirectoryTest,
 
 TEST_F(RunSequenceTest, AFileGoneSinceTheListingIsJudgedEmptyAndNotCreated) {
   TempWorld::MakeFolder(world_.DriveE() + "/KAZAA");
-  run_.ScanFolder = "E:\\KAZAA\\";
-  run_.FolderDrive = "E:";
-  run_.StartDirectory = "C:\\START";
-  run_.StartDrive = "C:";
-  run_.PathCount = 1;
-  run_.PathList[1] = run_.ScanFolder;
+  run_.Settings.ScanFolder = "E:\\KAZAA\\";
+  run_.Settings.FolderDrive = "E:";
+  run_.Settings.StartDirectory = "C:\\START";
+  run_.Settings.StartDrive = "C:";
+  run_.Paths.Seed(run_.Settings.ScanFolder);
   run_.LogFile = OpenTextWrite("datwacht.log");
   CheckListedFile(run_, ListingEntry{"GONE.DAT", "gone.dat"});
   EXPECT_EQ(commands_, kAroundEntry);
-  EXPECT_EQ(run_.NoFileCount, 1);
+  EXPECT_EQ(run_.Counts.NoFileCount, 1);
   EXPECT_EQ(run_.DownloadStateFile, 0);
   EXPECT_TRUE(std::filesystem::is_empty(world_.DriveE() + "/KAZAA"));
   FlushScreen();

@@ -55,7 +55,7 @@ void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments) {
   }
 }
 
-void StartUp(RunState& run, std::string_view command_tail) {
+void StartUp(RunSettings& settings, std::string_view command_tail) {
   ShowBannerLine1();
   ShowBannerLine2();
 
@@ -63,10 +63,10 @@ void StartUp(RunState& run, std::string_view command_tail) {
   size_t option = InStr(LowerCase(tail), kOption);
   if (option > 0) {
     tail = Left(tail, option - 1) + Mid(tail, option + kOption.size());
-    run.DeleteMode = false;
+    settings.DeleteMode = false;
     ShowLine("ACHTUNG: Defekte Dateien werden NICHT gelöscht!"_cp850);
   } else {
-    run.DeleteMode = true;
+    settings.DeleteMode = true;
     ShowLine("ACHTUNG: Defekte Dateien werden unwiderbringlich gelöscht!"_cp850);
   }
 
@@ -83,7 +83,7 @@ void StartUp(RunState& run, std::string_view command_tail) {
   }
 
   if (folder.empty() || folder.back() != '\\') folder += '\\';
-  run.ScanFolder = folder;
-  run.FolderDrive = Mid(folder, 2, 1) == ":" ? Left(folder, 2) : Text();
-  ShowLine("Verzeichnispfad: " + run.ScanFolder);
+  settings.ScanFolder = folder;
+  settings.FolderDrive = Mid(folder, 2, 1) == ":" ? Left(folder, 2) : Text();
+  ShowLine("Verzeichnispfad: " + settings.ScanFolder);
 }

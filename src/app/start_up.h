@@ -19,4 +19,4 @@ void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments);
 
 // Prints the start-up lines and fixes ScanFolder, FolderDrive and
 // DeleteMode. A parameter after the folder ends the run with the syntax line.
-void StartUp(RunState& run, std::string_view command_tail);
+void StartUp(RunSettings& settings, std::string_view command_tail);

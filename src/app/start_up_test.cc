@@ -31,7 +31,7 @@ TEST_P(StartUpTest, FixesSettingsAndPrintsLines) {
   const StartUpCase& c = GetParam();
   std::string screen;
   CaptureScreen(&screen);
-  RunState run;
+  RunSettings run;
   int ended = -1;
   try {
     StartUp(run, c.tail);

@@ -1,5 +1,6 @@
 #include "listing/listing_reader.h"
 
+#include "listing/work_file.h"
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
@@ -19,31 +20,31 @@ Text ReadStartDirectory(FileNumber work_file) {
   }
 }
 
-void FindStartDirectory(RunState& run) {
-  CommandShell("dir >datwacht.dum");
-  FileNumber work_file = OpenTextRead("datwacht.dum");
+void FindStartDirectory(RunSettings& settings) {
+  CommandShell("dir >" + kWorkFile);
+  FileNumber work_file = OpenTextRead(kWorkFile);
   Text directory = ReadStartDirectory(work_file);
-  run.StartDrive = Left(directory, 2);
-  run.StartDirectory = InStr(directory, " ") > 0 ? "\"" + directory + "\"" : directory;
+  settings.StartDrive = Left(directory, 2);
+  settings.StartDirectory = InStr(directory, " ") > 0 ? "\"" + directory + "\"" : directory;
   CloseFile(work_file);
-  DeleteFile("datwacht.dum");
+  DeleteFile(kWorkFile);
   // The listing shows host names as they are, "cd" trims trailing dots and
   // blanks: a start directory that does not lead back here would have the
   // run return elsewhere and delete the work file found there.
-  if (!LeadsToCurrentFolder(run.StartDirectory)) RaiseRunTimeError(76);
+  if (!LeadsToCurrentFolder(settings.StartDirectory)) RaiseRunTimeError(76);
 }
 
-void ListScanFolder(RunState& run) {
-  CommandShell("dir \"" + run.ScanFolder + "\"*.dat >datwacht.dum");
-  run.ListingFile = OpenTextRead("DATWACHT.DUM");
+FileNumber ListScanFolder(const Text& scan_folder) {
+  CommandShell("dir \"" + scan_folder + "\"*.dat >" + kWorkFile);
+  return OpenTextRead(kWorkFileUpper);
 }
 
-Text NextListingLine(const RunState& run) {
-  return ReadLine(run.ListingFile);
+Text NextListingLine(FileNumber listing) {
+  return ReadLine(listing);
 }
 
-bool ListingAtEnd(const RunState& run) {
-  return AtEndOfData(run.ListingFile);
+bool ListingAtEnd(FileNumber listing) {
+  return AtEndOfData(listing);
 }
 
 std::optional<ListingEntry> ParseListingEntry(const Text& line) {
@@ -53,7 +54,7 @@ std::optional<ListingEntry> ParseListingEntry(const Text& line) {
   return ListingEntry{name + ".DAT", Mid(line, 45)};
 }
 
-void CloseListing(RunState& run) {
-  CloseFile(run.ListingFile);
-  run.ListingFile = 0;
+void CloseListing(FileNumber& listing) {
+  CloseFile(listing);
+  listing = 0;
 }

@@ -8,18 +8,19 @@
 #include "common/listing_entry.h"
 #include "common/run_state.h"
 
-// Sets run.StartDirectory (quoted when it holds a blank) and run.StartDrive;
-// the work file is deleted afterwards. A start directory that "cd" would not
+// Sets StartDirectory (quoted when it holds a blank) and StartDrive; the
+// work file is deleted afterwards. A start directory that "cd" would not
 // take back to the folder the run started in raises 76.
-void FindStartDirectory(RunState& run);
+void FindStartDirectory(RunSettings& settings);
 // The text after "Verzeichnis von " in the first line that holds it, read
 // from the open work file; no such line runs into error 62.
 Text ReadStartDirectory(FileNumber work_file);
-// Lists the scan folder's .DAT files and opens the listing (run.ListingFile).
-void ListScanFolder(RunState& run);
-Text NextListingLine(const RunState& run);
-bool ListingAtEnd(const RunState& run);
+// Lists the scan folder's .DAT files into the work file and opens it.
+FileNumber ListScanFolder(const Text& scan_folder);
+Text NextListingLine(FileNumber listing);
+bool ListingAtEnd(FileNumber listing);
 // An entry, or nothing for folder lines and lines whose columns 10-12 are
 // not "DAT".
 std::optional<ListingEntry> ParseListingEntry(const Text& line);
-void CloseListing(RunState& run);
+// Closes the listing and forgets it (0).
+void CloseListing(FileNumber& listing);

@@ -33,13 +33,13 @@ TEST_P(ListingLineTest, ReadsLinesUpToTheEndOfData) {
   RunState run;
   run.ListingFile = OpenTextRead("datwacht.dum");
   std::vector<std::string> lines;
-  if (!ListingAtEnd(run)) {
-    do lines.push_back(NextListingLine(run));
-    while (!ListingAtEnd(run));
+  if (!ListingAtEnd(run.ListingFile)) {
+    do lines.push_back(NextListingLine(run.ListingFile));
+    while (!ListingAtEnd(run.ListingFile));
   }
   EXPECT_EQ(lines, c.lines);
-  EXPECT_EQ(ErrorOf([&] { NextListingLine(run); }), 62);
-  CloseListing(run);
+  EXPECT_EQ(ErrorOf([&] { NextListingLine(run.ListingFile); }), 62);
+  CloseListing(run.ListingFile);
   EXPECT_EQ(run.ListingFile, 0);
 }
 
@@ -146,7 +146,7 @@ TEST(FindStartDirectoryTest, ReadsTheCurrentDirectoryAndDeletesTheWorkFile) {
   TempWorld world;
   std::vector<Text> commands;
   RecordCommands(&commands);
-  RunState run;
+  RunSettings run;
   FindStartDirectory(run);
   RecordCommands(nullptr);
   EXPECT_EQ(commands, std::vector<Text>{"dir >datwacht.dum"});
@@ -161,7 +161,7 @@ TEST(FindStartDirectoryTest, QuotesADirectoryWithABlank) {
   TempWorld::MakeFolder(start);
   std::filesystem::current_path(start);
   StartDosWorld();
-  RunState run;
+  RunSettings run;
   FindStartDirectory(run);
   EXPECT_EQ(run.StartDirectory, "\"C:\\EIGENE DATEIEN\"");
   EXPECT_EQ(run.StartDrive, "C:");
@@ -174,20 +174,20 @@ TEST(ListScanFolderTest, ClosesTheQuoteBeforeThePattern) {
   std::vector<Text> commands;
   RecordCommands(&commands);
   RunState run;
-  run.ScanFolder = "E:\\KAZAA\\";
-  ListScanFolder(run);
+  run.Settings.ScanFolder = "E:\\KAZAA\\";
+  run.ListingFile = ListScanFolder(run.Settings.ScanFolder);
   RecordCommands(nullptr);
   EXPECT_EQ(commands, std::vector<Text>{"dir \"E:\\KAZAA\\\"*.dat >datwacht.dum"});
   ASSERT_NE(run.ListingFile, 0);
   std::vector<Text> entries;
   bool header = false;
   do {
-    Text line = NextListingLine(run);
+    Text line = NextListingLine(run.ListingFile);
     header = header || line == " Verzeichnis von E:\\KAZAA";
     if (std::optional<ListingEntry> entry = ParseListingEntry(line))
       entries.push_back(entry->ShortName);
-  } while (!ListingAtEnd(run));
-  CloseListing(run);
+  } while (!ListingAtEnd(run.ListingFile));
+  CloseListing(run.ListingFile);
   EXPECT_TRUE(header);
   EXPECT_EQ(entries, std::vector<Text>{"A.DAT"});
 }
@@ -195,8 +195,8 @@ TEST(ListScanFolderTest, ClosesTheQuoteBeforeThePattern) {
 TEST(ListScanFolderTest, ATooLongScanFolderEndsTheRunBeforeListing) {
   TempWorld world;
   RunState run;
-  run.ScanFolder = "E:\\" + std::string(96, 'A') + "\\";  // 100 characters
-  EXPECT_EQ(ErrorOf([&] { ListScanFolder(run); }), 5);
+  run.Settings.ScanFolder = "E:\\" + std::string(96, 'A') + "\\";  // 100 characters
+  EXPECT_EQ(ErrorOf([&] { run.ListingFile = ListScanFolder(run.Settings.ScanFolder); }), 5);
   EXPECT_EQ(run.ListingFile, 0);
 }
 

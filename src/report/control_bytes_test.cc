@@ -39,7 +39,7 @@ class ControlByteTest : public testing::TestWithParam<int> {
 TEST_P(ControlByteTest, IsAQuestionMarkInTheLogAndOnARedirectedScreen) {
   const char c = char(GetParam());
   run_.LogFile = OpenTextWrite("TEST.LOG");
-  ReportLine(run_, std::string("OK:     a") + c + "b - " + c + c + "\x94\xFF");
+  ReportLine(run_.LogFile, std::string("OK:     a") + c + "b - " + c + c + "\x94\xFF");
   CloseFile(run_.LogFile);
   FlushScreen();
 

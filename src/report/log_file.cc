@@ -43,8 +43,9 @@ Text LogHeader() {
          ":" + TwoDigits(second);
 }
 
-void OpenLog(RunState& run) {
-  run.LogFile = OpenTextWrite("datwacht.log");
-  LogLine(run, LogHeader());
-  LogLine(run, "");
+FileNumber OpenLog() {
+  const FileNumber log = OpenTextWrite("datwacht.log");
+  LogLine(log, LogHeader());
+  LogLine(log, "");
+  return log;
 }

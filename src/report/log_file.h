@@ -3,9 +3,8 @@
 
 #include "common/run_state.h"
 
-// Creates or replaces the log (run.LogFile), writes its header and an empty
-// line.
-void OpenLog(RunState& run);
+// Creates or replaces the log, writes its header and an empty line.
+FileNumber OpenLog();
 
 // The header line: "Logfile DATWACHT 1.03 am MM-DD-YYYY um HH:MM:SS", the
 // clock's seconds rounded.

@@ -78,7 +78,7 @@ class OpenLogTest : public testing::Test {
 
 TEST_F(OpenLogTest, ReplacesAnOldLogCompletely) {
   TempWorld::WriteFile(world_.DriveC() + "/START/datwacht.log", std::string(5000, 'x'));
-  OpenLog(run_);
+  run_.LogFile = OpenLog();
   CloseFile(run_.LogFile);
   EXPECT_EQ(ReadLog(world_), "Logfile DATWACHT 1.03 am 03-10-2003 um 14:05:09\r\n\r\n");
 }
@@ -88,7 +88,7 @@ TEST_F(OpenLogTest, AReadOnlyLogStopsTheRun) {
   TempWorld::WriteFile(old_log, "old\r\n");
   chmod(old_log.c_str(), 0444);
   try {
-    OpenLog(run_);
+    run_.LogFile = OpenLog();
     FAIL() << "the log was opened";
   } catch (const RunTimeError& error) {
     EXPECT_EQ(error.number, 75);

@@ -13,11 +13,11 @@ bool EndsTheChain(std::string_view segment) {
 
 }  // namespace
 
-void RepairPaths(const RunState& run) {
-  const Text repair_drive = Left(run.PathList[1], 2);
-  for (int k = 2; k <= run.PathCount; ++k) {
+void RepairPaths(const PathList& paths) {
+  const Text repair_drive = Left(paths[1], 2);
+  for (int k = 2; k <= paths.PathCount(); ++k) {
     BreakCheck();
-    const Text& entry = run.PathList[k];
+    const Text& entry = paths[k];
     // The entries come from the files' trailers: a text that could redirect
     // or split a command line never reaches one.
     Text entry_drive = Left(entry, 2);

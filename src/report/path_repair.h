@@ -3,6 +3,6 @@
 // there, all through the command interpreter.
 #pragma once
 
-#include "common/run_state.h"
+#include "common/path_list.h"
 
-void RepairPaths(const RunState& run);
+void RepairPaths(const PathList& paths);

@@ -25,13 +25,10 @@ class RepairPathsTest : public testing::TestWithParam<RepairCase> {};
 TEST_P(RepairPathsTest, RunsTheCommandLinesInOrder) {
   const RepairCase& c = GetParam();
   TempWorld world;
-  RunState run;
-  run.PathCount = int(c.path_list.size());
-  run.PathList.resize(c.path_list.size() + 1);
-  for (size_t i = 0; i < c.path_list.size(); ++i) run.PathList[i + 1] = c.path_list[i];
+  const PathList paths(std::vector<Text>(c.path_list.begin(), c.path_list.end()));
   std::vector<Text> commands;
   RecordCommands(&commands);
-  RepairPaths(run);
+  RepairPaths(paths);
   RecordCommands(nullptr);
   EXPECT_EQ(commands, c.commands);
 }
@@ -90,16 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RepairPathsTest, ATooLongFolderLineEndsTheRunWithTheFoldersBeforeIt) {
   TempWorld world;
-  RunState run;
-  run.PathCount = 2;
   // A folder name of 114 bytes makes a "mkdir" line of 125.
-  run.PathList[1] = "E:\\A\\" + std::string(114, 'K') + "\\";
-  run.PathList.push_back("E:\\A\\" + std::string(114, 'B') + "\\");
+  const PathList paths(
+      {"E:\\A\\" + std::string(114, 'K') + "\\", "E:\\A\\" + std::string(114, 'B') + "\\"});
   std::vector<Text> commands;
   RecordCommands(&commands);
   int error = 0;
   try {
-    RepairPaths(run);
+    RepairPaths(paths);
   } catch (const RunTimeError& raised) {
     error = raised.number;
   }

@@ -53,13 +53,11 @@ TEST_P(RepairStaysOnDriveTest, NoFolderOffTheRepairDrive) {
   TempWorld& world = guard_.world();
   const HostSnapshot drive_c = SnapshotTree(world.DriveC());
   const HostSnapshot drive_e = SnapshotTree(world.DriveE());
-  RunState run;
-  run.PathList = {"", "E:\\KAZAA\\", c.entry};
-  run.PathCount = 2;
+  const PathList paths({"E:\\KAZAA\\", c.entry});
 
   std::vector<Text> commands;
   RecordCommands(&commands);
-  RepairPaths(run);
+  RepairPaths(paths);
   RecordCommands(nullptr);
 
   EXPECT_EQ(commands, c.commands);
@@ -96,22 +94,21 @@ INSTANTIATE_TEST_SUITE_P(
 // Every entry is repaired, in order, however many there are.
 TEST(RepairManyPathsTest, WorksThroughEveryEntry) {
   TempWorld world;
-  RunState run;
-  run.PathList[1] = "E:\\KAZAA\\";
+  std::vector<Text> entries = {"E:\\KAZAA\\"};
   std::vector<Text> expected;
   for (int i = 0; i < 25; ++i) {
     const Text folder = "F" + std::to_string(i + 10);
-    run.PathList.push_back("D:\\" + folder + "\\X.");
+    entries.push_back("D:\\" + folder + "\\X.");
     expected.insert(expected.end(), kSubstD.begin(), kSubstD.end());
     expected.insert(expected.end(), kToRoot.begin(), kToRoot.end());
     expected.push_back("mkdir " + folder + " >nul");
     expected.push_back("cd " + folder + " >nul");
   }
-  run.PathCount = int(run.PathList.size()) - 1;
+  const PathList paths(entries);
 
   std::vector<Text> commands;
   RecordCommands(&commands);
-  RepairPaths(run);
+  RepairPaths(paths);
   RecordCommands(nullptr);
 
   EXPECT_EQ(commands, expected);

@@ -12,19 +12,19 @@ void ShowLine(std::string_view text) {
 
 // The bytes of a line come partly from strangers' files: none of them may
 // end the line early or steer whatever the log is shown or printed on.
-void LogLine(const RunState& run, std::string_view text) {
-  if (!HoldsControlByte(text)) return WriteLine(run.LogFile, text);
+void LogLine(FileNumber log, std::string_view text) {
+  if (!HoldsControlByte(text)) return WriteLine(log, text);
   Text masked(text);
   MaskControlBytes(masked);
-  WriteLine(run.LogFile, masked);
+  WriteLine(log, masked);
 }
 
-void ReportLine(const RunState& run, std::string_view text) {
+void ReportLine(FileNumber log, std::string_view text) {
   ShowLine(text);
-  LogLine(run, text);
+  LogLine(log, text);
 }
 
-void CommitRecord(const RunState& run) {
-  WritePendingLines(run.LogFile);
+void CommitRecord(FileNumber log) {
+  WritePendingLines(log);
   CommitScreen();
 }

@@ -9,9 +9,9 @@
 // ends the run (57, or 61 for a full disk).
 void ShowLine(std::string_view text);
 // The text and a line end in the log file.
-void LogLine(const RunState& run, std::string_view text);
+void LogLine(FileNumber log, std::string_view text);
 // The screen first, then the log, the same text.
-void ReportLine(const RunState& run, std::string_view text);
+void ReportLine(FileNumber log, std::string_view text);
 // Hands what the screen and the log hold buffered to the system, so that
 // nothing is done ahead of its record; a failure ends the run.
-void CommitRecord(const RunState& run);
+void CommitRecord(FileNumber log);

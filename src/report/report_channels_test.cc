@@ -52,8 +52,8 @@ TEST_F(ReportLineTest, ScreenAndLogGetTheSameBytes) {
   run_.LogFile = OpenTextWrite("TEST.LOG");
   // Longer than any screen is wide, with an umlaut and a blank at the end.
   const Text line = Text("DEFEKT: ") + std::string(200, 'x') + Text("gelöscht "_cp850);
-  ReportLine(run_, line);
-  ReportLine(run_, "");
+  ReportLine(run_.LogFile, line);
+  ReportLine(run_.LogFile, "");
   CloseFile(run_.LogFile);
   EXPECT_EQ(Screen(), line + "\r\n\r\n");
   EXPECT_EQ(TempWorld::ReadFile(world_.DriveC() + "/START/TEST.LOG"), line + "\r\n\r\n");
@@ -63,13 +63,13 @@ TEST_F(ReportLineTest, FullDiskStopsTheRunAfterTheScreenPart) {
   if (!LogOnFullDisk()) GTEST_SKIP() << "no device here";
   // Long enough that the log has to write it out at once.
   const Text line = "OK:     " + std::string(70000, 'a') + " - a.mp3";
-  EXPECT_EQ(FailureOf([&] { ReportLine(run_, line); }), 61);
+  EXPECT_EQ(FailureOf([&] { ReportLine(run_.LogFile, line); }), 61);
   EXPECT_EQ(Screen(), line + "\r\n");
 }
 
 TEST_F(ReportLineTest, FullDiskShowsWhenTheBufferedLogIsWrittenOut) {
   if (!LogOnFullDisk()) GTEST_SKIP() << "no device here";
-  ReportLine(run_, "NOFILE: a");
+  ReportLine(run_.LogFile, "NOFILE: a");
   EXPECT_EQ(FailureOf([&] { CloseFile(run_.LogFile); }), 61);
   EXPECT_EQ(Screen(), "NOFILE: a\r\n");
 }

@@ -10,8 +10,8 @@ Text CountLine(std::string_view label, int64_t count) {
   return Text(label) + NumberField(count) + " Dateien.";
 }
 
-int64_t Total(const RunState& run) {
-  return run.DefectiveCount + run.OtherPathCount + run.OkCount + run.NoFileCount;
+int64_t Total(const VerdictCounts& counts) {
+  return counts.DefectiveCount + counts.OtherPathCount + counts.OkCount + counts.NoFileCount;
 }
 
 }  // namespace
@@ -22,28 +22,28 @@ Text NumberField(int64_t number) {
   return " " + digits + " ";
 }
 
-void ShowPathList(const RunState& run) {
+void ShowPathList(const PathList& paths) {
   ShowLine("");
   ShowLine("Pfade:");
-  for (int i = 1; i <= run.PathCount; ++i) ShowLine(run.PathList[size_t(i)]);
+  for (const Text& entry : paths.Entries()) ShowLine(entry);
 }
 
-void ReportSummary(const RunState& run) {
+void ReportSummary(const VerdictCounts& counts, FileNumber log) {
   ShowLine("");
   ShowLine("Zusammenfassung:");
-  ShowLine(CountLine("Defekt:", run.DefectiveCount));
-  ShowLine(CountLine("Pfad:", run.OtherPathCount));
-  ShowLine(CountLine("OK:", run.OkCount));
-  ShowLine(CountLine("NoFile:", run.NoFileCount));
-  ShowLine(CountLine("Zusammen", Total(run)));
+  ShowLine(CountLine("Defekt:", counts.DefectiveCount));
+  ShowLine(CountLine("Pfad:", counts.OtherPathCount));
+  ShowLine(CountLine("OK:", counts.OkCount));
+  ShowLine(CountLine("NoFile:", counts.NoFileCount));
+  ShowLine(CountLine("Zusammen", Total(counts)));
 
-  LogLine(run, "");
-  LogLine(run, "Zusammenfassung:");
-  LogLine(run, "");
-  LogLine(run, CountLine("Defekt:", run.DefectiveCount));
-  LogLine(run, CountLine("Pfad:", run.OtherPathCount));
-  LogLine(run, CountLine("OK:", run.OkCount));
-  LogLine(run, CountLine("NoFile:", run.NoFileCount));
-  LogLine(run, "");
-  LogLine(run, CountLine("Zusammen", Total(run)));
+  LogLine(log, "");
+  LogLine(log, "Zusammenfassung:");
+  LogLine(log, "");
+  LogLine(log, CountLine("Defekt:", counts.DefectiveCount));
+  LogLine(log, CountLine("Pfad:", counts.OtherPathCount));
+  LogLine(log, CountLine("OK:", counts.OkCount));
+  LogLine(log, CountLine("NoFile:", counts.NoFileCount));
+  LogLine(log, "");
+  LogLine(log, CountLine("Zusammen", Total(counts)));
 }

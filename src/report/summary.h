@@ -10,7 +10,7 @@
 Text NumberField(int64_t number);
 
 // On screen: an empty line, "Pfade:", entries 1 to PathCount.
-void ShowPathList(const RunState& run);
+void ShowPathList(const PathList& paths);
 
 // Seven lines on screen, then nine in the log.
-void ReportSummary(const RunState& run);
+void ReportSummary(const VerdictCounts& counts, FileNumber log);

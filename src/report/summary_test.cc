@@ -50,11 +50,11 @@ class SummaryTest : public testing::Test {
 };
 
 TEST_F(SummaryTest, SevenLinesOnScreenNineInTheLog) {
-  run_.DefectiveCount = 2;
-  run_.OtherPathCount = 1;
-  run_.OkCount = 14;
-  run_.NoFileCount = 0;
-  ReportSummary(run_);
+  run_.Counts.DefectiveCount = 2;
+  run_.Counts.OtherPathCount = 1;
+  run_.Counts.OkCount = 14;
+  run_.Counts.NoFileCount = 0;
+  ReportSummary(run_.Counts, run_.LogFile);
   EXPECT_EQ(Screen(),
             "\r\n"
             "Zusammenfassung:\r\n"
@@ -76,7 +76,7 @@ TEST_F(SummaryTest, SevenLinesOnScreenNineInTheLog) {
 }
 
 TEST_F(SummaryTest, NoFilesCountZeroEverywhere) {
-  ReportSummary(run_);
+  ReportSummary(run_.Counts, run_.LogFile);
   const char* counts =
       "Defekt: 0  Dateien.\r\n"
       "Pfad: 0  Dateien.\r\n"
@@ -89,17 +89,14 @@ TEST_F(SummaryTest, NoFilesCountZeroEverywhere) {
 }
 
 TEST_F(SummaryTest, PathListGoesToTheScreenOnly) {
-  run_.PathList[1] = "E:\\KAZAA\\";
-  run_.PathCount = 1;
-  ShowPathList(run_);
+  run_.Paths = PathList({"E:\\KAZAA\\"});
+  ShowPathList(run_.Paths);
   EXPECT_EQ(Screen(), "\r\nPfade:\r\nE:\\KAZAA\\\r\n");
 
   Screen();
   screen_.clear();
-  run_.PathList.push_back("D:\\DOWNLOAD");
-  run_.PathList.push_back("C:\\PROGRAMM");
-  run_.PathCount = 3;
-  ShowPathList(run_);
+  run_.Paths = PathList({"E:\\KAZAA\\", "D:\\DOWNLOAD", "C:\\PROGRAMM"});
+  ShowPathList(run_.Paths);
   EXPECT_EQ(Screen(), "\r\nPfade:\r\nE:\\KAZAA\\\r\nD:\\DOWNLOAD\r\nC:\\PROGRAMM\r\n");
   EXPECT_EQ(Log(), "");
 }

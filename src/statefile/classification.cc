@@ -3,10 +3,6 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "platform/files/file_services.h"
-#include "report/report_channels.h"
-#include "statefile/path_list.h"
-
 namespace {
 
 // The start of `text` equals `prefix` with a-z upper-cased on both sides.
@@ -40,35 +36,19 @@ Verdict JudgeStateFile(const TrailerReading& reading, const Text& scan_folder) {
   return Verdict::kOtherPath;
 }
 
-void ClassifyStateFile(RunState& run, const TrailerReading& reading, const ListingEntry& entry) {
-  switch (JudgeStateFile(reading, run.ScanFolder)) {
+Classification ClassifyStateFile(const TrailerReading& reading, const ListingEntry& entry,
+                                 const Text& scan_folder) {
+  const Verdict verdict = JudgeStateFile(reading, scan_folder);
+  switch (verdict) {
     case Verdict::kOk:
-      ReportLine(run, VerdictLine({"OK:     ", entry.LongName, " - ", reading.RelativeName}));
-      ++run.OkCount;
-      break;
-    case Verdict::kDefective: {
-      ReportLine(run, VerdictLine({"DEFEKT: ", entry.LongName, " - ", reading.RelativeName}));
-      const FileIdentity judged = IdentityOf(run.DownloadStateFile);
-      // Closed first, so that the deletion never meets the file still open.
-      CloseFile(run.DownloadStateFile);
-      run.DownloadStateFile = 0;
-      ++run.DefectiveCount;
-      if (run.DeleteMode) {
-        // A deletion cannot be undone: its line is out before it happens.
-        CommitRecord(run);
-        DeleteJudgedFile(entry.ShortName, judged);
-      }
-      break;
-    }
+      return {verdict, VerdictLine({"OK:     ", entry.LongName, " - ", reading.RelativeName})};
+    case Verdict::kDefective:
+      return {verdict, VerdictLine({"DEFEKT: ", entry.LongName, " - ", reading.RelativeName})};
     case Verdict::kOtherPath:
-      ++run.OtherPathCount;
-      UpdatePathList(run, reading.StoredPrefix);
-      ReportLine(run, VerdictLine({"PFAD:   ", entry.LongName, " (", reading.StoredPrefix, ") - ",
-                                   reading.RelativeName}));
-      break;
+      return {verdict, VerdictLine({"PFAD:   ", entry.LongName, " (", reading.StoredPrefix, ") - ",
+                                    reading.RelativeName})};
     case Verdict::kNoFile:
-      ++run.NoFileCount;
-      ReportLine(run, VerdictLine({"NOFILE: ", entry.LongName}));
       break;
   }
+  return {verdict, VerdictLine({"NOFILE: ", entry.LongName})};
 }

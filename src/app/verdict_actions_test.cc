@@ -1,4 +1,4 @@
-#include "statefile/classification.h"
+#include "app/verdict_actions.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 #include "platform/run_end.h"
 #include "report/log_file.h"
 #include "report/summary.h"
+#include "statefile/classification.h"
 #include "support/temp_world.h"
 
 namespace {
@@ -41,7 +42,7 @@ class ClassifyTest : public testing::Test {
     SetClock(&date_, &time_);
     CaptureScreen(&screen_);
     SetScanFolder("E:\\KAZAA\\");
-    OpenLog(run_);
+    run_.LogFile = OpenLog();
   }
   void TearDown() override {
     CaptureScreen(nullptr);
@@ -53,9 +54,8 @@ class ClassifyTest : public testing::Test {
   }
 
   void SetScanFolder(const Text& folder) {
-    run_.ScanFolder = folder;
-    run_.PathList[1] = folder;
-    run_.PathCount = 1;
+    run_.Settings.ScanFolder = folder;
+    run_.Paths.Seed(folder);
   }
   std::string Host(const Text& short_name) const {
     return world_.DriveC() + "/START/" + short_name;
@@ -64,14 +64,19 @@ class ClassifyTest : public testing::Test {
   // run-time error of the check is caught and its number kept there.
   void Check(const Text& short_name, const Text& long_name, int* error = nullptr) {
     run_.DownloadStateFile = OpenRandom(short_name);
-    TrailerReading reading = ReadTrailer(run_.DownloadStateFile, run_.ScanFolder);
+    TrailerReading reading = ReadTrailer(run_.DownloadStateFile, run_.Settings.ScanFolder);
     try {
-      ClassifyStateFile(run_, reading, ListingEntry{short_name, long_name});
+      Act(reading, ListingEntry{short_name, long_name});
     } catch (const RunTimeError& raised) {
       if (!error) throw;
       *error = raised.number;
     }
     CloseFile(run_.DownloadStateFile);
+  }
+  // The verdict judged and carried out, as the run does with each file.
+  void Act(const TrailerReading& reading, const ListingEntry& entry) {
+    CarryOutVerdict(run_, ClassifyStateFile(reading, entry, run_.Settings.ScanFolder), reading,
+                    entry);
   }
   const std::string& Screen() {
     FlushScreen();
@@ -119,16 +124,16 @@ TEST_P(VerdictTest, ShowsLogsCountsAndDeletesOnlyTheDefective) {
 
   EXPECT_EQ(Screen(), c.line + "\r\n");
   EXPECT_EQ(Log(), kHeader + c.line + "\r\n");
-  EXPECT_EQ(run_.OkCount, c.verdict == Verdict::kOk);
-  EXPECT_EQ(run_.DefectiveCount, c.verdict == Verdict::kDefective);
-  EXPECT_EQ(run_.OtherPathCount, c.verdict == Verdict::kOtherPath);
-  EXPECT_EQ(run_.NoFileCount, c.verdict == Verdict::kNoFile);
+  EXPECT_EQ(run_.Counts.OkCount, c.verdict == Verdict::kOk);
+  EXPECT_EQ(run_.Counts.DefectiveCount, c.verdict == Verdict::kDefective);
+  EXPECT_EQ(run_.Counts.OtherPathCount, c.verdict == Verdict::kOtherPath);
+  EXPECT_EQ(run_.Counts.NoFileCount, c.verdict == Verdict::kNoFile);
   EXPECT_EQ(TempWorld::Exists(Host("A.DAT")), c.verdict != Verdict::kDefective);
   if (c.new_entry.empty()) {
-    EXPECT_EQ(run_.PathCount, 1);
+    EXPECT_EQ(run_.Paths.PathCount(), 1);
   } else {
-    EXPECT_EQ(run_.PathCount, 2);
-    EXPECT_EQ(run_.PathList[2], c.new_entry);
+    EXPECT_EQ(run_.Paths.PathCount(), 2);
+    EXPECT_EQ(run_.Paths[2], c.new_entry);
   }
 }
 
@@ -185,10 +190,10 @@ TEST_P(NoMarkerTest, NeverDeletesTheFile) {
 
   EXPECT_EQ(Screen(), c.line + "\r\n");
   EXPECT_EQ(Log(), kHeader + c.line + "\r\n");
-  EXPECT_EQ(run_.OkCount, c.verdict == Verdict::kOk);
-  EXPECT_EQ(run_.DefectiveCount, 0);
-  EXPECT_EQ(run_.OtherPathCount, c.verdict == Verdict::kOtherPath);
-  EXPECT_EQ(run_.NoFileCount, c.verdict == Verdict::kNoFile);
+  EXPECT_EQ(run_.Counts.OkCount, c.verdict == Verdict::kOk);
+  EXPECT_EQ(run_.Counts.DefectiveCount, 0);
+  EXPECT_EQ(run_.Counts.OtherPathCount, c.verdict == Verdict::kOtherPath);
+  EXPECT_EQ(run_.Counts.NoFileCount, c.verdict == Verdict::kNoFile);
   EXPECT_EQ(TempWorld::ReadFile(Host("A.DAT")), c.bytes);
 }
 
@@ -208,11 +213,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NoMarkerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ClassifyTest, NoKillKeepsTheDefectiveFileButClosesIt) {
-  run_.DeleteMode = false;
+  run_.Settings.DeleteMode = false;
   TempWorld::WriteFile(Host("BAD.DAT"), StateFile("\\\\server\\a.mp3"));
   Check("BAD.DAT", "Kaputt.dat");
   EXPECT_EQ(Screen(), "DEFEKT: Kaputt.dat - a.mp3\r\n");
-  EXPECT_EQ(run_.DefectiveCount, 1);
+  EXPECT_EQ(run_.Counts.DefectiveCount, 1);
   EXPECT_TRUE(TempWorld::Exists(Host("BAD.DAT")));
   // Closed: nothing holds it open any more.
   DeleteFile("BAD.DAT");
@@ -241,10 +246,10 @@ TEST_P(DeletionFailureTest, StopsTheRunAfterTheDefektLine) {
   if (c.error == 75) chmod(Host("BAD.DAT").c_str(), 0444);
 
   run_.DownloadStateFile = OpenRandom("BAD.DAT");
-  TrailerReading reading = ReadTrailer(run_.DownloadStateFile, run_.ScanFolder);
+  TrailerReading reading = ReadTrailer(run_.DownloadStateFile, run_.Settings.ScanFolder);
   int error = 0;
   try {
-    ClassifyStateFile(run_, reading, ListingEntry{short_name, "Kaputt.dat"});
+    Act(reading, ListingEntry{short_name, "Kaputt.dat"});
   } catch (const RunTimeError& raised) {
     error = raised.number;
   }
@@ -253,7 +258,7 @@ TEST_P(DeletionFailureTest, StopsTheRunAfterTheDefektLine) {
   EXPECT_EQ(error, c.error);
   EXPECT_EQ(Screen(), "DEFEKT: Kaputt.dat - \r\n");
   EXPECT_EQ(Log(), kHeader + "DEFEKT: Kaputt.dat - \r\n");
-  EXPECT_EQ(run_.DefectiveCount, 1);
+  EXPECT_EQ(run_.Counts.DefectiveCount, 1);
   EXPECT_TRUE(TempWorld::Exists(Host("BAD.DAT")));
 }
 
@@ -283,11 +288,10 @@ TEST_F(ClassifyTest, AnyNumberOfForeignPrefixesFindTheirSlots) {
 
   EXPECT_EQ(Screen(), expected_screen);
   EXPECT_EQ(Log(), kHeader + expected_screen);
-  EXPECT_EQ(run_.OtherPathCount, 26);
-  ASSERT_EQ(run_.PathCount, 26);
-  EXPECT_EQ(run_.PathList[1], "E:\\KAZAA\\");
-  for (int i = 2; i <= 26; ++i)
-    EXPECT_EQ(run_.PathList[size_t(i)], "D:\\KAZ" + std::to_string(i + 8) + "\\");
+  EXPECT_EQ(run_.Counts.OtherPathCount, 26);
+  ASSERT_EQ(run_.Paths.PathCount(), 26);
+  EXPECT_EQ(run_.Paths[1], "E:\\KAZAA\\");
+  for (int i = 2; i <= 26; ++i) EXPECT_EQ(run_.Paths[i], "D:\\KAZ" + std::to_string(i + 8) + "\\");
 }
 
 // A whole check of a folder with one file of each verdict, as the run does
@@ -307,8 +311,8 @@ TEST_F(ClassifyTest, ChecksAFolderOfRealStateFiles) {
   Check("KAPUTT.DAT", "Kaputt.dat");
   Check("LIEDZW~1.DAT", "Lied zwei.mp3.dat");
   Check("LIEDDR~1.DAT", "Lied drei.mp3.dat");
-  ShowPathList(run_);
-  ReportSummary(run_);
+  ShowPathList(run_.Paths);
+  ReportSummary(run_.Counts, run_.LogFile);
 
   const std::string lines =
       "OK:     Lied eins.mp3.dat - Lied eins.mp3\r\n"
