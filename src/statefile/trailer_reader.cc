@@ -14,6 +14,10 @@ namespace {
 constexpr int64_t kScanLimit = 300;
 constexpr std::string_view kPathMarker = "\xFF\xFF\xFF\xFF";
 constexpr std::string_view kSignature = "KAZA";
+// Counted from a marker's first byte: the stored path begins with its drive
+// letter, and the drive's colon follows.
+constexpr int64_t kPathOffset = 8;
+constexpr int64_t kColonOffset = 9;
 
 // The tail of the file, read in one block. Every position the reading needs
 // lies in it or behind the end of the file, where a byte reads as zero.
@@ -42,7 +46,8 @@ int64_t ScanForMarker(const Tail& tail) {
     p = tail.first + (static_cast<const char*>(found) - bytes);
     if (p < lowest) break;
     const char* at = bytes + (p - tail.first);
-    if (at[1] == '\xFF' && at[2] == '\xFF' && at[3] == '\xFF' && tail.At(p + 9) == ':') return p;
+    if (at[1] == '\xFF' && at[2] == '\xFF' && at[3] == '\xFF' && tail.At(p + kColonOffset) == ':')
+      return p;
   }
   return length > kScanLimit ? length - kScanLimit : 1;
 }
@@ -65,11 +70,13 @@ TrailerReading ReadTrailer(FileNumber file, const Text& scan_folder) {
   reading.SignaturePresent = last_ten.substr(0, kSignature.size()) == kSignature;
   if (!reading.SignaturePresent) return reading;
 
-  const int64_t marker = int64_t(InStr(window, kPathMarker));
-  reading.MarkerPosition = marker;
-  reading.StoredPath = Mid(window, size_t(marker + 8));
-  if (size_t end = reading.StoredPath.find('\0'); end != Text::npos) reading.StoredPath.resize(end);
-  reading.PathPosition = reading.WindowStart + marker + 7;
+  reading.MarkerPosition = int64_t(InStr(window, kPathMarker));
+  // Where no marker is found the path is read as if one stood just before
+  // the window.
+  const size_t path_index = size_t(reading.MarkerPosition - 1 + kPathOffset);
+  const std::string_view path = window.substr(std::min(path_index, window.size()));
+  reading.StoredPath = Text(path.substr(0, path.find('\0')));
+  reading.PathPosition = reading.WindowStart + int64_t(path_index);
   const size_t n = scan_folder.size();
   // Never the zero byte that ends the path or the signature behind it.
   reading.StoredPrefix = Left(reading.StoredPath, n);
