@@ -2,6 +2,7 @@
 // during the check, each once, in the order they were first met.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "common/text.h"

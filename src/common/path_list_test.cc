@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"E:\\KAZAA\\", Text("D:\\MüLL\\"_cp850), Text("D:\\MÜLL\\"_cp850)}}),
     [](const testing::TestParamInfo<UpdateCase>& info) { return std::string(info.param.name); });
 
-// No bound: the list grows past the ten slots the old program had.
+// No bound: hundreds of prefixes all keep their slots.
 TEST(PathListTest, TakesAnyNumberOfPrefixes) {
   PathList paths;
   paths.Seed("E:\\KAZAA\\");
