@@ -2,7 +2,6 @@
 
 #include "app/verdict_actions.h"
 #include "listing/listing_reader.h"
-#include "listing/work_file.h"
 #include "platform/dos_world.h"
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"

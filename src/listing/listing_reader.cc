@@ -1,6 +1,5 @@
 #include "listing/listing_reader.h"
 
-#include "listing/work_file.h"
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"

@@ -8,6 +8,11 @@
 #include "common/listing_entry.h"
 #include "common/run_state.h"
 
+// The work file in the start directory. The run has always named it in two
+// letter cases, and each command line and open keeps the one it had.
+inline const Text kWorkFile = "datwacht.dum";
+inline const Text kWorkFileUpper = "DATWACHT.DUM";
+
 // Sets StartDirectory (quoted when it holds a blank) and StartDrive; the
 // work file is deleted afterwards. A start directory that "cd" would not
 // take back to the folder the run started in raises 76.
