@@ -13,6 +13,7 @@
 #include "platform/run_end.h"
 #include "report/log_file.h"
 #include "report/summary.h"
+#include "support/run_texts.h"
 #include "support/temp_world.h"
 
 namespace {
@@ -79,10 +80,7 @@ class ClassifyTest : public testing::Test {
   }
   std::string Log() {
     CloseFile(run_.LogFile);
-    for (const auto& entry : std::filesystem::directory_iterator(world_.DriveC() + "/START"))
-      if (LowerCase(entry.path().filename().string()) == "datwacht.log")
-        return TempWorld::ReadFile(entry.path().string());
-    return "(no log)";
+    return LogIn(world_.DriveC() + "/START");
   }
 
   TempWorld world_;
