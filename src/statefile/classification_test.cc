@@ -15,6 +15,7 @@
 #include "report/summary.h"
 #include "support/run_texts.h"
 #include "support/temp_world.h"
+#include "support/trailer_bytes.h"
 
 namespace {
 
@@ -32,8 +33,9 @@ Text StateFile(const Text& stored_path, size_t payload = 64) {
     seed = seed * 1103515245 + 12345;
     bytes += char(seed >> 24);
   }
-  bytes += Text("\xFF\xFF\xFF\xFF\x2A\x00\x00\x00", 8) + stored_path + Text(1, '\0');
-  return bytes + "Lied" + kSignature;
+  TrailerLayout layout = kTestLayout;
+  layout.after_path = "Lied";
+  return bytes + TrailerBytes(stored_path, layout);
 }
 
 class ClassifyTest : public testing::Test {
