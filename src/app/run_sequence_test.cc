@@ -10,22 +10,16 @@
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
+#include "support/captured_run.h"
 #include "support/temp_world.h"
 
 namespace {
 
 // A world with the screen captured and every command line recorded.
-class RunSequenceTest : public testing::Test {
+class RunSequenceTest : public CapturedRun<> {
  protected:
-  RunSequenceTest() {
-    CaptureScreen(&screen_);
-    RecordCommands(&commands_);
-  }
-  ~RunSequenceTest() override {
-    RecordCommands(nullptr);
-    CaptureScreen(nullptr);
-    CloseAllFiles();
-  }
+  RunSequenceTest() { RecordCommands(&commands_); }
+  ~RunSequenceTest() override { RecordCommands(nullptr); }
 
   // Runs the sequence; the run-time error it raised, or 0.
   int Run() {
@@ -49,9 +43,6 @@ class RunSequenceTest : public testing::Test {
     StartDosWorld();
   }
 
-  TempWorld world_;
-  RunState run_;
-  std::string screen_;
   std::vector<Text> commands_;
 };
 

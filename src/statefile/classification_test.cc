@@ -13,6 +13,7 @@
 #include "platform/run_end.h"
 #include "report/log_file.h"
 #include "report/summary.h"
+#include "support/captured_run.h"
 #include "support/run_texts.h"
 #include "support/temp_world.h"
 #include "support/trailer_bytes.h"
@@ -38,22 +39,14 @@ Text StateFile(const Text& stored_path, size_t payload = 64) {
   return bytes + TrailerBytes(stored_path, layout);
 }
 
-class ClassifyTest : public testing::Test {
+class ClassifyTest : public CapturedRun<> {
  protected:
   void SetUp() override {
     SetClock(&date_, &time_);
-    CaptureScreen(&screen_);
     SetScanFolder("E:\\KAZAA\\");
     OpenLog(run_);
   }
-  void TearDown() override {
-    CaptureScreen(nullptr);
-    SetClock(nullptr, nullptr);
-    try {
-      CloseAllFiles();
-    } catch (const RunTimeError&) {
-    }
-  }
+  void TearDown() override { SetClock(nullptr, nullptr); }
 
   void SetScanFolder(const Text& folder) {
     run_.ScanFolder = folder;
@@ -76,18 +69,11 @@ class ClassifyTest : public testing::Test {
     }
     CloseFile(run_.DownloadStateFile);
   }
-  const std::string& Screen() {
-    FlushScreen();
-    return screen_;
-  }
   std::string Log() {
     CloseFile(run_.LogFile);
     return LogIn(world_.DriveC() + "/START");
   }
 
-  TempWorld world_;
-  RunState run_;
-  std::string screen_;
   ClockDate date_{2003, 3, 10};
   ClockTime time_{14, 5, 9, 37};
 };
