@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/start_up.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/files/file_services.h"
@@ -31,9 +32,12 @@ class RunSequenceTest : public CapturedRun<> {
     return 0;
   }
 
+  // The scan folder as the command line gives it, fixed by the start-up's
+  // own rule; its lines are left off the screen.
   void Scan(const Text& folder) {
-    run_.ScanFolder = folder;
-    run_.FolderDrive = Mid(folder, 2, 1) == ":" ? Left(folder, 2) : Text();
+    StartUp(run_, folder);
+    FlushScreen();
+    screen_.clear();
   }
 
   // Makes `host` the start directory of the world.
