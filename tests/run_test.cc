@@ -69,7 +69,11 @@ std::string ManyDrive(int i) {
   return i % 2 ? "F:" : "D:";
 }
 std::string ManyFolder(int i) {
-  return "F" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+  // Appended, not "F" + a temporary string: that draws a false -Wrestrict
+  // from GCC 12 at -O2.
+  std::string name = i < 10 ? "F0" : "F";
+  name += std::to_string(i);
+  return name;
 }
 
 void ManyPrefixes(TempWorld& world) {
