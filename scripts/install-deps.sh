@@ -2,7 +2,8 @@
 # Installs the Debian packages a set of jobs needs, where they are missing:
 #   build  the program and the demo: cmake, make, g++
 #   test   also the tests: libgtest-dev (GoogleTest)
-#   ci     also the fuzzers: clang and its fuzzer runtime, libclang-rt-dev
+#   ci     also the fuzzers: clang and its fuzzer runtime, libclang-rt-dev;
+#          and clang-format for the style check
 # Nothing is installed when everything is there. As root it runs apt-get,
 # otherwise sudo; when neither can work it prints the command to run and
 # stops with status 1.
@@ -35,6 +36,7 @@ fi
 if [ "$set_name" = ci ]; then
   want clang command -v clang++
   want libclang-rt-dev has_file '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a'
+  want clang-format command -v clang-format
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 

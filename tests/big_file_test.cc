@@ -10,10 +10,6 @@
 
 namespace {
 
-std::string Count(const std::string& label, int count) {
-  return label + " " + std::to_string(count) + "  Dateien.";
-}
-
 TEST(BigFileRunTest, JudgesFilesOfAnySize) {
   TempWorld world;
   std::string kazaa = world.DriveE() + "/KAZAA/";
@@ -35,8 +31,8 @@ TEST(BigFileRunTest, JudgesFilesOfAnySize) {
   for (const auto& [name, size] : files)
     lines.push_back("OK:     " + name + " - " + name.substr(0, 3) + ".MP3");
   int n = int(files.size());
-  lines.insert(lines.end(), {"", "Zusammenfassung:", "", Count("Defekt:", 0), Count("Pfad:", 0),
-                             Count("OK:", n), Count("NoFile:", 0), "", Count("Zusammen", n)});
+  const std::vector<std::string> summary = LogSummary(0, 0, n, 0);
+  lines.insert(lines.end(), summary.begin(), summary.end());
   EXPECT_EQ(LogBody(start + "/datwacht.log"), Lines(lines));
 }
 

@@ -22,19 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Summary(int defective, int other, int ok, int no_file) {
-  auto count = [](const std::string& label, int n) {
-    return label + " " + std::to_string(n) + "  Dateien.";
-  };
-  return {"",
-          "Zusammenfassung:",
-          count("Defekt:", defective),
-          count("Pfad:", other),
-          count("OK:", ok),
-          count("NoFile:", no_file),
-          count("Zusammen", defective + other + ok + no_file)};
-}
-
 class FaultTest : public testing::Test {
  protected:
   std::string Kazaa() const { return world_.DriveE() + "/KAZAA"; }
@@ -113,7 +100,7 @@ TEST_P(FullDiskTest, LogOnAFullDiskEndsTheRunWithError61) {
   std::string output = MaskAddress(run.output);
   ASSERT_TRUE(output.ends_with(Report("Diskette/Festplatte voll"))) << output.substr(0, 2000);
   output.resize(output.size() - Report("Diskette/Festplatte voll").size());
-  EXPECT_EQ(output.ends_with(Lines(Summary(0, 0, c.files, 0))), c.summary_shown);
+  EXPECT_EQ(output.ends_with(Lines(ScreenSummary(0, 0, c.files, 0))), c.summary_shown);
   if (!c.summary_shown) {
     EXPECT_EQ(output.find("Zusammenfassung:"), std::string::npos);
     EXPECT_TRUE(output.ends_with(".MP3\r\n")) << output.substr(output.size() - 200);
@@ -153,7 +140,7 @@ TEST_P(MissingFolderTest, ChecksNothingAndChangesNothing) {
   EXPECT_EQ(run.status, 0);
   const std::vector<std::string> tail = {"", "Pfade:", c.scan_folder};
   EXPECT_TRUE(run.output.ends_with(Lines({"Verzeichnispfad: " + c.scan_folder}) + Lines(tail) +
-                                   Lines(Summary(0, 0, 0, 0))))
+                                   Lines(ScreenSummary(0, 0, 0, 0))))
       << run.output;
   EXPECT_EQ(LogBody(Log()),
             Lines({"", "", "Zusammenfassung:", "", "Defekt: 0  Dateien.", "Pfad: 0  Dateien.",
@@ -210,7 +197,7 @@ TEST_P(ShrinkTest, AFileThatShrinksAfterTheListingIsJudgedAsItIsThen) {
   EXPECT_EQ(run.status, 0);
   const std::vector<std::string> lines = {"NOFILE: A1.DAT", "NOFILE: A2.DAT", "NOFILE: B.DAT"};
   EXPECT_NE(run.output.find(Lines(lines)), std::string::npos) << run.output;
-  EXPECT_TRUE(run.output.ends_with(Lines(Summary(0, 0, 0, 3)))) << run.output;
+  EXPECT_TRUE(run.output.ends_with(Lines(ScreenSummary(0, 0, 0, 3)))) << run.output;
   // Judged, never deleted, never written.
   ASSERT_TRUE(TempWorld::Exists(b));
   EXPECT_EQ(int64_t(fs::file_size(b)), left);

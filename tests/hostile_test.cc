@@ -16,6 +16,7 @@
 #include "support/run_texts.h"
 #include "support/temp_world.h"
 #include "support/terminal_run.h"
+#include "support/trailer_bytes.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using namespace std::string_literals;
 
 // A file of some data and a trailer that stores `path`.
 std::string StateBytes(const std::string& path, const std::string& data = "some data ") {
-  return data + "\xFF\xFF\xFF\xFF\x2A\0\0\0"s + path + '\0' + "KAZA\x01\x02\x03\x04\x05\x06";
+  return data + TrailerBytes(path, kTestLayout);
 }
 
 struct HostileFile {

@@ -30,10 +30,6 @@ void PrintTo(const LinkCase& c, std::ostream* os) {
                                         : "missing name");
 }
 
-std::string Count(const std::string& label, int count) {
-  return label + " " + std::to_string(count) + "  Dateien.";
-}
-
 timespec ChangeTime(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
@@ -59,10 +55,8 @@ TEST_P(LinkWriteTest, ReplacesTheLinkAndLeavesItsTargetAlone) {
   ProgramRun run = RunProgram({"E:\\KAZAA"}, start);
 
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(
-      LogBody(start + "/datwacht.log"),
-      Lines({"", "OK:     LIED.DAT - LIED.MP3", "", "Zusammenfassung:", "", Count("Defekt:", 0),
-             Count("Pfad:", 0), Count("OK:", 1), Count("NoFile:", 0), "", Count("Zusammen", 1)}));
+  EXPECT_EQ(LogBody(start + "/datwacht.log"),
+            Lines({"", "OK:     LIED.DAT - LIED.MP3"}) + Lines(LogSummary(0, 0, 1, 0)));
   EXPECT_FALSE(fs::is_symlink(start + "/datwacht.log"));
   EXPECT_FALSE(fs::exists(fs::symlink_status(start + "/datwacht.dum")));
   switch (c.target) {

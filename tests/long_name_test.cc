@@ -9,10 +9,6 @@
 
 namespace {
 
-std::string Count(const std::string& label, int count) {
-  return label + " " + std::to_string(count) + "  Dateien.";
-}
-
 TEST(LongNameRunTest, ChecksTheWholeFolder) {
   TempWorld world;
   std::string kazaa = world.DriveE() + "/KAZAA/";
@@ -29,20 +25,10 @@ TEST(LongNameRunTest, ChecksTheWholeFolder) {
   ProgramRun run = RunProgram({"E:\\KAZAA"}, start);
 
   EXPECT_EQ(run.status, 0) << run.output;
-  std::vector<std::string> lines = {"",
-                                    "OK:     A.DAT - A.MP3",
-                                    "DEFEKT: " + defective + " - ",
-                                    "OK:     " + ok + " - M.MP3",
-                                    "OK:     Z.DAT - Z.MP3",
-                                    "",
-                                    "Zusammenfassung:",
-                                    "",
-                                    Count("Defekt:", 1),
-                                    Count("Pfad:", 0),
-                                    Count("OK:", 3),
-                                    Count("NoFile:", 0),
-                                    "",
-                                    Count("Zusammen", 4)};
+  std::vector<std::string> lines = {"", "OK:     A.DAT - A.MP3", "DEFEKT: " + defective + " - ",
+                                    "OK:     " + ok + " - M.MP3", "OK:     Z.DAT - Z.MP3"};
+  const std::vector<std::string> summary = LogSummary(1, 0, 3, 0);
+  lines.insert(lines.end(), summary.begin(), summary.end());
   EXPECT_EQ(LogBody(start + "/datwacht.log"), Lines(lines));
   EXPECT_FALSE(TempWorld::Exists(kazaa + defective));
   EXPECT_TRUE(TempWorld::Exists(kazaa + ok));

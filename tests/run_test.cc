@@ -31,33 +31,6 @@ std::vector<std::string> PathList(const std::vector<std::string>& entries) {
   return lines;
 }
 
-std::string Count(const std::string& label, int count) {
-  return label + " " + std::to_string(count) + "  Dateien.";
-}
-
-// defective, other path, ok, no file
-std::vector<std::string> ScreenSummary(int d, int p, int o, int n) {
-  return {"",
-          "Zusammenfassung:",
-          Count("Defekt:", d),
-          Count("Pfad:", p),
-          Count("OK:", o),
-          Count("NoFile:", n),
-          Count("Zusammen", d + p + o + n)};
-}
-
-std::vector<std::string> LogSummary(int d, int p, int o, int n) {
-  return {"",
-          "Zusammenfassung:",
-          "",
-          Count("Defekt:", d),
-          Count("Pfad:", p),
-          Count("OK:", o),
-          Count("NoFile:", n),
-          "",
-          Count("Zusammen", d + p + o + n)};
-}
-
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -96,7 +69,11 @@ std::string ManyDrive(int i) {
   return i % 2 ? "F:" : "D:";
 }
 std::string ManyFolder(int i) {
-  return "F" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+  // Appended, not "F" + a temporary string: that draws a false -Wrestrict
+  // from GCC 12 at -O2.
+  std::string name = i < 10 ? "F0" : "F";
+  name += std::to_string(i);
+  return name;
 }
 
 void ManyPrefixes(TempWorld& world) {

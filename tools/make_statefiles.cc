@@ -37,6 +37,9 @@
 #include <string_view>
 #include <vector>
 
+// Shared with the tests; the generator is built on its own, so by its place.
+#include "../tests/support/trailer_bytes.h"
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -46,25 +49,11 @@ namespace {
 
 enum class Kind { kOk, kDefective, kOtherPath, kNoFile };
 
-struct TrailerOptions {
-  bool signature = true;
-  bool marker = true;
-};
-
 // The trailer reader accepts a marker only in the last 300 bytes of a file.
 constexpr size_t kMaxTrailer = 300;
 
-std::string MakeTrailer(std::string_view dos_path, TrailerOptions options) {
-  std::string trailer;
-  trailer += options.marker ? std::string_view("\xFF\xFF\xFF\xFF", 4)
-                            : std::string_view("\x00\x00\x00\x00", 4);
-  trailer += std::string_view("\x01\x00\x00\x00", 4);
-  trailer += dos_path;
-  trailer += '\0';
-  // Bytes Kazaa keeps behind the path; their values do not matter, but none is FF.
-  trailer += std::string_view("\x03\x00\x10\x27\x00\x00\x5A\x01", 8);
-  trailer += options.signature ? std::string_view("KAZA") : std::string_view("\x00\x00\x00\x00", 4);
-  trailer += std::string_view("\x02\x00\x00\x00\x00\x00", 6);
+std::string MakeTrailer(std::string_view dos_path, const TrailerLayout& layout) {
+  std::string trailer = TrailerBytes(dos_path, layout);
   if (trailer.size() > kMaxTrailer)
     Fail("path too long for a trailer (" + std::to_string(dos_path.size()) + " bytes)");
   return trailer;
@@ -205,7 +194,7 @@ int RunFile(int argc, char** argv) {
   bool have_path = false;
   uint64_t payload = 64;
   uint64_t sparse = 0;
-  TrailerOptions options;
+  TrailerLayout options;
   for (int i = 3; i < argc; ++i) {
     std::string option = argv[i];
     auto value = [&]() -> const char* {
@@ -293,7 +282,7 @@ int RunFolder(int argc, char** argv) {
       stored_name = Numbered("T%07llu.MP3", index);
     }
     std::string dos_path;
-    TrailerOptions options;
+    TrailerLayout options;
     switch (kinds[index - 1]) {
       case Kind::kOk:
         dos_path = scan + stored_name;

@@ -5,27 +5,22 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/start_up.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
+#include "support/captured_run.h"
 #include "support/temp_world.h"
 
 namespace {
 
 // A world with the screen captured and every command line recorded.
-class RunSequenceTest : public testing::Test {
+class RunSequenceTest : public CapturedRun<> {
  protected:
-  RunSequenceTest() {
-    CaptureScreen(&screen_);
-    RecordCommands(&commands_);
-  }
-  ~RunSequenceTest() override {
-    RecordCommands(nullptr);
-    CaptureScreen(nullptr);
-    CloseAllFiles();
-  }
+  RunSequenceTest() { RecordCommands(&commands_); }
+  ~RunSequenceTest() override { RecordCommands(nullptr); }
 
   // Runs the sequence; the run-time error it raised, or 0.
   int Run() {
@@ -37,9 +32,12 @@ class RunSequenceTest : public testing::Test {
     return 0;
   }
 
+  // The scan folder as the command line gives it, fixed by the start-up's
+  // own rule; its lines are left off the screen.
   void Scan(const Text& folder) {
-    run_.Settings.ScanFolder = folder;
-    run_.Settings.FolderDrive = Mid(folder, 2, 1) == ":" ? Left(folder, 2) : Text();
+    StartUp(run_.Settings, folder);
+    FlushScreen();
+    screen_.clear();
   }
 
   // Makes `host` the start directory of the world.
@@ -49,9 +47,6 @@ class RunSequenceTest : public testing::Test {
     StartDosWorld();
   }
 
-  TempWorld world_;
-  RunState run_;
-  std::string screen_;
   std::vector<Text> commands_;
 };
 

@@ -14,7 +14,10 @@
 #include "report/log_file.h"
 #include "report/summary.h"
 #include "statefile/classification.h"
+#include "support/captured_run.h"
+#include "support/run_texts.h"
 #include "support/temp_world.h"
+#include "support/trailer_bytes.h"
 
 namespace {
 
@@ -32,26 +35,19 @@ Text StateFile(const Text& stored_path, size_t payload = 64) {
     seed = seed * 1103515245 + 12345;
     bytes += char(seed >> 24);
   }
-  bytes += Text("\xFF\xFF\xFF\xFF\x2A\x00\x00\x00", 8) + stored_path + Text(1, '\0');
-  return bytes + "Lied" + kSignature;
+  TrailerLayout layout = kTestLayout;
+  layout.after_path = "Lied";
+  return bytes + TrailerBytes(stored_path, layout);
 }
 
-class ClassifyTest : public testing::Test {
+class ClassifyTest : public CapturedRun<> {
  protected:
   void SetUp() override {
     SetClock(&date_, &time_);
-    CaptureScreen(&screen_);
     SetScanFolder("E:\\KAZAA\\");
     run_.LogFile = OpenLog();
   }
-  void TearDown() override {
-    CaptureScreen(nullptr);
-    SetClock(nullptr, nullptr);
-    try {
-      CloseAllFiles();
-    } catch (const RunTimeError&) {
-    }
-  }
+  void TearDown() override { SetClock(nullptr, nullptr); }
 
   void SetScanFolder(const Text& folder) {
     run_.Settings.ScanFolder = folder;
@@ -78,21 +74,11 @@ class ClassifyTest : public testing::Test {
     CarryOutVerdict(run_, ClassifyStateFile(reading, entry, run_.Settings.ScanFolder), reading,
                     entry);
   }
-  const std::string& Screen() {
-    FlushScreen();
-    return screen_;
-  }
   std::string Log() {
     CloseFile(run_.LogFile);
-    for (const auto& entry : std::filesystem::directory_iterator(world_.DriveC() + "/START"))
-      if (LowerCase(entry.path().filename().string()) == "datwacht.log")
-        return TempWorld::ReadFile(entry.path().string());
-    return "(no log)";
+    return LogIn(world_.DriveC() + "/START");
   }
 
-  TempWorld world_;
-  RunState run_;
-  std::string screen_;
   ClockDate date_{2003, 3, 10};
   ClockTime time_{14, 5, 9, 37};
 };

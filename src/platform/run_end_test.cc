@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/console.h"
+#include "platform/files/file_services.h"
+#include "support/temp_world.h"
 
 namespace {
 
@@ -41,22 +46,36 @@ INSTANTIATE_TEST_SUITE_P(Numbers, FailureReportTest,
                                                     "ffnet"},
                                          ReportCase{12, "Fehler kann nicht ausgegeben werden"}));
 
+RunTimeError Caught(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const RunTimeError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "nothing raised";
+  return RunTimeError{};
+}
+
+// The address tells where an error was raised: one place always gives the
+// same, another line of the same module its own offset (the line) under the
+// same segment, another module another segment.
 TEST(RunEndTest, RaisedErrorCarriesNumberAndAStablePlace) {
-  auto raise = [] { RaiseRunTimeError(53); };
-  RunTimeError first{}, second{};
-  try {
-    raise();
-  } catch (const RunTimeError& error) {
-    first = error;
-  }
-  try {
-    raise();
-  } catch (const RunTimeError& error) {
-    second = error;
-  }
-  EXPECT_EQ(first.number, 53);
-  EXPECT_EQ(first.segment, second.segment);
-  EXPECT_EQ(first.offset, second.offset);
+  std::vector<RunTimeError> here;
+  for (int i = 0; i < 2; ++i) here.push_back(Caught([] { RaiseRunTimeError(53); }));
+  const unsigned next_line = __LINE__ + 1;
+  const RunTimeError below = Caught([] { RaiseRunTimeError(62); });
+  TempWorld world;
+  const RunTimeError elsewhere = Caught([] { OpenTextRead("MISSING.TXT"); });
+
+  EXPECT_EQ(here[0].number, 53);
+  EXPECT_EQ(here[0].segment, here[1].segment);
+  EXPECT_EQ(here[0].offset, here[1].offset);
+  EXPECT_EQ(below.number, 62);
+  EXPECT_EQ(below.segment, here[0].segment);
+  EXPECT_EQ(below.offset, next_line);
+  EXPECT_NE(below.offset, here[0].offset);
+  EXPECT_EQ(elsewhere.number, 53);
+  EXPECT_NE(elsewhere.segment, here[0].segment);
 }
 
 TEST(RunEndTest, NormalEndAndSyntaxLineWriteNothing) {

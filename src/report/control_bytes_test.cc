@@ -9,6 +9,7 @@
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
 #include "report/report_channels.h"
+#include "support/captured_run.h"
 #include "support/temp_world.h"
 
 namespace {
@@ -20,20 +21,7 @@ std::vector<int> ControlBytes() {
   return bytes;
 }
 
-class ControlByteTest : public testing::TestWithParam<int> {
- protected:
-  void SetUp() override { CaptureScreen(&screen_); }
-  void TearDown() override {
-    CaptureScreen(nullptr);
-    try {
-      CloseAllFiles();
-    } catch (const RunTimeError&) {
-    }
-  }
-  TempWorld world_;
-  RunState run_;
-  std::string screen_;
-};
+class ControlByteTest : public CapturedRun<testing::TestWithParam<int>> {};
 
 // NUL too: a line is written by its length, so it is masked, not cut.
 TEST_P(ControlByteTest, IsAQuestionMarkInTheLogAndOnARedirectedScreen) {

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
+#include "support/run_texts.h"
 #include "support/temp_world.h"
 
 namespace {
@@ -57,10 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The log as it lies in the start directory, whatever case its name got.
 std::string ReadLog(const TempWorld& world) {
-  for (const auto& entry : std::filesystem::directory_iterator(world.DriveC() + "/START"))
-    if (LowerCase(entry.path().filename().string()) == "datwacht.log")
-      return TempWorld::ReadFile(entry.path().string());
-  return "(no log)";
+  return LogIn(world.DriveC() + "/START");
 }
 
 class OpenLogTest : public testing::Test {

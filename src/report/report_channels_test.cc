@@ -9,21 +9,14 @@
 #include "platform/console.h"
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
+#include "support/captured_run.h"
 #include "support/full_disk.h"
 #include "support/temp_world.h"
 
 namespace {
 
-class ReportLineTest : public testing::Test {
+class ReportLineTest : public CapturedRun<> {
  protected:
-  void SetUp() override { CaptureScreen(&screen_); }
-  void TearDown() override {
-    CaptureScreen(nullptr);
-    try {
-      CloseAllFiles();
-    } catch (const RunTimeError&) {
-    }
-  }
   // A log that lives on a full disk.
   bool LogOnFullDisk() {
     if (!MakeFullDisk(world_.DriveC() + "/START/FULL.LOG")) return false;
@@ -38,14 +31,6 @@ class ReportLineTest : public testing::Test {
     }
     return 0;
   }
-  // What the screen has received, written out.
-  const std::string& Screen() {
-    FlushScreen();
-    return screen_;
-  }
-  TempWorld world_;
-  RunState run_;
-  std::string screen_;
 };
 
 TEST_F(ReportLineTest, ScreenAndLogGetTheSameBytes) {

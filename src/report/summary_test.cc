@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/files/file_services.h"
+#include "support/captured_run.h"
 #include "support/temp_world.h"
 
 namespace {
@@ -25,28 +26,13 @@ INSTANTIATE_TEST_SUITE_P(Numbers, NumberFieldTest,
                                          NumberCase{4294967296, " 4294967296 "},
                                          NumberCase{-5, "-5 "}));
 
-class SummaryTest : public testing::Test {
+class SummaryTest : public CapturedRun<> {
  protected:
-  void SetUp() override {
-    CaptureScreen(&screen_);
-    run_.LogFile = OpenTextWrite("TEST.LOG");
-  }
-  void TearDown() override {
-    CaptureScreen(nullptr);
-    CloseAllFiles();
-  }
+  void SetUp() override { run_.LogFile = OpenTextWrite("TEST.LOG"); }
   std::string Log() {
     CloseFile(run_.LogFile);
     return TempWorld::ReadFile(world_.DriveC() + "/START/TEST.LOG");
   }
-  // What the screen has received, written out.
-  const std::string& Screen() {
-    FlushScreen();
-    return screen_;
-  }
-  TempWorld world_;
-  RunState run_;
-  std::string screen_;
 };
 
 TEST_F(SummaryTest, SevenLinesOnScreenNineInTheLog) {

@@ -23,7 +23,10 @@ std::string StateOf(const std::string& path, bool with_contents) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    state += "\n" + bytes.str();
+    // Appended piece by piece: "\n" + a temporary string draws a false
+    // -Wrestrict from GCC 12 at -O2.
+    state += '\n';
+    state += bytes.str();
   }
   return state;
 }

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include "support/child_process.h"
+
 ProgramRun FinishProgramWithin(RunningProgram& running, int seconds, bool* timed_out) {
   ProgramRun run;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -27,9 +29,7 @@ ProgramRun FinishProgramWithin(RunningProgram& running, int seconds, bool* timed
     }
   }
   close(running.output);
-  int status = 0;
-  waitpid(running.pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.status = WaitForChild(running.pid);
   if (timed_out) *timed_out = killed;
   running = RunningProgram();
   return run;

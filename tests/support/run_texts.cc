@@ -1,5 +1,8 @@
 #include "support/run_texts.h"
 
+#include <filesystem>
+
+#include "common/text.h"
 #include "support/temp_world.h"
 
 namespace {
@@ -44,6 +47,39 @@ std::string LogBody(const std::string& host_log) {
       !HasShape(log.substr(0, end), "Logfile DATWACHT 1.03 am ##-##-#### um ##:##:##"))
     return "bad header: " + log;
   return log.substr(end + 2);
+}
+
+std::string LogIn(const std::string& host_dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(host_dir))
+    if (LowerCase(entry.path().filename().string()) == "datwacht.log")
+      return TempWorld::ReadFile(entry.path().string());
+  return "(no log)";
+}
+
+std::string Count(const std::string& label, int count) {
+  return label + " " + std::to_string(count) + "  Dateien.";
+}
+
+std::vector<std::string> ScreenSummary(int defective, int other, int ok, int no_file) {
+  return {"",
+          "Zusammenfassung:",
+          Count("Defekt:", defective),
+          Count("Pfad:", other),
+          Count("OK:", ok),
+          Count("NoFile:", no_file),
+          Count("Zusammen", defective + other + ok + no_file)};
+}
+
+std::vector<std::string> LogSummary(int defective, int other, int ok, int no_file) {
+  return {"",
+          "Zusammenfassung:",
+          "",
+          Count("Defekt:", defective),
+          Count("Pfad:", other),
+          Count("OK:", ok),
+          Count("NoFile:", no_file),
+          "",
+          Count("Zusammen", defective + other + ok + no_file)};
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {

@@ -1,5 +1,6 @@
 // What a run leaves for a test to compare: its lines with their CR LF ends,
-// its failure report with the address masked, the body of its log.
+// its failure report with the address masked, its summary, the body of its
+// log.
 #pragma once
 
 #include <string>
@@ -18,6 +19,19 @@ std::string MaskAddress(std::string output);
 // The log after its header line, or "no log" when it is missing; the header
 // must have the form "Logfile DATWACHT 1.03 am MM-DD-YYYY um HH:MM:SS".
 std::string LogBody(const std::string& host_log);
+
+// One count line of the summary: "<label> <count>  Dateien.".
+std::string Count(const std::string& label, int count);
+// The summary as the screen shows it (seven lines, the first empty) and as
+// the log keeps it (nine, with an empty line before the counts and one
+// before the total); the counts of defective, other-path, ok and no-file
+// files.
+std::vector<std::string> ScreenSummary(int defective, int other, int ok, int no_file);
+std::vector<std::string> LogSummary(int defective, int other, int ok, int no_file);
+
+// The whole of datwacht.log in the host folder `host_dir`, whatever letter
+// case its name got, or "(no log)".
+std::string LogIn(const std::string& host_dir);
 
 // The lines of a text split at CR LF; a last piece without CR LF is kept.
 std::vector<std::string> SplitLines(std::string_view text);

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,9 @@ struct RunningProgram {
   int output = -1;  // read end of the pipe on its standard output
 };
 
-// Starts build/datwacht with `arguments` in the host folder `cwd`.
-RunningProgram StartProgram(const std::vector<std::string>& arguments,
-                            const std::string& cwd = ".");
+// Starts build/datwacht as RunProgram does, but returns at once.
+RunningProgram StartProgram(const std::vector<std::string>& arguments, const std::string& cwd = ".",
+                            const std::vector<std::string>& environment = {},
+                            const std::function<bool()>& in_child = {});
 // Collects what it printed and waits for its end.
 ProgramRun FinishProgram(RunningProgram& running);

@@ -1,31 +1,20 @@
 #include "support/state_files.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <stdexcept>
+
+#include "support/child_process.h"
 
 namespace {
 
 // Runs the generator without a shell, so backslashes and blanks pass as they
 // are.
-void RunGenerator(std::vector<std::string> arguments) {
-  static const std::string kGenerator = DATWACHT_BUILD_DIR "/make_statefiles";
-  arguments.insert(arguments.begin(), kGenerator);
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    execv(kGenerator.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error("make_statefiles failed for " + arguments[2]);
+void RunGenerator(const std::vector<std::string>& arguments) {
+  ChildSetup setup;
+  setup.program = DATWACHT_BUILD_DIR "/make_statefiles";
+  setup.arguments = arguments;
+  if (WaitForChild(StartChild(setup)) != 0)
+    throw std::runtime_error("make_statefiles failed for " + arguments[1]);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/terminal_run.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -13,6 +14,8 @@
 
 #include <chrono>
 #include <stdexcept>
+
+#include "support/child_process.h"
 
 namespace {
 
@@ -38,28 +41,23 @@ TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::
   before.c_lflag = (before.c_lflag & ~tcflag_t(ECHO | ECHOCTL)) | NOFLSH;
   if (options.echo) before.c_lflag |= ECHO;
   tcsetattr(slave, TCSANOW, &before);
-  pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    close(master);
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    dup2(slave, STDERR_FILENO);
-    if (slave > STDERR_FILENO) close(slave);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    // Umlauts as UTF-8, whatever the test's own locale is.
-    setenv("LC_ALL", "C.UTF-8", 1);
-    for (const std::string& entry : options.environment) putenv(strdup(entry.c_str()));
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(DATWACHT_BINARY));
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(DATWACHT_BINARY, argv.data());
-    _exit(127);
-  }
+  // The master is the test's side only; the slave becomes the program's
+  // controlling terminal.
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  ChildSetup setup;
+  setup.program = DATWACHT_BINARY;
+  setup.arguments = arguments;
+  setup.cwd = cwd;
+  // Umlauts as UTF-8, whatever the test's own locale is.
+  setup.environment = {"LC_ALL=C.UTF-8"};
+  setup.environment.insert(setup.environment.end(), options.environment.begin(),
+                           options.environment.end());
+  setup.input = slave;
+  setup.output = slave;
+  setup.error = slave;
+  setup.in_child = [] { return setsid() >= 0 && ioctl(STDIN_FILENO, TIOCSCTTY, 0) == 0; };
+  pid_t child = StartChild(setup);
   close(slave);
 
   TerminalRun run;
@@ -122,9 +120,7 @@ TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::
       next_key = now + std::chrono::milliseconds(100);
     }
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.status = WaitForChild(child);
   termios after{};
   run.settings_kept = tcgetattr(master, &after) == 0 && SameSettings(before, after);
   close(master);

@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/run_end.h"
+#include "support/captured_run.h"
 #include "support/temp_world.h"
 #include "support/test_helpers.h"
 
@@ -22,15 +23,13 @@ namespace {
 
 // A world with E:\KAZAA and C:\Long Folder Name, the screen captured as
 // redirected bytes.
-class CommandShellTest : public testing::Test {
+class CommandShellTest : public CapturedRun<> {
  protected:
   CommandShellTest() : start_(world_.DriveC() + "/START") {
     TempWorld::MakeFolder(world_.DriveE() + "/KAZAA");
     TempWorld::MakeFolder(world_.DriveC() + "/Long Folder Name");
     TempWorld::WriteFile(start_ + "/song.dat", "");
-    CaptureScreen(&screen_);
   }
-  ~CommandShellTest() override { CaptureScreen(nullptr); }
 
   // What the line printed on the screen.
   std::string Run(const Text& line) {
@@ -45,9 +44,7 @@ class CommandShellTest : public testing::Test {
     for (const auto& [line, shown] : steps) EXPECT_EQ(Run(line), shown) << line;
   }
 
-  TempWorld world_;
   std::string start_;
-  std::string screen_;
 };
 
 std::string Shown(std::string_view text) {

@@ -1,0 +1,40 @@
+// The base of the unit tests that run parts of the program in-process: a
+// throw-away world, a fresh run state and the screen captured as redirected
+// bytes. At the end the screen goes back to the process and every file the
+// test left open is closed, so that no global state passes to the next test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/run_state.h"
+#include "platform/console.h"
+#include "platform/files/file_services.h"
+#include "platform/run_end.h"
+#include "support/temp_world.h"
+
+// `Base` is testing::Test, or testing::TestWithParam<...> for a table.
+template <typename Base = testing::Test>
+class CapturedRun : public Base {
+ protected:
+  CapturedRun() { CaptureScreen(&screen_); }
+  ~CapturedRun() override {
+    CaptureScreen(nullptr);
+    // A file that cannot be written out fails its own test, not the end.
+    try {
+      CloseAllFiles();
+    } catch (const RunTimeError&) {
+    }
+  }
+
+  // What the screen has received, written out.
+  const std::string& Screen() {
+    FlushScreen();
+    return screen_;
+  }
+
+  TempWorld world_;
+  RunState run_;
+  std::string screen_;
+};
