@@ -13,37 +13,14 @@
 #include "statefile/classification.h"
 #include "statefile/trailer_reader.h"
 
-namespace {
-
-// The command lines around each listed file, made once for the folders they
-// name rather than once per file.
-struct EntryCommands {
-  Text folder_drive, scan_folder, start_drive, start_directory;
-  Text enter_drive, enter_folder, leave_drive, leave_folder;
-};
-
-const EntryCommands& EntryCommandsOf(const RunState& run) {
-  static EntryCommands made;
-  if (made.enter_folder.empty() || made.folder_drive != run.FolderDrive ||
-      made.scan_folder != run.ScanFolder || made.start_drive != run.StartDrive ||
-      made.start_directory != run.StartDirectory) {
-    made = {run.FolderDrive,
-            run.ScanFolder,
-            run.StartDrive,
-            run.StartDirectory,
-            run.FolderDrive + " >nul",
-            "cd " + run.ScanFolder + " >nul",
-            run.StartDrive + " >nul",
-            "cd " + run.StartDirectory + " >nul"};
-  }
-  return made;
+EntryCommands MakeEntryCommands(const RunState& run) {
+  return {run.FolderDrive.empty() ? Text() : run.FolderDrive + " >nul",
+          "cd " + run.ScanFolder + " >nul", run.StartDrive + " >nul",
+          "cd " + run.StartDirectory + " >nul"};
 }
 
-}  // namespace
-
-void CheckListedFile(RunState& run, const ListingEntry& entry) {
-  const EntryCommands& commands = EntryCommandsOf(run);
-  if (!run.FolderDrive.empty()) CommandShell(commands.enter_drive);
+void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryCommands& commands) {
+  if (!commands.enter_drive.empty()) CommandShell(commands.enter_drive);
   CommandShell(commands.enter_folder);
   // A file gone since the listing opens as an empty file and is not created.
   run.DownloadStateFile = OpenRandom(entry.ShortName);
@@ -68,12 +45,13 @@ void RunSequence(RunState& run) {
   // scan folder relative to its drive's current folder ("E:KAZAA\") would
   // otherwise lead one folder deeper with every file.
   const CurrentFolders listed_from = TakeCurrentFolders();
+  const EntryCommands commands = MakeEntryCommands(run);
   // The first line is read before any end test.
   do {
     BreakCheck();
     Text line = NextListingLine(run);
     if (std::optional<ListingEntry> entry = ParseListingEntry(line)) {
-      CheckListedFile(run, *entry);
+      CheckListedFile(run, *entry, commands);
       PutBackCurrentFolders(listed_from);
     }
   } while (!ListingAtEnd(run));

@@ -172,7 +172,7 @@ TEST_F(RunSequenceTest, AFileGoneSinceTheListingIsJudgedEmptyAndNotCreated) {
   run_.PathCount = 1;
   run_.PathList[1] = run_.ScanFolder;
   run_.LogFile = OpenTextWrite("datwacht.log");
-  CheckListedFile(run_, ListingEntry{"GONE.DAT", "gone.dat"});
+  CheckListedFile(run_, ListingEntry{"GONE.DAT", "gone.dat"}, MakeEntryCommands(run_));
   EXPECT_EQ(commands_, kAroundEntry);
   EXPECT_EQ(run_.NoFileCount, 1);
   EXPECT_EQ(run_.DownloadStateFile, 0);

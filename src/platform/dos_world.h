@@ -5,15 +5,21 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/text.h"
 
-// Reads the drive map and makes the host's current directory the current
-// drive and directory; a start directory on no drive is named on the screen
-// with the drives there are, then raises 76. Every other
-// drive starts at its root; what was known of folders is forgotten.
+// Reads the drive map and COMSPEC, and makes the host's current directory
+// the current drive and directory; every other drive starts at its root, and
+// what was known of folders is forgotten. When the host's current directory
+// lies on no drive, it is named on the screen with the drives there are, and
+// 76 is raised.
 void StartDosWorld();
+
+// Whether COMSPEC, as it was when the world started, leaves the commands to
+// the built-in interpreter: unset, empty or naming COMMAND.COM.
+bool ComspecIsBuiltIn();
 
 // Where a DOS file name (relative to the current drive and directory, any
 // letter case, 8.3 aliases too) lies on the host. The folders on the way must
@@ -27,7 +33,9 @@ struct HostName {
 };
 HostName ResolveFileName(const Text& name);
 
-// What the program changes itself keeps the remembered folders right.
+// The program tells the DOS world of each file or folder it creates or
+// deletes itself, so that the folders it has read stay right without being
+// read again.
 void NoteFileCreated(const std::string& host_path);
 void NoteFileDeleted(const std::string& host_path);
 
@@ -57,15 +65,21 @@ struct DosName {
   // parts from the missing folder on.
   Text last;
   Text missing;
-  // HostPathOf(folder) for kFound, kMissing and kTooLong, made on the way.
+  // The host path of `folder`, for kFound, kMissing and kTooLong (built
+  // during the lookup, so it costs nothing extra).
   std::string host_folder;
 };
 DosName LocateDosName(const Text& name);
 
-// Changes whenever the drive map or what is known of folders changes: while
-// it stands still, a name found from the same current drive and folders is
-// found alike.
+// A number that grows whenever what is known of folders changes, a new world
+// included. While it stays the same, looking up a name again from the same
+// current drive and current folders gives the same result. Adding a drive
+// does not change it: no name that was found before leads elsewhere.
 uint64_t DosWorldGeneration();
+
+// The drive a DOS name starts from: the one its "X:" names, else the current
+// drive.
+int DriveOfName(std::string_view name);
 
 // The host path of a folder, or of an entry in it.
 std::string HostPathOf(const DosFolder& folder, const std::string& host_name = {});

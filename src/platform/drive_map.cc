@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/cp850.h"
+#include "common/text.h"
 #include "platform/console.h"
 #include "platform/run_end.h"
 
@@ -41,11 +42,7 @@ std::string HomeFolder() {
 }
 
 int DriveOfLinkName(const char* name) {
-  char letter = name[0];
-  if (name[1] != ':' || name[2] != '\0') return -1;
-  if (letter >= 'a' && letter <= 'z') return letter - 'a';
-  if (letter >= 'A' && letter <= 'Z') return letter - 'A';
-  return -1;
+  return name[0] && name[1] == ':' && name[2] == '\0' ? DriveOfLetter(name[0]) : -1;
 }
 
 bool HasDrive(const DriveMap& map) {
@@ -68,6 +65,11 @@ constexpr std::string_view kPrefixWord = "Wine-Präfix "_cp850;
 }
 
 }  // namespace
+
+int DriveOfLetter(char letter) {
+  char upper = UpperChar(letter);
+  return upper >= 'A' && upper <= 'Z' ? upper - 'A' : -1;
+}
 
 DriveMap ReadDosDevices(const std::string& folder) {
   DriveMap map;

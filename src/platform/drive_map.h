@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// The drive of a letter in either case (0 for A:), or -1.
+int DriveOfLetter(char letter);
+
 struct DriveMap {
   // The host folder of each letter (0 for A:); empty where there is no drive.
   std::array<std::string, 26> roots;
