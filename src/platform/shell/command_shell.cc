@@ -55,22 +55,26 @@ bool SameFolder(const DosFolder& a, const DosFolder& b) {
 // What a line asks for, decided when it is taken apart.
 enum class Command { kNone, kSwitchDrive, kDir, kCd, kMd, kSubst, kNetUse, kUnknown };
 
-// A line taken apart once, and for a "cd" where it last went. The run sends
-// the same few lines for every file; the same "cd", from the same current
-// drive and folder of its drive, in an unchanged world, goes there again,
-// so that the lines around each checked file look nothing up after the
-// first files.
+// Where a "cd" went. The same "cd", from the same current drive and folder
+// of its drive, while DosWorldGeneration stands still, goes there again.
+struct CdTarget {
+  bool known = false;
+  uint64_t generation = 0;
+  int current_drive = -1;
+  DosFolder from;
+  DosFolder to;
+};
+
+// A line taken apart once. The run sends the same few lines around every
+// file, so that after the first files they are neither parsed nor looked
+// up again.
 struct PreparedLine {
   bool made = false;
   Text line;
   CommandLine parsed;
   Command command = Command::kNone;
   int drive = -1;  // for kSwitchDrive
-  bool went = false;
-  uint64_t generation = 0;
-  int current_drive = -1;
-  DosFolder from;
-  DosFolder to;
+  CdTarget cd;
 };
 
 Command CommandOf(const CommandLine& line) {
@@ -95,7 +99,10 @@ PreparedLine& PreparedOnce(const Text& line) {
     if (kept.made && kept.line == line) return kept;
   PreparedLine& slot = g_prepared_lines[g_next_prepared_line];
   g_next_prepared_line = (g_next_prepared_line + 1) % g_prepared_lines.size();
-  slot = PreparedLine{true, line, ParseCommandLine(line)};
+  slot = PreparedLine();
+  slot.made = true;
+  slot.line = line;
+  slot.parsed = ParseCommandLine(line);
   slot.command = CommandOf(slot.parsed);
   if (slot.command == Command::kSwitchDrive) slot.drive = DriveOfDesignator(slot.parsed.command);
   return slot;
@@ -112,22 +119,18 @@ void ChangeDirectory(PreparedLine& prepared, CommandOutput& output) {
   }
   const Text& name = arguments[0];
   const DosFolder& from = CurrentFolder(DriveOfName(name));
-  if (prepared.went && prepared.generation == DosWorldGeneration() &&
-      prepared.current_drive == CurrentDrive() && SameFolder(prepared.from, from))
-    return SetCurrentFolder(prepared.to);
-  prepared.went = false;
-  DosFolder went_from = from;
+  CdTarget& cd = prepared.cd;
+  if (cd.known && cd.generation == DosWorldGeneration() && cd.current_drive == CurrentDrive() &&
+      SameFolder(cd.from, from))
+    return SetCurrentFolder(cd.to);
+  cd.known = false;
   DosName located = LocateDosName(name);
   if (located.state == NameState::kNoDrive) return Say(output, shell_text::kInvalidDrive);
   if (located.state != NameState::kFound || !located.is_folder)
     return Say(output, shell_text::kInvalidDirectory);
-  prepared.to = FolderOf(located);
-  prepared.from = std::move(went_from);
-  prepared.current_drive = CurrentDrive();
-  // Taken after the lookup, which may have read folders.
-  prepared.generation = DosWorldGeneration();
-  prepared.went = true;
-  SetCurrentFolder(prepared.to);
+  // The generation is taken after the lookup, which may have read folders.
+  cd = CdTarget{true, DosWorldGeneration(), CurrentDrive(), from, FolderOf(located)};
+  SetCurrentFolder(cd.to);
 }
 
 void MakeDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
