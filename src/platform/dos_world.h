@@ -29,7 +29,9 @@ struct HostName {
   std::string path;
   bool exists = false;
   bool is_folder = false;
-  bool is_plain_file = false;  // as the folder was read (see FolderEntry)
+  // A regular file, not a link, when its folder was read; false when the
+  // folder did not tell.
+  bool is_plain_file = false;
 };
 HostName ResolveFileName(const Text& name);
 
@@ -61,9 +63,11 @@ struct DosName {
   std::string host_name;
   bool is_folder = false;
   bool is_plain_file = false;
-  // The last part as typed (a dir pattern), and for kNoFolder the typed
-  // parts from the missing folder on.
+  // The name's last part as typed, such as the pattern of a "dir"; empty
+  // when the name ends in a backslash.
   Text last;
+  // For kNoFolder: the typed parts from the first missing folder on, which
+  // the "dir" header names.
   Text missing;
   // The host path of `folder`, for kFound, kMissing and kTooLong (built
   // during the lookup, so it costs nothing extra).

@@ -13,6 +13,12 @@ TEST(DriveLetterTest, OnlyTheLettersAToZInEitherCaseAreDrives) {
   for (const auto& [letter, drive] : cases) EXPECT_EQ(DriveOfLetter(letter), drive) << letter;
 }
 
+TEST(DriveLetterTest, ADesignatorIsALetterAndAColonAlone) {
+  const std::pair<std::string_view, int> cases[] = {
+      {"c:", 2}, {"C:", 2}, {"z:", 25}, {"c", -1}, {"c::", -1}, {"c:\\", -1}, {"1:", -1}, {"", -1}};
+  for (const auto& [text, drive] : cases) EXPECT_EQ(DriveOfDesignator(text), drive) << text;
+}
+
 TEST(DriveLetterTest, ANameStartsOnItsOwnDriveOrTheCurrentOne) {
   TempWorld world;
   const std::pair<Text, int> cases[] = {{"e:KAZAA", 4}, {"E:\\", 4}, {"q:", 16}, {"KAZAA", 2},

@@ -41,10 +41,6 @@ std::string HomeFolder() {
   return {};
 }
 
-int DriveOfLinkName(const char* name) {
-  return name[0] && name[1] == ':' && name[2] == '\0' ? DriveOfLetter(name[0]) : -1;
-}
-
 bool HasDrive(const DriveMap& map) {
   for (const std::string& root : map.roots)
     if (!root.empty()) return true;
@@ -71,6 +67,10 @@ int DriveOfLetter(char letter) {
   return upper >= 'A' && upper <= 'Z' ? upper - 'A' : -1;
 }
 
+int DriveOfDesignator(std::string_view text) {
+  return text.size() == 2 && text[1] == ':' ? DriveOfLetter(text[0]) : -1;
+}
+
 DriveMap ReadDosDevices(const std::string& folder) {
   DriveMap map;
   map.dosdevices = folder;
@@ -78,7 +78,7 @@ DriveMap ReadDosDevices(const std::string& folder) {
   if (!dir) return map;
   std::array<bool, 26> from_small_letter{};
   while (dirent* found = readdir(dir)) {
-    int drive = DriveOfLinkName(found->d_name);
+    int drive = DriveOfDesignator(found->d_name);
     if (drive < 0) continue;
     bool small = found->d_name[0] >= 'a';
     // Wine names its links in small letters; a capital twin gives way.

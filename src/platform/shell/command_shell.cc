@@ -27,11 +27,6 @@ struct CommandScope {
   CommandScope& operator=(const CommandScope&) = delete;
 };
 
-// The drive of "X:", or -1.
-int DriveOfDesignator(std::string_view text) {
-  return text.size() == 2 && text[1] == ':' ? DriveOfLetter(text[0]) : -1;
-}
-
 void Say(CommandOutput& output, std::string_view text) {
   WriteCommandLine(output, text);
 }
@@ -91,6 +86,8 @@ Command CommandOf(const CommandLine& line) {
   return Command::kUnknown;
 }
 
+// A new world needs no reset here: a line is taken apart alike in every
+// world, and a cd target holds the generation it was found in.
 std::array<PreparedLine, 4> g_prepared_lines;
 size_t g_next_prepared_line = 0;
 
