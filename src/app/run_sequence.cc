@@ -14,38 +14,14 @@
 #include "statefile/classification.h"
 #include "statefile/trailer_reader.h"
 
-namespace {
-
-// The command lines around each listed file, made once for the folders they
-// name rather than once per file.
-struct EntryCommands {
-  Text folder_drive, scan_folder, start_drive, start_directory;
-  Text enter_drive, enter_folder, leave_drive, leave_folder;
-};
-
-const EntryCommands& EntryCommandsOf(const RunState& run) {
-  static EntryCommands made;
-  const RunSettings& settings = run.Settings;
-  if (made.enter_folder.empty() || made.folder_drive != settings.FolderDrive ||
-      made.scan_folder != settings.ScanFolder || made.start_drive != settings.StartDrive ||
-      made.start_directory != settings.StartDirectory) {
-    made = {settings.FolderDrive,
-            settings.ScanFolder,
-            settings.StartDrive,
-            settings.StartDirectory,
-            settings.FolderDrive + " >nul",
-            "cd " + settings.ScanFolder + " >nul",
-            settings.StartDrive + " >nul",
-            "cd " + settings.StartDirectory + " >nul"};
-  }
-  return made;
+EntryCommands MakeEntryCommands(const RunSettings& settings) {
+  return {settings.FolderDrive.empty() ? Text() : settings.FolderDrive + " >nul",
+          "cd " + settings.ScanFolder + " >nul", settings.StartDrive + " >nul",
+          "cd " + settings.StartDirectory + " >nul"};
 }
 
-}  // namespace
-
-void CheckListedFile(RunState& run, const ListingEntry& entry) {
-  const EntryCommands& commands = EntryCommandsOf(run);
-  if (!run.Settings.FolderDrive.empty()) CommandShell(commands.enter_drive);
+void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryCommands& commands) {
+  if (!commands.enter_drive.empty()) CommandShell(commands.enter_drive);
   CommandShell(commands.enter_folder);
   // A file gone since the listing opens as an empty file and is not created.
   run.DownloadStateFile = OpenRandom(entry.ShortName);
@@ -69,12 +45,13 @@ void RunSequence(RunState& run) {
   // scan folder relative to its drive's current folder ("E:KAZAA\") would
   // otherwise lead one folder deeper with every file.
   const CurrentFolders listed_from = TakeCurrentFolders();
+  const EntryCommands commands = MakeEntryCommands(run.Settings);
   // The first line is read before any end test.
   do {
     BreakCheck();
     Text line = NextListingLine(run.ListingFile);
     if (std::optional<ListingEntry> entry = ParseListingEntry(line)) {
-      CheckListedFile(run, *entry);
+      CheckListedFile(run, *entry, commands);
       PutBackCurrentFolders(listed_from);
     }
   } while (!ListingAtEnd(run.ListingFile));

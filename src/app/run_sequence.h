@@ -4,8 +4,21 @@
 
 #include "common/listing_entry.h"
 #include "common/run_state.h"
+#include "common/text.h"
 
 void RunSequence(RunState& run);
+
+// The lines that enter the scan folder and go back to the start directory
+// around each listed file, the same for every file of a run.
+struct EntryCommands {
+  Text enter_drive;  // empty when the scan folder names no drive
+  Text enter_folder;
+  Text leave_drive;
+  Text leave_folder;
+};
+// From the scan folder and the start directory, once both are known.
+EntryCommands MakeEntryCommands(const RunSettings& settings);
+
 // One listed file: the scan folder entered, the file opened by its short
 // name, judged and closed, the start directory current again.
-void CheckListedFile(RunState& run, const ListingEntry& entry);
+void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryCommands& commands);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstddef>
+#include <memory_resource>
 
 #include "common/cp850.h"
 #include "platform/console.h"
@@ -22,10 +24,10 @@ struct World {
   DriveMap map;
   int current = 2;
   std::array<DosFolder, 26> folders;
+  bool comspec_built_in = true;
 };
 
 World g_world;
-uint64_t g_world_changes = 0;
 
 void EnsureStarted() {
   if (!g_world.started) StartDosWorld();
@@ -35,9 +37,18 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
-int DriveOfLetter(char letter) {
-  char upper = UpperChar(letter);
-  return upper >= 'A' && upper <= 'Z' ? upper - 'A' : -1;
+// Only an interpreter in this process shares the current drive and
+// directory with the program; COMSPEC may name no other.
+bool NamesBuiltInInterpreter(const char* comspec) {
+  if (!comspec || !*comspec) return true;
+  std::string_view path = comspec;
+  size_t cut = path.find_last_of("\\/:");
+  return UpperCase(cut == std::string_view::npos ? path : path.substr(cut + 1)) == "COMMAND.COM";
+}
+
+// Whether a name starts with a drive letter and its colon.
+bool NamesDrive(std::string_view name) {
+  return name.size() >= 2 && name[1] == ':' && DriveOfLetter(name[0]) >= 0;
 }
 
 // Windows drops trailing blanks and dots from a name: "KAZAA." is KAZAA.
@@ -53,7 +64,7 @@ std::string HostChild(std::string path, std::string_view name) {
 }
 
 // The typed parts from `first` on, for the header of a folder not found.
-Text JoinParts(const std::vector<std::string_view>& parts, size_t first, size_t end) {
+Text JoinParts(const std::pmr::vector<std::string_view>& parts, size_t first, size_t end) {
   Text joined;
   for (size_t i = first; i < end; ++i) {
     if (!joined.empty()) joined += '\\';
@@ -64,7 +75,7 @@ Text JoinParts(const std::vector<std::string_view>& parts, size_t first, size_t 
 
 // The size of a DOS path from the sizes of its parts: "E:\" and the parts
 // with a backslash between them.
-size_t DosPathSize(const std::vector<size_t>& part_sizes) {
+size_t DosPathSize(const std::pmr::vector<size_t>& part_sizes) {
   size_t size = 3;
   for (size_t i = 0; i < part_sizes.size(); ++i) size += (i > 0) + part_sizes[i];
   return size;
@@ -73,10 +84,10 @@ size_t DosPathSize(const std::vector<size_t>& part_sizes) {
 }  // namespace
 
 void StartDosWorld() {
-  ++g_world_changes;
   ForgetFolders();
   g_world = World{};
   g_world.started = true;
+  g_world.comspec_built_in = NamesBuiltInInterpreter(getenv("COMSPEC"));
   g_world.map = ReadDriveMap();
   for (int drive = 0; drive < 26; ++drive) g_world.folders[drive].drive = drive;
   std::string here;
@@ -105,25 +116,23 @@ void StartDosWorld() {
 DosName LocateDosName(const Text& name) {
   EnsureStarted();
   DosName located;
-  size_t start = 0;
-  int drive = g_world.current;
-  if (name.size() >= 2 && name[1] == ':' && DriveOfLetter(name[0]) >= 0) {
-    drive = DriveOfLetter(name[0]);
-    start = 2;
-  }
+  size_t start = NamesDrive(name) ? 2 : 0;
+  int drive = start ? DriveOfLetter(name[0]) : g_world.current;
   located.folder.drive = drive;
   if (!IsDrive(drive)) return located;
   bool from_root = start < name.size() && IsSeparator(name[start]);
   if (!from_root) located.folder = g_world.folders[drive];
   DosFolder& folder = located.folder;
 
-  // Kept from call to call: most names are looked up without an allocation.
-  static std::vector<std::string_view> parts;
-  parts.clear();
+  // Most names fit in this buffer and are taken apart without an allocation.
+  std::array<std::byte, 1024> scratch;
+  std::pmr::monotonic_buffer_resource arena(scratch.data(), scratch.size());
+  std::pmr::vector<std::string_view> parts(&arena);
+  parts.reserve(24);
   // The path's length counts each part the way the name reaches it: a
   // current folder by its long names, a typed part (an alias too) as typed.
-  static std::vector<size_t> part_sizes;
-  part_sizes.clear();
+  std::pmr::vector<size_t> part_sizes(&arena);
+  part_sizes.reserve(48);
   for (const std::string& held : folder.names) part_sizes.push_back(LongFormSize(held));
   std::string_view rest = std::string_view(name).substr(start);
   for (size_t at = 0; at <= rest.size();) {
@@ -184,8 +193,16 @@ DosName LocateDosName(const Text& name) {
 }
 
 uint64_t DosWorldGeneration() {
-  // Both counts only grow, so their sum moves whenever one of them does.
-  return g_world_changes + FolderCacheGeneration();
+  return FolderCacheGeneration();
+}
+
+int DriveOfName(std::string_view name) {
+  return NamesDrive(name) ? DriveOfLetter(name[0]) : CurrentDrive();
+}
+
+bool ComspecIsBuiltIn() {
+  EnsureStarted();
+  return g_world.comspec_built_in;
 }
 
 HostName ResolveFileName(const Text& name) {
@@ -285,7 +302,7 @@ bool SubstituteDrive(int drive, const DosFolder& target) {
     host = resolved;
     free(resolved);
   }
-  ++g_world_changes;
+  // No generation step: a new letter changes no name found before.
   if (!AddDrive(g_world.map, drive, host)) return false;
   g_world.folders[drive] = DosFolder{drive, {}};
   return true;

@@ -5,15 +5,21 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/text.h"
 
-// Reads the drive map and makes the host's current directory the current
-// drive and directory; a start directory on no drive is named on the screen
-// with the drives there are, then raises 76. Every other
-// drive starts at its root; what was known of folders is forgotten.
+// Reads the drive map and COMSPEC, and makes the host's current directory
+// the current drive and directory; every other drive starts at its root, and
+// what was known of folders is forgotten. When the host's current directory
+// lies on no drive, it is named on the screen with the drives there are, and
+// 76 is raised.
 void StartDosWorld();
+
+// Whether COMSPEC, as it was when the world started, leaves the commands to
+// the built-in interpreter: unset, empty or naming COMMAND.COM.
+bool ComspecIsBuiltIn();
 
 // Where a DOS file name (relative to the current drive and directory, any
 // letter case, 8.3 aliases too) lies on the host. The folders on the way must
@@ -23,11 +29,15 @@ struct HostName {
   std::string path;
   bool exists = false;
   bool is_folder = false;
-  bool is_plain_file = false;  // as the folder was read (see FolderEntry)
+  // A regular file, not a link, when its folder was read; false when the
+  // folder did not tell.
+  bool is_plain_file = false;
 };
 HostName ResolveFileName(const Text& name);
 
-// What the program changes itself keeps the remembered folders right.
+// The program tells the DOS world of each file or folder it creates or
+// deletes itself, so that the folders it has read stay right without being
+// read again.
 void NoteFileCreated(const std::string& host_path);
 void NoteFileDeleted(const std::string& host_path);
 
@@ -53,19 +63,27 @@ struct DosName {
   std::string host_name;
   bool is_folder = false;
   bool is_plain_file = false;
-  // The last part as typed (a dir pattern), and for kNoFolder the typed
-  // parts from the missing folder on.
+  // The name's last part as typed, such as the pattern of a "dir"; empty
+  // when the name ends in a backslash.
   Text last;
+  // For kNoFolder: the typed parts from the first missing folder on, which
+  // the "dir" header names.
   Text missing;
-  // HostPathOf(folder) for kFound, kMissing and kTooLong, made on the way.
+  // The host path of `folder`, for kFound, kMissing and kTooLong (built
+  // during the lookup, so it costs nothing extra).
   std::string host_folder;
 };
 DosName LocateDosName(const Text& name);
 
-// Changes whenever the drive map or what is known of folders changes: while
-// it stands still, a name found from the same current drive and folders is
-// found alike.
+// A number that grows whenever what is known of folders changes, a new world
+// included. While it stays the same, looking up a name again from the same
+// current drive and current folders gives the same result. Adding a drive
+// does not change it: no name that was found before leads elsewhere.
 uint64_t DosWorldGeneration();
+
+// The drive a DOS name starts from: the one its "X:" names, else the current
+// drive.
+int DriveOfName(std::string_view name);
 
 // The host path of a folder, or of an entry in it.
 std::string HostPathOf(const DosFolder& folder, const std::string& host_name = {});

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/cp850.h"
+#include "common/text.h"
 #include "platform/console.h"
 #include "platform/run_end.h"
 
@@ -40,14 +41,6 @@ std::string HomeFolder() {
   return {};
 }
 
-int DriveOfLinkName(const char* name) {
-  char letter = name[0];
-  if (name[1] != ':' || name[2] != '\0') return -1;
-  if (letter >= 'a' && letter <= 'z') return letter - 'a';
-  if (letter >= 'A' && letter <= 'Z') return letter - 'A';
-  return -1;
-}
-
 bool HasDrive(const DriveMap& map) {
   for (const std::string& root : map.roots)
     if (!root.empty()) return true;
@@ -69,6 +62,15 @@ constexpr std::string_view kPrefixWord = "Wine-Präfix "_cp850;
 
 }  // namespace
 
+int DriveOfLetter(char letter) {
+  char upper = UpperChar(letter);
+  return upper >= 'A' && upper <= 'Z' ? upper - 'A' : -1;
+}
+
+int DriveOfDesignator(std::string_view text) {
+  return text.size() == 2 && text[1] == ':' ? DriveOfLetter(text[0]) : -1;
+}
+
 DriveMap ReadDosDevices(const std::string& folder) {
   DriveMap map;
   map.dosdevices = folder;
@@ -76,7 +78,7 @@ DriveMap ReadDosDevices(const std::string& folder) {
   if (!dir) return map;
   std::array<bool, 26> from_small_letter{};
   while (dirent* found = readdir(dir)) {
-    int drive = DriveOfLinkName(found->d_name);
+    int drive = DriveOfDesignator(found->d_name);
     if (drive < 0) continue;
     bool small = found->d_name[0] >= 'a';
     // Wine names its links in small letters; a capital twin gives way.

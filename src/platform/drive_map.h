@@ -4,7 +4,13 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The drive of a letter in either case (0 for A:), or -1.
+int DriveOfLetter(char letter);
+// The drive of exactly "X:" in either case, or -1.
+int DriveOfDesignator(std::string_view text);
 
 struct DriveMap {
   // The host folder of each letter (0 for A:); empty where there is no drive.

@@ -1,13 +1,12 @@
 #include "platform/shell/command_shell.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstring>
+#include <array>
 
 #include "platform/console.h"
 #include "platform/dos_world.h"
+#include "platform/drive_map.h"
 #include "platform/run_end.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/command_output.h"
@@ -20,28 +19,6 @@ constexpr size_t kLongestLine = 124;
 
 std::vector<Text>* g_record = nullptr;
 
-// getenv("COMSPEC"), looked up on every command line: the first entry of
-// the environment that starts so, with a byte or two looked at for most.
-const char* Comspec() {
-  constexpr std::string_view kEntry = "COMSPEC=";
-  if (!environ) return nullptr;
-  for (char** entry = environ; *entry; ++entry)
-    if ((*entry)[0] == 'C' && (*entry)[1] == 'O' && (*entry)[2] == 'M' &&
-        std::strncmp(*entry, kEntry.data(), kEntry.size()) == 0)
-      return *entry + kEntry.size();
-  return nullptr;
-}
-
-// Only an interpreter in this process shares the current drive and
-// directory with the program; COMSPEC may name no other.
-bool ComspecIsBuiltIn() {
-  const char* comspec = Comspec();
-  if (!comspec || !*comspec) return true;
-  std::string_view path = comspec;
-  size_t cut = path.find_last_of("\\/:");
-  return UpperCase(cut == std::string_view::npos ? path : path.substr(cut + 1)) == "COMMAND.COM";
-}
-
 // Ctrl+C belongs to the command while it runs, whatever way it ends.
 struct CommandScope {
   CommandScope() { EnterCommand(); }
@@ -49,13 +26,6 @@ struct CommandScope {
   CommandScope(const CommandScope&) = delete;
   CommandScope& operator=(const CommandScope&) = delete;
 };
-
-// The drive of "X:", or -1.
-int DriveOfDesignator(std::string_view text) {
-  if (text.size() != 2 || text[1] != ':') return -1;
-  char letter = UpperChar(text[0]);
-  return letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
-}
 
 void Say(CommandOutput& output, std::string_view text) {
   WriteCommandLine(output, text);
@@ -73,34 +43,70 @@ bool IsValidNewName(std::string_view name) {
   return true;
 }
 
-// Where a "cd" went. The same name, from the same current drive and folder
-// of its drive, in an unchanged world, goes there again: the two "cd" lines
-// around each checked file look nothing up after the first files.
-struct CdMemo {
+bool SameFolder(const DosFolder& a, const DosFolder& b) {
+  return a.drive == b.drive && a.names == b.names;
+}
+
+// What a line asks for, decided when it is taken apart.
+enum class Command { kNone, kSwitchDrive, kDir, kCd, kMd, kSubst, kNetUse, kUnknown };
+
+// Where a "cd" went. The same "cd", from the same current drive and folder
+// of its drive, while DosWorldGeneration stands still, goes there again.
+struct CdTarget {
+  bool known = false;
   uint64_t generation = 0;
-  Text name;
   int current_drive = -1;
   DosFolder from;
   DosFolder to;
 };
 
-CdMemo g_cd_memos[2];
-size_t g_next_cd_memo = 0;
+// A line taken apart once. The run sends the same few lines around every
+// file, so that after the first files they are neither parsed nor looked
+// up again.
+struct PreparedLine {
+  bool made = false;
+  Text line;
+  CommandLine parsed;
+  Command command = Command::kNone;
+  int drive = -1;  // for kSwitchDrive
+  CdTarget cd;
+};
 
-bool SameFolder(const DosFolder& a, const DosFolder& b) {
-  return a.drive == b.drive && a.names == b.names;
+Command CommandOf(const CommandLine& line) {
+  Text command = UpperCase(line.command);
+  const std::vector<Text>& arguments = line.arguments;
+  if (command.empty() && arguments.empty()) return Command::kNone;
+  if (DriveOfDesignator(command) >= 0 && arguments.empty()) return Command::kSwitchDrive;
+  if (command == "DIR") return Command::kDir;
+  if (command == "CD" || command == "CHDIR") return Command::kCd;
+  if (command == "MD" || command == "MKDIR") return Command::kMd;
+  if (command == "SUBST") return Command::kSubst;
+  if (command == "NET" && !arguments.empty() && UpperCase(arguments[0]) == "USE")
+    return Command::kNetUse;
+  return Command::kUnknown;
 }
 
-// The drive a name starts from, as LocateDosName takes it.
-int DriveOfName(std::string_view name) {
-  if (name.size() >= 2 && name[1] == ':') {
-    char letter = UpperChar(name[0]);
-    if (letter >= 'A' && letter <= 'Z') return letter - 'A';
-  }
-  return CurrentDrive();
+// A new world needs no reset here: a line is taken apart alike in every
+// world, and a cd target holds the generation it was found in.
+std::array<PreparedLine, 4> g_prepared_lines;
+size_t g_next_prepared_line = 0;
+
+PreparedLine& PreparedOnce(const Text& line) {
+  for (PreparedLine& kept : g_prepared_lines)
+    if (kept.made && kept.line == line) return kept;
+  PreparedLine& slot = g_prepared_lines[g_next_prepared_line];
+  g_next_prepared_line = (g_next_prepared_line + 1) % g_prepared_lines.size();
+  slot = PreparedLine();
+  slot.made = true;
+  slot.line = line;
+  slot.parsed = ParseCommandLine(line);
+  slot.command = CommandOf(slot.parsed);
+  if (slot.command == Command::kSwitchDrive) slot.drive = DriveOfDesignator(slot.parsed.command);
+  return slot;
 }
 
-void ChangeDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
+void ChangeDirectory(PreparedLine& prepared, CommandOutput& output) {
+  const std::vector<Text>& arguments = prepared.parsed.arguments;
   if (arguments.size() > 1) return Say(output, shell_text::kTooManyParameters, arguments[1]);
   if (arguments.empty()) return Say(output, DosPathOf(CurrentFolder(CurrentDrive())));
   int drive = DriveOfDesignator(arguments[0]);
@@ -110,23 +116,18 @@ void ChangeDirectory(const std::vector<Text>& arguments, CommandOutput& output) 
   }
   const Text& name = arguments[0];
   const DosFolder& from = CurrentFolder(DriveOfName(name));
-  uint64_t generation = DosWorldGeneration();
-  for (const CdMemo& memo : g_cd_memos) {
-    if (memo.generation == generation && memo.current_drive == CurrentDrive() &&
-        memo.name == name && SameFolder(memo.from, from))
-      return SetCurrentFolder(memo.to);
-  }
-  CdMemo memo{0, name, CurrentDrive(), from, {}};
+  CdTarget& cd = prepared.cd;
+  if (cd.known && cd.generation == DosWorldGeneration() && cd.current_drive == CurrentDrive() &&
+      SameFolder(cd.from, from))
+    return SetCurrentFolder(cd.to);
+  cd.known = false;
   DosName located = LocateDosName(name);
   if (located.state == NameState::kNoDrive) return Say(output, shell_text::kInvalidDrive);
   if (located.state != NameState::kFound || !located.is_folder)
     return Say(output, shell_text::kInvalidDirectory);
-  memo.to = FolderOf(located);
-  // Taken after the lookup, which may have read folders.
-  memo.generation = DosWorldGeneration();
-  SetCurrentFolder(memo.to);
-  g_cd_memos[g_next_cd_memo] = std::move(memo);
-  g_next_cd_memo = (g_next_cd_memo + 1) % std::size(g_cd_memos);
+  // The generation is taken after the lookup, which may have read folders.
+  cd = CdTarget{true, DosWorldGeneration(), CurrentDrive(), from, FolderOf(located)};
+  SetCurrentFolder(cd.to);
 }
 
 void MakeDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
@@ -163,40 +164,27 @@ void Substitute(const std::vector<Text>& arguments, CommandOutput& output) {
     Say(output, shell_text::kInvalidParameter, arguments[0]);
 }
 
-// A line taken apart. The run sends the same few lines for every file, so
-// the last ones are kept as they were taken apart.
-struct ParsedLine {
-  bool made = false;
-  Text line;
-  CommandLine parsed;
-};
-
-ParsedLine g_parsed_lines[4];
-size_t g_next_parsed_line = 0;
-
-const CommandLine& ParsedOnce(const Text& line) {
-  for (const ParsedLine& kept : g_parsed_lines)
-    if (kept.made && kept.line == line) return kept.parsed;
-  ParsedLine& slot = g_parsed_lines[g_next_parsed_line];
-  g_next_parsed_line = (g_next_parsed_line + 1) % std::size(g_parsed_lines);
-  slot = ParsedLine{true, line, ParseCommandLine(line)};
-  return slot.parsed;
-}
-
-void RunCommand(const CommandLine& line, CommandOutput& output) {
-  Text command = UpperCase(line.command);
-  const std::vector<Text>& arguments = line.arguments;
-  if (command.empty() && arguments.empty()) return;
-  if (int drive = DriveOfDesignator(command); drive >= 0 && arguments.empty())
-    return SwitchDrive(drive, output);
-  if (command == "DIR") return ListDirectory(arguments, output);
-  if (command == "CD" || command == "CHDIR") return ChangeDirectory(arguments, output);
-  if (command == "MD" || command == "MKDIR") return MakeDirectory(arguments, output);
-  if (command == "SUBST") return Substitute(arguments, output);
-  // No network connections exist in this world.
-  if (command == "NET" && !arguments.empty() && UpperCase(arguments[0]) == "USE") {
-    if (arguments.size() > 1) Say(output, shell_text::kNoNetworkConnection);
-    return;
+void RunCommand(PreparedLine& prepared, CommandOutput& output) {
+  const std::vector<Text>& arguments = prepared.parsed.arguments;
+  switch (prepared.command) {
+    case Command::kNone:
+      return;
+    case Command::kSwitchDrive:
+      return SwitchDrive(prepared.drive, output);
+    case Command::kDir:
+      return ListDirectory(arguments, output);
+    case Command::kCd:
+      return ChangeDirectory(prepared, output);
+    case Command::kMd:
+      return MakeDirectory(arguments, output);
+    case Command::kSubst:
+      return Substitute(arguments, output);
+    case Command::kNetUse:
+      // No network connections exist in this world.
+      if (arguments.size() > 1) Say(output, shell_text::kNoNetworkConnection);
+      return;
+    case Command::kUnknown:
+      break;
   }
   Say(output, shell_text::kUnknownCommand);
 }
@@ -208,13 +196,14 @@ void CommandShell(const Text& line) {
   if (line.size() > kLongestLine) RaiseRunTimeError(5);
   if (!ComspecIsBuiltIn()) RaiseRunTimeError(5);
   if (g_record) g_record->push_back(line);
-  const CommandLine& parsed = ParsedOnce(line);
+  PreparedLine& prepared = PreparedOnce(line);
+  const CommandLine& parsed = prepared.parsed;
   CommandScope scope;
   CommandOutput output;
   if (parsed.piped) return Say(output, shell_text::kUnknownCommand);
   if (parsed.redirected && !RedirectCommandOutput(output, parsed.output, parsed.append))
     return WriteScreenLine(shell_text::kCannotCreateFile);
-  RunCommand(parsed, output);
+  RunCommand(prepared, output);
 }
 
 void RecordCommands(std::vector<Text>* sink) {

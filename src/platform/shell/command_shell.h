@@ -7,8 +7,8 @@
 
 #include "common/text.h"
 
-// A line of more than 124 bytes raises 5, as does a COMSPEC naming any
-// interpreter but COMMAND.COM.
+// A line of more than 124 bytes raises 5, as does a COMSPEC that named any
+// interpreter but COMMAND.COM when the DOS world started.
 void CommandShell(const Text& line);
 
 // Whether "cd " + `folder` leads to the current folder of the current drive,

@@ -90,6 +90,37 @@ TEST_F(CommandShellTest, CdAndDriveSwitchesKeepOneDirectoryPerDrive) {
   });
 }
 
+// The same line again, from another folder, after the folders changed, and
+// among more lines than are kept taken apart.
+TEST_F(CommandShellTest, ACdLineGivenAgainGoesWhereItLeadsNow) {
+  const std::string invalid = Shown("Ungültiges Verzeichnis"_cp850);
+  ExpectScreens({
+      {"cd kazaa", invalid},
+      {"md kazaa", ""},
+      {"cd kazaa", ""},
+      {"cd", "C:\\START\\kazaa\r\n"},
+      {"cd ..", ""},
+      {"E:", ""},
+      {"cd kazaa", ""},
+      {"cd", "E:\\KAZAA\r\n"},
+      {"cd \\", ""},
+      {"C:", ""},
+      {"cd kazaa", ""},
+      {"cd \\", ""},
+      {"cd START", ""},
+      {"cd kazaa >nul", ""},
+      {"cd ..", ""},
+      {"cd kazaa >nul", ""},
+      {"cd", "C:\\START\\kazaa\r\n"},
+      {"cd ..", ""},
+  });
+  fs::remove(start_ + "/kazaa");
+  NoteFileDeleted(start_ + "/kazaa");
+  EXPECT_EQ(Run("cd kazaa >nul"), "");
+  EXPECT_EQ(Run("cd"), "C:\\START\r\n");
+  EXPECT_EQ(Run("cd kazaa"), invalid);
+}
+
 TEST_F(CommandShellTest, MdMakesOneFolderWithAUtf8Name) {
   ExpectScreens({
       {"md Neu", ""},
@@ -250,8 +281,26 @@ TEST_P(ComspecTest, OnlyCommandComSelectsTheBuiltInInterpreter) {
     setenv("COMSPEC", GetParam().value, 1);
   else
     unsetenv("COMSPEC");
+  // COMSPEC is read when the world starts.
+  StartDosWorld();
   EXPECT_EQ(ErrorOf([&] { Run("md Neu"); }), GetParam().error);
   EXPECT_EQ(fs::is_directory(start_ + "/Neu"), GetParam().error == 0);
+}
+
+// A run's interpreter is the one it started with, whatever becomes of
+// COMSPEC later.
+TEST_F(CommandShellTest, ComspecCountsAsItWasWhenTheWorldStarted) {
+  SavedVariable comspec("COMSPEC");
+  unsetenv("COMSPEC");
+  StartDosWorld();
+  setenv("COMSPEC", "/bin/sh", 1);
+  EXPECT_EQ(ErrorOf([&] { Run("md Neu"); }), 0);
+  EXPECT_TRUE(fs::is_directory(start_ + "/Neu"));
+
+  StartDosWorld();
+  unsetenv("COMSPEC");
+  EXPECT_EQ(ErrorOf([&] { Run("md Alt"); }), 5);
+  EXPECT_FALSE(fs::is_directory(start_ + "/Alt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
