@@ -156,18 +156,20 @@ bool IsSharingConflict(int error) {
 
 // A refused open or deletion: 70 for a write-protected disk or a sharing
 // conflict, else 75.
-int RefusalError(int error) {
-  return error == EROFS || IsSharingConflict(error) ? 70 : 75;
+RunTimeErrorNumber RefusalError(int error) {
+  return error == EROFS || IsSharingConflict(error) ? RunTimeErrorNumber::kPermissionDenied
+                                                    : RunTimeErrorNumber::kPathFileAccessError;
 }
 
 bool IsFolderMissing(int error) {
   return error == ENOENT || error == ENOTDIR;
 }
 
-int TransferError(const OpenFile& file, int error) {
-  if (error == ENOSPC || error == EDQUOT || error == EFBIG) return 61;
-  if (IsSharingConflict(error) || error == EROFS) return 70;
-  return file.on_device ? 57 : 75;
+RunTimeErrorNumber TransferError(const OpenFile& file, int error) {
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG) return RunTimeErrorNumber::kDiskFull;
+  if (IsSharingConflict(error) || error == EROFS) return RunTimeErrorNumber::kPermissionDenied;
+  return file.on_device ? RunTimeErrorNumber::kDeviceIoError
+                        : RunTimeErrorNumber::kPathFileAccessError;
 }
 
 void WriteOut(OpenFile& file) {
@@ -278,7 +280,9 @@ FileNumber OpenTextRead(const Text& name) {
   opened.fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (opened.fd < 0) {
     int error = errno;
-    RaiseRunTimeError(IsRefusal(error) || IsSharingConflict(error) ? RefusalError(error) : 53);
+    RaiseRunTimeError(IsRefusal(error) || IsSharingConflict(error)
+                          ? RefusalError(error)
+                          : RunTimeErrorNumber::kFileNotFound);
   }
   return Register(std::move(opened));
 }
@@ -501,7 +505,9 @@ void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
   const bool link = looked == 0 && S_ISLNK(info.st_mode);
   if (looked == 0 && link != judged.through_link) RaiseRunTimeError(53);
   if (link) looked = StatListedFile(host.path, &info, 0);
-  if (looked != 0) RaiseRunTimeError(IsFolderMissing(errno) ? 53 : RefusalError(errno));
+  if (looked != 0)
+    RaiseRunTimeError(IsFolderMissing(errno) ? RunTimeErrorNumber::kFileNotFound
+                                             : RefusalError(errno));
   if (!IsJudgedFile(info, judged)) RaiseRunTimeError(53);
   RequireNotHeldHere(info);
   if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) RaiseRunTimeError(75);
@@ -509,7 +515,8 @@ void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
   if (held.fd < 0) {
     // ELOOP: a link by now.
     int error = errno;
-    RaiseRunTimeError(IsFolderMissing(error) || error == ELOOP ? 53 : RefusalError(error));
+    RaiseRunTimeError(IsFolderMissing(error) || error == ELOOP ? RunTimeErrorNumber::kFileNotFound
+                                                               : RefusalError(error));
   }
   if (fstat(held.fd, &info) != 0 || !IsJudgedFile(info, judged)) RaiseRunTimeError(53);
   RequireNoOtherHolder(held.fd, info);
