@@ -48,8 +48,9 @@ void WriteOut(std::string_view bytes) {
   }
 }
 
+// A captured screen shows as the test asked (CaptureScreen sets the flag).
 bool ShownAsTerminal() {
-  return g_sink ? g_stdout_console : g_stdout_console;
+  return g_stdout_console;
 }
 
 void AppendRendered(std::string& out, std::string_view text) {
