@@ -30,7 +30,8 @@ void FindStartDirectory(RunState& run) {
   // The listing shows host names as they are, "cd" trims trailing dots and
   // blanks: a start directory that does not lead back here would have the
   // run return elsewhere and delete the work file found there.
-  if (!LeadsToCurrentFolder(run.StartDirectory)) RaiseRunTimeError(76);
+  if (!LeadsToCurrentFolder(run.StartDirectory))
+    RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
 }
 
 void ListScanFolder(RunState& run) {

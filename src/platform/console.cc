@@ -135,7 +135,9 @@ void FlushScreen() {
 void CheckScreen() {
   if (g_write_error == 0) return;
   int error = g_write_error;
-  RaiseRunTimeError(error == ENOSPC || error == EDQUOT || error == EFBIG ? 61 : 57);
+  RaiseRunTimeError(error == ENOSPC || error == EDQUOT || error == EFBIG
+                        ? RunTimeErrorNumber::kDiskFull
+                        : RunTimeErrorNumber::kDeviceIoError);
 }
 
 void CommitScreen() {

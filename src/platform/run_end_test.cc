@@ -5,7 +5,7 @@
 namespace {
 
 TEST(RunEndTest, RaisedErrorCarriesNumberAndAStablePlace) {
-  auto raise = [] { RaiseRunTimeError(53); };
+  auto raise = [] { RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound); };
   RunTimeError first{}, second{};
   try {
     raise();

@@ -205,8 +205,8 @@ void RunCommand(const CommandLine& line, CommandOutput& output) {
 
 void CommandShell(const Text& line) {
   BreakCheck();
-  if (line.size() > kLongestLine) RaiseRunTimeError(5);
-  if (!ComspecIsBuiltIn()) RaiseRunTimeError(5);
+  if (line.size() > kLongestLine) RaiseRunTimeError(RunTimeErrorNumber::kIllegalFunctionCall);
+  if (!ComspecIsBuiltIn()) RaiseRunTimeError(RunTimeErrorNumber::kIllegalFunctionCall);
   if (g_record) g_record->push_back(line);
   const CommandLine& parsed = ParsedOnce(line);
   CommandScope scope;
