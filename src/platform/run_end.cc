@@ -126,10 +126,6 @@ void RaiseRunTimeError(RunTimeErrorNumber number, const char* file, unsigned lin
   throw RunTimeError{int(number), FailureSegmentOf(file), uint16_t(line)};
 }
 
-void RaiseRunTimeError(int number, const char* file, unsigned line) {
-  throw RunTimeError{number, FailureSegmentOf(file), uint16_t(line)};
-}
-
 void EndRun(int status) {
   throw RunEnded{status};
 }

@@ -75,9 +75,6 @@ struct RunEnded {
 // module and line of the caller.
 [[noreturn]] void RaiseRunTimeError(RunTimeErrorNumber number, const char* file = __builtin_FILE(),
                                     unsigned line = __builtin_LINE());
-// Until every caller names its error.
-[[noreturn]] void RaiseRunTimeError(int number, const char* file = __builtin_FILE(),
-                                    unsigned line = __builtin_LINE());
 // The normal end: files closed, no text. Status 1 is the syntax line's.
 [[noreturn]] void EndRun(int status = 0);
 // Ends the run with "*Unterbrochen*" when Ctrl+C was pressed since the last
