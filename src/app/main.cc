@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/run_conclusion.h"
 #include "app/run_sequence.h"
 #include "app/start_up.h"
 #include "platform/console.h"

@@ -30,7 +30,8 @@ void FindStartDirectory(RunSettings& settings) {
   // The listing shows host names as they are, "cd" trims trailing dots and
   // blanks: a start directory that does not lead back here would have the
   // run return elsewhere and delete the work file found there.
-  if (!LeadsToCurrentFolder(settings.StartDirectory)) RaiseRunTimeError(76);
+  if (!LeadsToCurrentFolder(settings.StartDirectory))
+    RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
 }
 
 FileNumber ListScanFolder(const Text& scan_folder) {

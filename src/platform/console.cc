@@ -48,8 +48,9 @@ void WriteOut(std::string_view bytes) {
   }
 }
 
+// A captured screen shows as the test asked (CaptureScreen sets the flag).
 bool ShownAsTerminal() {
-  return g_sink ? g_stdout_console : g_stdout_console;
+  return g_stdout_console;
 }
 
 void AppendRendered(std::string& out, std::string_view text) {
@@ -134,7 +135,9 @@ void FlushScreen() {
 void CheckScreen() {
   if (g_write_error == 0) return;
   int error = g_write_error;
-  RaiseRunTimeError(error == ENOSPC || error == EDQUOT || error == EFBIG ? 61 : 57);
+  RaiseRunTimeError(error == ENOSPC || error == EDQUOT || error == EFBIG
+                        ? RunTimeErrorNumber::kDiskFull
+                        : RunTimeErrorNumber::kDeviceIoError);
 }
 
 void CommitScreen() {

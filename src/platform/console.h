@@ -2,7 +2,10 @@
 // decided once at start. Redirected, it receives the program's CP850 bytes,
 // control bytes as "?", with CR LF line ends; on a terminal the text is shown in the
 // terminal's character set, and no byte from a text ever reaches it raw.
-// This is the only place where the program's texts are converted.
+// Only here does output meet the terminal's character set. The host's UTF-8
+// is converted where each kind of it is met, through common/cp850.h: the
+// command line at start-up, file names in the folder listing and on the way
+// back to the host, and host paths quoted in a report.
 #pragma once
 
 #include <string>

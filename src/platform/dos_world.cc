@@ -107,7 +107,7 @@ void StartDosWorld() {
       if (!g_world.map.roots[letter].empty()) line += {' ', char('A' + letter), ':'};
     if (line.size() == listed) line += " keine";
     WriteScreenLine(line + ").");
-    RaiseRunTimeError(76);
+    RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
   }
   g_world.current = drive;
   g_world.folders[drive].names = std::move(below);
@@ -208,8 +208,8 @@ bool ComspecIsBuiltIn() {
 HostName ResolveFileName(const Text& name) {
   DosName located = LocateDosName(name);
   if (located.state == NameState::kNoDrive || located.state == NameState::kNoFolder)
-    RaiseRunTimeError(76);
-  if (located.state == NameState::kTooLong) RaiseRunTimeError(64);
+    RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
+  if (located.state == NameState::kTooLong) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
   HostName host;
   host.path = located.host_name.empty()
                   ? std::move(located.host_folder)

@@ -57,7 +57,7 @@ constexpr std::string_view kPrefixWord = "Wine-Präfix "_cp850;
   line += cp850::FromUtf8(prefix);
   line += lack;
   WriteScreenLine(line);
-  RaiseRunTimeError(68, __builtin_FILE(), line_number);
+  RaiseRunTimeError(RunTimeErrorNumber::kDeviceUnavailable, __builtin_FILE(), line_number);
 }
 
 }  // namespace

@@ -4,16 +4,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstring>
-#include <new>
 #include <string_view>
 
 #include "common/cp850.h"
-#include "common/text.h"
-#include "platform/console.h"
-#include "platform/files/file_services.h"
-#include "platform/keyboard.h"
 
 namespace {
 
@@ -27,125 +21,109 @@ void OnInterrupt(int signal_number) {
 }
 
 struct MessageEntry {
-  int number;
+  RunTimeErrorNumber number;
   std::string_view text;
 };
 
 constexpr MessageEntry kMessages[] = {
-    {2, "Syntaxfehler"_cp850},
-    {3, "RETURN ohne GOSUB"_cp850},
-    {4, "Außerhalb von DATA"_cp850},
-    {5, "Unzulässiger Funktionsaufruf"_cp850},
-    {6, "Überlauf"_cp850},
-    {7, "Speicherkapazität reicht nicht aus"_cp850},
-    {9, "Index außerhalb des Bereichs"_cp850},
-    {10, "Doppelte Definition"_cp850},
-    {11, "Division durch Null"_cp850},
-    {13, "Unverträgliche Datentypen"_cp850},
-    {14, "Platz für Zeichenkette nicht ausreichend"_cp850},
-    {16, "Zeichenkettenformel zu umfangreich"_cp850},
-    {19, "RESUME fehlt"_cp850},
-    {20, "RESUME ohne Fehler"_cp850},
-    {24, "Laufzeitfehler am Gerät"_cp850},
-    {25, "Gerätefehler"_cp850},
-    {27, "Papier zu Ende"_cp850},
-    {39, "CASE ELSE erwartet"_cp850},
-    {40, "Variable erforderlich"_cp850},
-    {50, "FIELD Überlauf"_cp850},
-    {51, "Interner Fehler"_cp850},
-    {52, "Falscher Dateiname oder Dateinummer"_cp850},
-    {53, "Datei nicht gefunden"_cp850},
-    {54, "Falscher Dateimodus"_cp850},
-    {55, "Datei bereits geöffnet"_cp850},
-    {56, "FIELD-Anweisung aktiv"_cp850},
-    {57, "Geräte-E/A-Fehler"_cp850},
-    {58, "Datei existiert bereits"_cp850},
-    {59, "Falsche Satzlänge"_cp850},
-    {61, "Diskette/Festplatte voll"_cp850},
-    {62, "Eingabe nach Dateiende"_cp850},
-    {63, "Falsche Datensatznummer"_cp850},
-    {64, "Unzulässiger Dateiname"_cp850},
-    {67, "Zu viele Dateien"_cp850},
-    {68, "Gerät nicht verfügbar"_cp850},
-    {69, "Überlauf des Kommunikationspuffers"_cp850},
-    {70, "Zugriff nicht gestattet"_cp850},
-    {71, "Diskette nicht bereit"_cp850},
-    {72, "Datenträgerfehler"_cp850},
-    {73, "Erweiterte Eigenschaft nicht verfügbar"_cp850},
-    {74, "Umbenennen zwischen Disketten/Festplatte"_cp850},
-    {75, "Pfad-/Datei-Zugriffsfehler"_cp850},
-    {76, "Pfad nicht gefunden"_cp850},
-    {255, "Fehler kann nicht ausgegeben werden"_cp850},
+    {RunTimeErrorNumber::kSyntaxError, "Syntaxfehler"_cp850},
+    {RunTimeErrorNumber::kReturnWithoutGosub, "RETURN ohne GOSUB"_cp850},
+    {RunTimeErrorNumber::kOutOfData, "Außerhalb von DATA"_cp850},
+    {RunTimeErrorNumber::kIllegalFunctionCall, "Unzulässiger Funktionsaufruf"_cp850},
+    {RunTimeErrorNumber::kOverflow, "Überlauf"_cp850},
+    {RunTimeErrorNumber::kOutOfMemory, "Speicherkapazität reicht nicht aus"_cp850},
+    {RunTimeErrorNumber::kSubscriptOutOfRange, "Index außerhalb des Bereichs"_cp850},
+    {RunTimeErrorNumber::kDuplicateDefinition, "Doppelte Definition"_cp850},
+    {RunTimeErrorNumber::kDivisionByZero, "Division durch Null"_cp850},
+    {RunTimeErrorNumber::kTypeMismatch, "Unverträgliche Datentypen"_cp850},
+    {RunTimeErrorNumber::kOutOfStringSpace, "Platz für Zeichenkette nicht ausreichend"_cp850},
+    {RunTimeErrorNumber::kStringFormulaTooComplex, "Zeichenkettenformel zu umfangreich"_cp850},
+    {RunTimeErrorNumber::kNoResume, "RESUME fehlt"_cp850},
+    {RunTimeErrorNumber::kResumeWithoutError, "RESUME ohne Fehler"_cp850},
+    {RunTimeErrorNumber::kDeviceTimeout, "Laufzeitfehler am Gerät"_cp850},
+    {RunTimeErrorNumber::kDeviceFault, "Gerätefehler"_cp850},
+    {RunTimeErrorNumber::kOutOfPaper, "Papier zu Ende"_cp850},
+    {RunTimeErrorNumber::kCaseElseExpected, "CASE ELSE erwartet"_cp850},
+    {RunTimeErrorNumber::kVariableRequired, "Variable erforderlich"_cp850},
+    {RunTimeErrorNumber::kFieldOverflow, "FIELD Überlauf"_cp850},
+    {RunTimeErrorNumber::kInternalError, "Interner Fehler"_cp850},
+    {RunTimeErrorNumber::kBadFileNameOrNumber, "Falscher Dateiname oder Dateinummer"_cp850},
+    {RunTimeErrorNumber::kFileNotFound, "Datei nicht gefunden"_cp850},
+    {RunTimeErrorNumber::kBadFileMode, "Falscher Dateimodus"_cp850},
+    {RunTimeErrorNumber::kFileAlreadyOpen, "Datei bereits geöffnet"_cp850},
+    {RunTimeErrorNumber::kFieldStatementActive, "FIELD-Anweisung aktiv"_cp850},
+    {RunTimeErrorNumber::kDeviceIoError, "Geräte-E/A-Fehler"_cp850},
+    {RunTimeErrorNumber::kFileAlreadyExists, "Datei existiert bereits"_cp850},
+    {RunTimeErrorNumber::kBadRecordLength, "Falsche Satzlänge"_cp850},
+    {RunTimeErrorNumber::kDiskFull, "Diskette/Festplatte voll"_cp850},
+    {RunTimeErrorNumber::kInputPastEndOfFile, "Eingabe nach Dateiende"_cp850},
+    {RunTimeErrorNumber::kBadRecordNumber, "Falsche Datensatznummer"_cp850},
+    {RunTimeErrorNumber::kBadFileName, "Unzulässiger Dateiname"_cp850},
+    {RunTimeErrorNumber::kTooManyFiles, "Zu viele Dateien"_cp850},
+    {RunTimeErrorNumber::kDeviceUnavailable, "Gerät nicht verfügbar"_cp850},
+    {RunTimeErrorNumber::kCommunicationBufferOverflow, "Überlauf des Kommunikationspuffers"_cp850},
+    {RunTimeErrorNumber::kPermissionDenied, "Zugriff nicht gestattet"_cp850},
+    {RunTimeErrorNumber::kDiskNotReady, "Diskette nicht bereit"_cp850},
+    {RunTimeErrorNumber::kDiskMediaError, "Datenträgerfehler"_cp850},
+    {RunTimeErrorNumber::kFeatureUnavailable, "Erweiterte Eigenschaft nicht verfügbar"_cp850},
+    {RunTimeErrorNumber::kRenameAcrossDisks, "Umbenennen zwischen Disketten/Festplatte"_cp850},
+    {RunTimeErrorNumber::kPathFileAccessError, "Pfad-/Datei-Zugriffsfehler"_cp850},
+    {RunTimeErrorNumber::kPathNotFound, "Pfad nicht gefunden"_cp850},
+    {RunTimeErrorNumber::kUnprintableError, "Fehler kann nicht ausgegeben werden"_cp850},
 };
 
 // The segment of an address names the module that raised the error, so a
-// maintainer reads "module:line" from a report; the offset is the line.
-struct ModuleSegment {
-  const char* file;
-  uint16_t segment;
+// maintainer reads "module:line" from a report; the offset is the line. The
+// first digit is the layer: 1 app, 2 listing, 3 statefile, 4 report,
+// 5 platform. A test holds this list to the source files, so a module that
+// is renamed, or a new one that raises, is not numbered from its name
+// unnoticed.
+constexpr FailureModule kModules[] = {
+    {"start_up.cc", 0x1100},
+    {"run_sequence.cc", 0x1200},
+    {"listing_reader.cc", 0x2100},
+    {"trailer_reader.cc", 0x3100},
+    {"classification.cc", 0x3200},
+    {"path_list.cc", 0x3210},
+    {"report_channels.cc", 0x4100},
+    {"log_file.cc", 0x4110},
+    {"path_repair.cc", 0x4200},
+    {"command_shell.cc", 0x5100},
+    {"file_services.cc", 0x5110},
+    {"dos_world.cc", 0x5120},
+    // Lack of memory is reported where the run concludes, still under the
+    // number of the module that once did it.
+    {"run_conclusion.cc", 0x5200},
+    // These keep the numbers their names gave them before they were listed.
+    {"console.cc", 0xF231},
+    {"drive_map.cc", 0xDDE1},
+    {"run_lock.cc", 0x8FB5},
 };
-constexpr ModuleSegment kModules[] = {
-    {"start_up.cc", 0x1100},        {"run_sequence.cc", 0x1200},   {"listing_reader.cc", 0x2100},
-    {"trailer_reader.cc", 0x3100},  {"classification.cc", 0x3200}, {"path_list.cc", 0x3210},
-    {"report_channels.cc", 0x4100}, {"log_file.cc", 0x4110},       {"path_repair.cc", 0x4200},
-    {"command_shell.cc", 0x5100},   {"file_services.cc", 0x5110},  {"dos_world.cc", 0x5120},
-    {"run_end.cc", 0x5200},
-};
-
-uint16_t SegmentOf(const char* path) {
-  const char* base = std::strrchr(path, '/');
-  base = base ? base + 1 : path;
-  for (const ModuleSegment& module : kModules)
-    if (std::strcmp(module.file, base) == 0) return module.segment;
-  // Any other module: a stable number from its name.
-  uint16_t hash = 0x5A5A;
-  for (const char* c = base; *c; ++c) hash = uint16_t(hash * 31 + uint8_t(*c));
-  return hash;
-}
-
-Text Hex4(unsigned value) {
-  char digits[5];
-  std::snprintf(digits, sizeof digits, "%04X", value & 0xFFFF);
-  return digits;
-}
-
-// Files are closed on the way out whatever the reason; a failure to write
-// them now cannot be reported any more.
-void CloseEverything() {
-  try {
-    CloseAllFiles();
-  } catch (...) {
-  }
-}
-
-// A run asked to terminate does not wait for a key: whoever sent the signal
-// waits for the end, and after a hangup no one is there to press one.
-void PromptForKeyOnConsole() {
-  if (!StandardInputIsConsole() || !StandardOutputIsConsole()) return;
-  if (TerminationSignal() != 0) return;
-  WriteReport("\r\n");
-  WriteReport("Beliebige Taste zum Fortsetzen drücken"_cp850);
-  WaitForKey();
-  WriteReport("\r\n");
-}
-
-// A termination signal that came before the end, or at the key prompt,
-// gives the status a shell expects of a process it ended.
-int StatusAfter(int status) {
-  int signal_number = TerminationSignal();
-  return signal_number != 0 ? 128 + signal_number : status;
-}
 
 }  // namespace
 
 std::string_view RunTimeErrorMessage(int number) {
   for (const MessageEntry& entry : kMessages)
-    if (entry.number == number) return entry.text;
-  return RunTimeErrorMessage(255);
+    if (int(entry.number) == number) return entry.text;
+  return RunTimeErrorMessage(int(RunTimeErrorNumber::kUnprintableError));
 }
 
-void RaiseRunTimeError(int number, const char* file, unsigned line) {
-  throw RunTimeError{number, SegmentOf(file), uint16_t(line)};
+uint16_t FailureSegmentOf(const char* path) {
+  const char* base = std::strrchr(path, '/');
+  base = base ? base + 1 : path;
+  for (const FailureModule& module : kModules)
+    if (std::strcmp(module.file, base) == 0) return module.segment;
+  uint16_t hash = 0x5A5A;
+  for (const char* c = base; *c; ++c) hash = uint16_t(hash * 31 + uint8_t(*c));
+  return hash;
+}
+
+std::span<const FailureModule> FailureModules() {
+  return kModules;
+}
+
+void RaiseRunTimeError(RunTimeErrorNumber number, const char* file, unsigned line) {
+  throw RunTimeError{int(number), FailureSegmentOf(file), uint16_t(line)};
 }
 
 void EndRun(int status) {
@@ -197,32 +175,4 @@ void LeaveCommand() {
 
 bool CommandBreakRequested() {
   return g_command_break.load();
-}
-
-int ConcludeRun(std::exception_ptr ending) {
-  FlushScreen();
-  try {
-    std::rethrow_exception(ending);
-  } catch (const RunEnded& end) {
-    CloseEverything();
-    return end.status;
-  } catch (const RunInterrupted&) {
-    DiscardTypeAhead();
-    WriteReport("*Unterbrochen*");
-    CloseEverything();
-    PromptForKeyOnConsole();
-    return StatusAfter(128 + SIGINT);
-  } catch (const RunTimeError& error) {
-    WriteReport("\r\n");
-    Text line(RunTimeErrorMessage(error.number));
-    line += " in Zeile Keine Zeilennummer in Modul DATWACHT an Adresse ";
-    line += Hex4(error.segment) + ":" + Hex4(error.offset);
-    WriteReport(line);
-    WriteReport("\r\n");
-    CloseEverything();
-    PromptForKeyOnConsole();
-    return StatusAfter(error.number);
-  } catch (const std::bad_alloc&) {
-    return ConcludeRun(std::make_exception_ptr(RunTimeError{7, 0x5200, 0}));
-  }
 }

@@ -1,16 +1,67 @@
 // How a run ends: a run-time error, an interruption by Ctrl+C (SIGTERM and
 // SIGHUP are taken alike), or the normal end. Each is raised where it
-// happens and concluded in one place (ConcludeRun), which writes the German
-// report and picks the exit status.
+// happens, from any layer, so this module uses no other part of the program;
+// the application turns the ending into the German report and the exit
+// status (ConcludeRun).
 #pragma once
 
 #include <csignal>
 #include <cstdint>
-#include <exception>
+#include <span>
 #include <string_view>
 
+// The run-time errors of the DOS runtime whose reports the program gives,
+// named as that runtime's manual names them. Each has its German message
+// (RunTimeErrorMessage); the number is also the exit status.
+enum class RunTimeErrorNumber : int {
+  kSyntaxError = 2,
+  kReturnWithoutGosub = 3,
+  kOutOfData = 4,
+  kIllegalFunctionCall = 5,
+  kOverflow = 6,
+  kOutOfMemory = 7,
+  kSubscriptOutOfRange = 9,
+  kDuplicateDefinition = 10,
+  kDivisionByZero = 11,
+  kTypeMismatch = 13,
+  kOutOfStringSpace = 14,
+  kStringFormulaTooComplex = 16,
+  kNoResume = 19,
+  kResumeWithoutError = 20,
+  kDeviceTimeout = 24,
+  kDeviceFault = 25,
+  kOutOfPaper = 27,
+  kCaseElseExpected = 39,
+  kVariableRequired = 40,
+  kFieldOverflow = 50,
+  kInternalError = 51,
+  kBadFileNameOrNumber = 52,
+  kFileNotFound = 53,
+  kBadFileMode = 54,
+  kFileAlreadyOpen = 55,
+  kFieldStatementActive = 56,
+  kDeviceIoError = 57,
+  kFileAlreadyExists = 58,
+  kBadRecordLength = 59,
+  kDiskFull = 61,
+  kInputPastEndOfFile = 62,
+  kBadRecordNumber = 63,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kDeviceUnavailable = 68,
+  kCommunicationBufferOverflow = 69,
+  kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
+  kFeatureUnavailable = 73,
+  kRenameAcrossDisks = 74,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+  kUnprintableError = 255,
+};
+
 struct RunTimeError {
-  int number;
+  int number;  // as reported and as exit status
   // Where it was raised, shown as the address "SSSS:OOOO".
   uint16_t segment;
   uint16_t offset;
@@ -22,7 +73,7 @@ struct RunEnded {
 
 // Ends the run with the report of error `number`; the address names the
 // module and line of the caller.
-[[noreturn]] void RaiseRunTimeError(int number, const char* file = __builtin_FILE(),
+[[noreturn]] void RaiseRunTimeError(RunTimeErrorNumber number, const char* file = __builtin_FILE(),
                                     unsigned line = __builtin_LINE());
 // The normal end: files closed, no text. Status 1 is the syntax line's.
 [[noreturn]] void EndRun(int status = 0);
@@ -42,9 +93,17 @@ void RequestBreak(int signal_number = SIGINT);
 // The last SIGTERM or SIGHUP received, or 0: the run ends with 128 + it.
 int TerminationSignal();
 
-// Turns the exception that ended the run into its report, closes every file
-// and gives the exit status.
-int ConcludeRun(std::exception_ptr ending);
-
-// The message of a run-time error number, in code page 850.
+// The message of a run-time error number, in code page 850; a number
+// without one gets that of 255.
 std::string_view RunTimeErrorMessage(int number);
+
+// The segment of a failure address names the module that raised it, found
+// by the base name of its source file (`path`, as __builtin_FILE gives it).
+// A module missing from the list gets a stable number from its name.
+uint16_t FailureSegmentOf(const char* path);
+struct FailureModule {
+  const char* file;
+  uint16_t segment;
+};
+// Every listed module, for the test that holds the list to the source files.
+std::span<const FailureModule> FailureModules();

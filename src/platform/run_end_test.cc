@@ -5,46 +5,10 @@
 #include <functional>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/files/file_services.h"
 #include "support/temp_world.h"
 
 namespace {
-
-std::string Conclude(std::exception_ptr ending, int* status) {
-  std::string screen;
-  CaptureScreen(&screen);
-  *status = ConcludeRun(ending);
-  CaptureScreen(nullptr);
-  return screen;
-}
-
-struct ReportCase {
-  int number;
-  std::string line;
-};
-
-class FailureReportTest : public testing::TestWithParam<ReportCase> {};
-
-TEST_P(FailureReportTest, WritesMessageAndLocation) {
-  const ReportCase& c = GetParam();
-  int status = 0;
-  std::string screen =
-      Conclude(std::make_exception_ptr(RunTimeError{c.number, 0x3200, 0x00A5}), &status);
-  EXPECT_EQ(screen, "\r\n" + c.line +
-                        " in Zeile Keine Zeilennummer in Modul DATWACHT an Adresse 3200:00A5\r\n");
-  EXPECT_EQ(status, c.number);
-}
-
-INSTANTIATE_TEST_SUITE_P(Numbers, FailureReportTest,
-                         testing::Values(ReportCase{62, "Eingabe nach Dateiende"},
-                                         ReportCase{9,
-                                                    "Index au\xE1"
-                                                    "erhalb des Bereichs"},
-                                         ReportCase{55,
-                                                    "Datei bereits ge\x94"
-                                                    "ffnet"},
-                                         ReportCase{12, "Fehler kann nicht ausgegeben werden"}));
 
 RunTimeError Caught(const std::function<void()>& step) {
   try {
@@ -61,9 +25,11 @@ RunTimeError Caught(const std::function<void()>& step) {
 // same segment, another module another segment.
 TEST(RunEndTest, RaisedErrorCarriesNumberAndAStablePlace) {
   std::vector<RunTimeError> here;
-  for (int i = 0; i < 2; ++i) here.push_back(Caught([] { RaiseRunTimeError(53); }));
+  for (int i = 0; i < 2; ++i)
+    here.push_back(Caught([] { RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound); }));
+  using enum RunTimeErrorNumber;
   const unsigned next_line = __LINE__ + 1;
-  const RunTimeError below = Caught([] { RaiseRunTimeError(62); });
+  const RunTimeError below = Caught([] { RaiseRunTimeError(kInputPastEndOfFile); });
   TempWorld world;
   const RunTimeError elsewhere = Caught([] { OpenTextRead("MISSING.TXT"); });
 
@@ -76,14 +42,6 @@ TEST(RunEndTest, RaisedErrorCarriesNumberAndAStablePlace) {
   EXPECT_NE(below.offset, here[0].offset);
   EXPECT_EQ(elsewhere.number, 53);
   EXPECT_NE(elsewhere.segment, here[0].segment);
-}
-
-TEST(RunEndTest, NormalEndAndSyntaxLineWriteNothing) {
-  int status = -1;
-  EXPECT_EQ(Conclude(std::make_exception_ptr(RunEnded{0}), &status), "");
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(Conclude(std::make_exception_ptr(RunEnded{1}), &status), "");
-  EXPECT_EQ(status, 1);
 }
 
 TEST(RunEndTest, BreakEndsTheRunAtTheNextCheckOnly) {
@@ -101,10 +59,6 @@ TEST(RunEndTest, BreakEndsTheRunAtTheNextCheckOnly) {
   EXPECT_FALSE(CommandBreakRequested());
   EXPECT_THROW(BreakCheck(), RunInterrupted);
   BreakCheck();
-
-  int status = 0;
-  EXPECT_EQ(Conclude(std::make_exception_ptr(RunInterrupted{}), &status), "*Unterbrochen*");
-  EXPECT_EQ(status, 130);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ void LockStartDirectory() {
   if (taken != 0) {
     int error = errno;
     close(fd);
-    if (error == EWOULDBLOCK) RaiseRunTimeError(70);
+    if (error == EWOULDBLOCK) RaiseRunTimeError(RunTimeErrorNumber::kPermissionDenied);
     return;
   }
   if (g_locked >= 0) close(g_locked);

@@ -47,7 +47,7 @@ std::vector<OpenFile> g_files;
 
 OpenFile& FileOf(FileNumber file, Mode mode) {
   if (file < 1 || size_t(file) > g_files.size() || g_files[file - 1].mode != mode)
-    RaiseRunTimeError(52);
+    RaiseRunTimeError(RunTimeErrorNumber::kBadFileNameOrNumber);
   return g_files[file - 1];
 }
 
@@ -81,16 +81,17 @@ constexpr std::array<bool, 256> kRefusedInName = [] {
 }();
 
 void RequireValidName(const Text& name) {
-  if (name.empty()) RaiseRunTimeError(64);
+  if (name.empty()) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = name[i];
-    if (kRefusedInName[c] || (c == ':' && i != 1)) RaiseRunTimeError(64);
+    if (kRefusedInName[c] || (c == ':' && i != 1))
+      RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
   }
 }
 
 // No DOS name holds a wildcard, so none is ever made.
 void RequireCreatableName(const Text& name) {
-  if (name.find_first_of("*?") != Text::npos) RaiseRunTimeError(64);
+  if (name.find_first_of("*?") != Text::npos) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
 }
 
 // Wine shows a file without any write permission as read-only; DOS refuses to
@@ -156,18 +157,20 @@ bool IsSharingConflict(int error) {
 
 // A refused open or deletion: 70 for a write-protected disk or a sharing
 // conflict, else 75.
-int RefusalError(int error) {
-  return error == EROFS || IsSharingConflict(error) ? 70 : 75;
+RunTimeErrorNumber RefusalError(int error) {
+  return error == EROFS || IsSharingConflict(error) ? RunTimeErrorNumber::kPermissionDenied
+                                                    : RunTimeErrorNumber::kPathFileAccessError;
 }
 
 bool IsFolderMissing(int error) {
   return error == ENOENT || error == ENOTDIR;
 }
 
-int TransferError(const OpenFile& file, int error) {
-  if (error == ENOSPC || error == EDQUOT || error == EFBIG) return 61;
-  if (IsSharingConflict(error) || error == EROFS) return 70;
-  return file.on_device ? 57 : 75;
+RunTimeErrorNumber TransferError(const OpenFile& file, int error) {
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG) return RunTimeErrorNumber::kDiskFull;
+  if (IsSharingConflict(error) || error == EROFS) return RunTimeErrorNumber::kPermissionDenied;
+  return file.on_device ? RunTimeErrorNumber::kDeviceIoError
+                        : RunTimeErrorNumber::kPathFileAccessError;
 }
 
 void WriteOut(OpenFile& file) {
@@ -224,7 +227,7 @@ void RequireNotHeldHere(const struct stat& info) {
   for (const OpenFile& file : g_files)
     if (file.mode != Mode::kClosed && file.fd >= 0 && file.device == info.st_dev &&
         file.inode == info.st_ino)
-      RaiseRunTimeError(55);
+      RaiseRunTimeError(RunTimeErrorNumber::kFileAlreadyOpen);
 }
 
 // A descriptor given back however the deletion ends; with it goes the lease.
@@ -261,8 +264,9 @@ bool IsLockedByAnyone(const struct stat& info) {
 void RequireNoOtherHolder(int fd, const struct stat& info) {
   if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0) return;
   int error = errno;
-  if (error == EAGAIN || error == EBUSY || error == EWOULDBLOCK) RaiseRunTimeError(70);
-  if (IsLockedByAnyone(info)) RaiseRunTimeError(70);
+  if (error == EAGAIN || error == EBUSY || error == EWOULDBLOCK)
+    RaiseRunTimeError(RunTimeErrorNumber::kPermissionDenied);
+  if (IsLockedByAnyone(info)) RaiseRunTimeError(RunTimeErrorNumber::kPermissionDenied);
 }
 
 }  // namespace
@@ -271,14 +275,16 @@ FileNumber OpenTextRead(const Text& name) {
   BreakCheck();
   RequireValidName(name);
   HostName host = ResolveFileName(name);
-  if (!host.exists) RaiseRunTimeError(53);
-  if (host.is_folder) RaiseRunTimeError(75);
+  if (!host.exists) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  if (host.is_folder) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   OpenFile opened;
   opened.mode = Mode::kTextRead;
   opened.fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (opened.fd < 0) {
     int error = errno;
-    RaiseRunTimeError(IsRefusal(error) || IsSharingConflict(error) ? RefusalError(error) : 53);
+    RaiseRunTimeError(IsRefusal(error) || IsSharingConflict(error)
+                          ? RefusalError(error)
+                          : RunTimeErrorNumber::kFileNotFound);
   }
   return Register(std::move(opened));
 }
@@ -290,7 +296,7 @@ FileNumber OpenTextWrite(const Text& name) {
   if (!host.exists) RequireCreatableName(name);
   // A link is replaced, whatever it points to.
   if ((host.is_folder || IsReadOnly(host.path)) && !IsSymbolicLink(host.path))
-    RaiseRunTimeError(75);
+    RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   OpenFile opened;
   opened.mode = Mode::kTextWrite;
   WriteOpening opening = OpenToWrite(host.path, false);
@@ -299,10 +305,10 @@ FileNumber OpenTextWrite(const Text& name) {
     int error = errno;
     if (IsRefusal(error) || IsSharingConflict(error) || error == EROFS)
       RaiseRunTimeError(RefusalError(error));
-    if (IsFolderMissing(error)) RaiseRunTimeError(76);
-    if (error == ENAMETOOLONG) RaiseRunTimeError(64);
+    if (IsFolderMissing(error)) RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
+    if (error == ENAMETOOLONG) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
     // No room for the entry, no free handle, anything else.
-    RaiseRunTimeError(67);
+    RaiseRunTimeError(RunTimeErrorNumber::kTooManyFiles);
   }
   if (opening.replaced_link) NoteFileDeleted(host.path);
   if (!host.exists || opening.replaced_link) NoteFileCreated(host.path);
@@ -317,7 +323,7 @@ FileNumber OpenRandom(const Text& name) {
   opened.mode = Mode::kRandom;
   struct stat info {};
   if (host.exists) {
-    if (host.is_folder) RaiseRunTimeError(75);
+    if (host.is_folder) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
     // A device, pipe or socket is never opened, as that may wait or change
     // something: it reads as empty. Gone since it was listed: empty too.
     // What the folder showed as a regular file is opened at once, links
@@ -360,7 +366,7 @@ FileIdentity IdentityOf(FileNumber number) {
 Text ReadLine(FileNumber number) {
   BreakCheck();
   OpenFile& file = FileOf(number, Mode::kTextRead);
-  if (AtEnd(file)) RaiseRunTimeError(62);
+  if (AtEnd(file)) RaiseRunTimeError(RunTimeErrorNumber::kInputPastEndOfFile);
   Text line;
   bool after_lone_lf = false;
   while (!AtEnd(file)) {
@@ -467,22 +473,22 @@ void DeleteFile(const Text& name) {
   BreakCheck();
   RequireValidName(name);
   HostName host = ResolveFileName(name);
-  if (!host.exists) RaiseRunTimeError(53);
-  if (host.is_folder) RaiseRunTimeError(75);
+  if (!host.exists) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  if (host.is_folder) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   struct stat info {};
   if (stat(host.path.c_str(), &info) == 0) {
     for (const OpenFile& file : g_files)
       if (file.mode != Mode::kClosed && file.fd >= 0 && file.device == info.st_dev &&
           file.inode == info.st_ino)
-        RaiseRunTimeError(55);
+        RaiseRunTimeError(RunTimeErrorNumber::kFileAlreadyOpen);
   }
   // Linux would let root, or anyone who may write the folder, delete it.
-  if (IsReadOnly(host.path)) RaiseRunTimeError(75);
+  if (IsReadOnly(host.path)) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   if (unlink(host.path.c_str()) != 0) {
     int error = errno;
     if (error != ENOENT) RaiseRunTimeError(RefusalError(error));
     NoteFileDeleted(host.path);
-    RaiseRunTimeError(53);
+    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
   }
   NoteFileDeleted(host.path);
 }
@@ -491,34 +497,40 @@ void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
   BreakCheck();
   RequireValidName(name);
   HostName host = ResolveFileName(name);
-  if (!host.exists) RaiseRunTimeError(53);
-  if (host.is_folder) RaiseRunTimeError(75);
+  if (!host.exists) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  if (host.is_folder) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   // A look first: a name that is now a link, a pipe or a device is never
   // opened. A name that was a link when it was read still leads to the file
   // read, and only the link goes, as Wine deletes it.
   struct stat info {};
   int looked = StatListedFile(host.path, &info, AT_SYMLINK_NOFOLLOW);
   const bool link = looked == 0 && S_ISLNK(info.st_mode);
-  if (looked == 0 && link != judged.through_link) RaiseRunTimeError(53);
+  if (looked == 0 && link != judged.through_link)
+    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
   if (link) looked = StatListedFile(host.path, &info, 0);
-  if (looked != 0) RaiseRunTimeError(IsFolderMissing(errno) ? 53 : RefusalError(errno));
-  if (!IsJudgedFile(info, judged)) RaiseRunTimeError(53);
+  if (looked != 0)
+    RaiseRunTimeError(IsFolderMissing(errno) ? RunTimeErrorNumber::kFileNotFound
+                                             : RefusalError(errno));
+  if (!IsJudgedFile(info, judged)) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
   RequireNotHeldHere(info);
-  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) RaiseRunTimeError(75);
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   HeldFile held{OpenListedFile(host.path, kReadOnly | (link ? 0 : O_NOFOLLOW))};
   if (held.fd < 0) {
     // ELOOP: a link by now.
     int error = errno;
-    RaiseRunTimeError(IsFolderMissing(error) || error == ELOOP ? 53 : RefusalError(error));
+    RaiseRunTimeError(IsFolderMissing(error) || error == ELOOP ? RunTimeErrorNumber::kFileNotFound
+                                                               : RefusalError(error));
   }
-  if (fstat(held.fd, &info) != 0 || !IsJudgedFile(info, judged)) RaiseRunTimeError(53);
+  if (fstat(held.fd, &info) != 0 || !IsJudgedFile(info, judged))
+    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
   RequireNoOtherHolder(held.fd, info);
   if (AtListedFile(host.path, [](int at, const char* entry) { return unlinkat(at, entry, 0); }) !=
       0) {
     int error = errno;
     if (error != ENOENT) RaiseRunTimeError(RefusalError(error));
     NoteFileDeleted(host.path);
-    RaiseRunTimeError(53);
+    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
   }
   NoteFileDeleted(host.path);
 }

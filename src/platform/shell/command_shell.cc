@@ -193,8 +193,8 @@ void RunCommand(PreparedLine& prepared, CommandOutput& output) {
 
 void CommandShell(const Text& line) {
   BreakCheck();
-  if (line.size() > kLongestLine) RaiseRunTimeError(5);
-  if (!ComspecIsBuiltIn()) RaiseRunTimeError(5);
+  if (line.size() > kLongestLine) RaiseRunTimeError(RunTimeErrorNumber::kIllegalFunctionCall);
+  if (!ComspecIsBuiltIn()) RaiseRunTimeError(RunTimeErrorNumber::kIllegalFunctionCall);
   if (g_record) g_record->push_back(line);
   PreparedLine& prepared = PreparedOnce(line);
   const CommandLine& parsed = prepared.parsed;

@@ -1,0 +1,70 @@
+#include "app/run_conclusion.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/run_end.h"
+
+namespace {
+
+std::string Conclude(std::exception_ptr ending, int* status) {
+  std::string screen;
+  CaptureScreen(&screen);
+  *status = ConcludeRun(ending);
+  CaptureScreen(nullptr);
+  return screen;
+}
+
+struct ReportCase {
+  int number;
+  std::string line;
+};
+
+class FailureReportTest : public testing::TestWithParam<ReportCase> {};
+
+TEST_P(FailureReportTest, WritesMessageAndLocation) {
+  const ReportCase& c = GetParam();
+  int status = 0;
+  std::string screen =
+      Conclude(std::make_exception_ptr(RunTimeError{c.number, 0x3200, 0x00A5}), &status);
+  EXPECT_EQ(screen, "\r\n" + c.line +
+                        " in Zeile Keine Zeilennummer in Modul DATWACHT an Adresse 3200:00A5\r\n");
+  EXPECT_EQ(status, c.number);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, FailureReportTest,
+                         testing::Values(ReportCase{62, "Eingabe nach Dateiende"},
+                                         ReportCase{9,
+                                                    "Index au\xE1"
+                                                    "erhalb des Bereichs"},
+                                         ReportCase{55,
+                                                    "Datei bereits ge\x94"
+                                                    "ffnet"},
+                                         ReportCase{12, "Fehler kann nicht ausgegeben werden"}));
+
+TEST(RunConclusionTest, NormalEndAndSyntaxLineWriteNothing) {
+  int status = -1;
+  EXPECT_EQ(Conclude(std::make_exception_ptr(RunEnded{0}), &status), "");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Conclude(std::make_exception_ptr(RunEnded{1}), &status), "");
+  EXPECT_EQ(status, 1);
+}
+
+TEST(RunConclusionTest, InterruptionWritesItsWordAndEndsWith130) {
+  int status = 0;
+  EXPECT_EQ(Conclude(std::make_exception_ptr(RunInterrupted{}), &status), "*Unterbrochen*");
+  EXPECT_EQ(status, 130);
+}
+
+// Lack of memory anywhere is reported as error 7 under the number of the
+// module that concludes the run.
+TEST(RunConclusionTest, LackOfMemoryIsError7) {
+  int status = 0;
+  std::string screen = Conclude(std::make_exception_ptr(std::bad_alloc()), &status);
+  EXPECT_EQ(screen,
+            "\r\nSpeicherkapazit\x84t reicht nicht aus in Zeile Keine Zeilennummer in Modul "
+            "DATWACHT an Adresse 5200:0000\r\n");
+  EXPECT_EQ(status, 7);
+}
+
+}  // namespace
