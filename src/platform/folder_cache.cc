@@ -163,6 +163,31 @@ std::string HostChild(const std::string& folder, std::string_view name) {
   return path;
 }
 
+// Puts the entries and their names in `in_order`'s order, which becomes
+// 0, 1, 2, ...: listing a folder read in full and asking for its files in
+// dir's order then walk memory forward.
+void LayOutInOrder(Folder& folder, std::vector<DirOrderName>& in_order) {
+  std::vector<StoredEntry> entries;
+  entries.reserve(in_order.size());
+  std::string names;
+  names.reserve(folder.names.size());
+  for (const DirOrderName& name : in_order) {
+    const StoredEntry& old = folder.entries[name.number];
+    StoredEntry& entry = entries.emplace_back(old);
+    entry.host_at = uint32_t(names.size());
+    names.append(HostNameOf(folder, old));
+    if (old.long_at == old.host_at) {
+      entry.long_at = entry.host_at;
+    } else {
+      entry.long_at = uint32_t(names.size());
+      names.append(LongNameOf(folder, old));
+    }
+  }
+  folder.entries = std::move(entries);
+  folder.names = std::move(names);
+  for (uint32_t i = 0; i < in_order.size(); ++i) in_order[i] = OrderNameOf(folder, i);
+}
+
 // Reads a folder from the host. Entries known from `known` keep their
 // aliases; the new ones get theirs in dir's order.
 Folder ReadHostFolder(const std::string& path, Folder* known) {
@@ -203,6 +228,7 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
   in_order.reserve(fresh.size());
   for (uint32_t number : fresh) in_order.push_back(OrderNameOf(folder, number));
   SortInDirOrder(in_order);
+  if (in_order.size() == folder.entries.size()) LayOutInOrder(folder, in_order);
   std::vector<std::string_view> long_names;
   long_names.reserve(in_order.size());
   for (const DirOrderName& name : in_order) long_names.push_back(name.long_name);
