@@ -16,10 +16,6 @@ size_t InStr(std::string_view text, std::string_view what, size_t start) {
   return found == std::string_view::npos ? 0 : found + 1;
 }
 
-char UpperChar(char c) {
-  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
 Text UpperCase(std::string_view text) {
   Text result(text);
   for (char& c : result) c = UpperChar(c);

@@ -17,7 +17,10 @@ size_t InStr(std::string_view text, std::string_view what, size_t start = 1);
 // Only a-z become A-Z (UpperCase) or A-Z become a-z (LowerCase); umlauts stay.
 Text UpperCase(std::string_view text);
 Text LowerCase(std::string_view text);
-char UpperChar(char c);
+// Inline: name lookups and sorts upper-case every byte of every name.
+inline char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 // True when the text holds "<", ">", "|" or a byte below 32: such a text
 // never goes into a command line.
 bool HoldsRedirectionOrControl(std::string_view text);

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/drive_map.h"
 #include "platform/folder_cache.h"
+#include "platform/name_forms.h"
 #include "platform/run_end.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // aliases. Folders are named by host path.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +27,7 @@ struct FolderEntry {
 std::optional<FolderEntry> FindFolderEntry(const std::string& folder, std::string_view name);
 
 // Every entry of `folder`, brought up to date with the host, in the order
-// "dir" shows them: long names compared byte for byte after upper-casing a-z.
+// "dir" shows them (see dir_order.h).
 std::vector<FolderEntry> ListFolderEntries(const std::string& folder);
 
 // What the program changes itself keeps a known folder right without
@@ -41,19 +42,7 @@ void ForgetFolders();
 // name found before is found alike.
 uint64_t FolderCacheGeneration();
 
-// A handle on a host folder for opening its entries by name, so that the
-// host need not walk the folder's whole path for each of them; -1 when none
-// can be had. One folder holds a handle at a time; a folder read again gets
-// a new one, and a new DOS world none. `opened_now`: the handle was opened
-// by this call.
-int FolderHandle(std::string_view folder, bool* opened_now);
-void ReleaseFolderHandle();
-
-// The CP850 form of a host name: "?" for what CP850 lacks and for control
-// bytes, which no DOS name holds and which would break a listing's lines.
-std::string LongFormOf(std::string_view host_name);
-// Its size, without making it.
-size_t LongFormSize(std::string_view host_name);
-
-// The long-name order of "dir".
-bool LongNameBefore(std::string_view a, std::string_view b);
+// Counts the times a folder was read again from the host, and the new DOS
+// worlds: a handle on a host folder taken before may lead to another
+// folder now.
+uint64_t FolderReadings();

@@ -3,51 +3,46 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "platform/name_index.h"
 
 namespace {
 
-// Open addressing over texts of up to 15 bytes, each with a number: every
-// alias and every stem key fits, and a folder of 100,000 names costs no
-// allocation per name. Longer texts are never asked for.
+// Texts of up to 15 bytes, each with a number: every alias and every stem
+// key fits, and a folder of 100,000 names costs no allocation per name.
+// Longer texts are never asked for.
 struct TextTable {
-  struct Slot {
-    uint8_t size = 0;  // 0: free
+  struct Text15 {
+    uint8_t size = 0;
     char bytes[15];
     uint32_t value = 0;
   };
-  std::vector<Slot> slots;
+  std::vector<Text15> texts;
+  NameIndex index;
 
   explicit TextTable(size_t expected) {
-    size_t capacity = 16;
-    while (capacity < expected * 2 + 2) capacity *= 2;
-    slots.resize(capacity);
+    texts.reserve(expected);
+    index.Reset(expected);
   }
 
   static bool Fits(std::string_view text) { return !text.empty() && text.size() <= 15; }
 
-  // The slot of `text`, or the free one where it goes.
-  Slot& Find(std::string_view text) {
-    uint64_t hash = 14695981039346656037ull;
-    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    size_t mask = slots.size() - 1;
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
-      Slot& slot = slots[at];
-      if (slot.size == 0 ||
-          (slot.size == text.size() && std::memcmp(slot.bytes, text.data(), text.size()) == 0))
-        return slot;
+  // The entry of `text`, made for it when there was none. False in `added`
+  // when it was there already. It stays valid until the next one is made.
+  Text15& Take(std::string_view text, bool* added = nullptr) {
+    uint64_t hash = HashBytes(text);
+    for (NameIndex::Probe probe = index.Find(hash); !probe.Done(); probe.Next()) {
+      Text15& known = texts[probe.Number()];
+      if (known.size == text.size() && std::memcmp(known.bytes, text.data(), text.size()) == 0) {
+        if (added) *added = false;
+        return known;
+      }
     }
-  }
-
-  // The slot of `text`, taken for it when it was free. False in `added`
-  // when it was there already.
-  Slot& Take(std::string_view text, bool* added = nullptr) {
-    Slot& slot = Find(text);
-    if (added) *added = slot.size == 0;
-    if (slot.size == 0) {
-      slot.size = uint8_t(text.size());
-      std::memcpy(slot.bytes, text.data(), text.size());
-    }
-    return slot;
+    if (added) *added = true;
+    index.Add(hash, uint32_t(texts.size()));
+    Text15& made = texts.emplace_back();
+    made.size = uint8_t(text.size());
+    std::memcpy(made.bytes, text.data(), text.size());
+    return made;
   }
 
   bool Insert(std::string_view text) {

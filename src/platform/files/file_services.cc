@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/dos_world.h"
+#include "platform/files/folder_handle.h"
 #include "platform/files/link_safe_write.h"
-#include "platform/folder_cache.h"
 #include "platform/run_end.h"
 
 namespace {
@@ -100,49 +100,6 @@ bool IsReadOnly(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
          (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
-// Ctrl+C during a system call that was cut short ends the run as an
-// interruption, not as a refusal.
-int Retrying(const auto& call) {
-  for (;;) {
-    int result = call();
-    if (result >= 0 || errno != EINTR) return result;
-    BreakCheck();
-  }
-}
-
-// `act(folder, name)` on a listed file from its folder's handle: the check of
-// a large folder walks its path once, not once per file. A name gone from the
-// held folder is looked for by its path, as the folder may have been made
-// anew there. A handle that took the last free one gives it back to the file.
-int AtListedFile(const std::string& path, const auto& act) {
-  auto by_path = [&] { return Retrying([&] { return act(AT_FDCWD, path.c_str()); }); };
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return by_path();
-  bool opened_now = false;
-  int handle = FolderHandle(
-      slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash), &opened_now);
-  if (handle < 0) return by_path();
-  int result = Retrying([&] { return act(handle, path.c_str() + slash + 1); });
-  if (result >= 0) return result;
-  int error = errno;
-  if (opened_now && (error == EMFILE || error == ENFILE)) {
-    ReleaseFolderHandle();
-    return by_path();
-  }
-  if (error == ENOENT) return by_path();
-  errno = error;
-  return -1;
-}
-
-int OpenListedFile(const std::string& path, int flags) {
-  return AtListedFile(path, [&](int at, const char* name) { return openat(at, name, flags); });
-}
-
-int StatListedFile(const std::string& path, struct stat* info, int flags) {
-  return AtListedFile(path,
-                      [&](int at, const char* name) { return fstatat(at, name, info, flags); });
 }
 
 bool IsRefusal(int error) {
@@ -525,8 +482,7 @@ void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
   if (fstat(held.fd, &info) != 0 || !IsJudgedFile(info, judged))
     RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
   RequireNoOtherHolder(held.fd, info);
-  if (AtListedFile(host.path, [](int at, const char* entry) { return unlinkat(at, entry, 0); }) !=
-      0) {
+  if (UnlinkListedFile(host.path) != 0) {
     int error = errno;
     if (error != ENOENT) RaiseRunTimeError(RefusalError(error));
     NoteFileDeleted(host.path);

@@ -12,7 +12,9 @@
 
 #include "common/cp850.h"
 #include "platform/dos_world.h"
+#include "platform/files/folder_handle.h"
 #include "platform/folder_cache.h"
+#include "platform/name_forms.h"
 #include "platform/run_end.h"
 #include "platform/shell/shell_texts.h"
 
@@ -288,14 +290,18 @@ void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
   std::string host = HostPathOf(folder);
   Totals totals;
   if (!folder.names.empty()) ListDots(output, folder, pattern, totals);
-  // Each entry is looked up from its folder, not by its whole path.
-  int folder_fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::vector<FolderEntry> entries = ListFolderEntries(host);
+  // Each entry is looked up from its folder, not by its whole path; the
+  // handle is taken after the reading, which may have found the folder made
+  // anew. The files the run then opens from the folder share it.
+  bool opened_now = false;
+  int folder_fd = FolderHandle(host, &opened_now);
   std::string name;
   const Text folder_field = FolderField();
   Text size_field;
   Text line;
   LocalTimes times;
-  for (const FolderEntry& entry : ListFolderEntries(host)) {
+  for (const FolderEntry& entry : entries) {
     // Ctrl+C belongs to the command: it cuts the listing short.
     if (CommandBreakRequested()) break;
     if (!MatchesPattern(pattern, entry.short_name) && !MatchesPattern(pattern, entry.long_name))
@@ -317,7 +323,6 @@ void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
     }
     WriteCommandLine(output, line);
   }
-  if (folder_fd >= 0) close(folder_fd);
   if (CommandBreakRequested()) return;
   if (totals.files == 0 && totals.folders == 0) {
     WriteCommandLine(output, shell_text::kFileNotFound);

@@ -1,0 +1,72 @@
+#include "platform/dir_order.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/text.h"
+
+namespace {
+
+// Below zero, zero or above as `a` comes before, with or after `b`.
+int CompareUpper(std::string_view a, std::string_view b) {
+  size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    unsigned char x = static_cast<unsigned char>(UpperChar(a[i]));
+    unsigned char y = static_cast<unsigned char>(UpperChar(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+// The first eight bytes of a name, big-endian and padded with zero bytes,
+// which no name holds: keys compare as the names' beginnings do.
+uint64_t KeyOf(std::string_view name) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < 8; ++i)
+    key = (key << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+  return key;
+}
+
+// Names equal after upper-casing.
+bool EqualUpperBefore(const DirOrderName& a, const DirOrderName& b) {
+  if (int order = a.long_name.compare(b.long_name)) return order < 0;
+  return a.host_name < b.host_name;
+}
+
+}  // namespace
+
+bool DirOrderBefore(const DirOrderName& a, const DirOrderName& b) {
+  if (int order = CompareUpper(a.long_name, b.long_name)) return order < 0;
+  return EqualUpperBefore(a, b);
+}
+
+void SortInDirOrder(std::vector<DirOrderName>& names) {
+  // The long names are upper-cased once, so that comparing them is comparing
+  // bytes; most pairs are told apart by the keys of their first bytes alone.
+  struct Keyed {
+    uint64_t key;
+    uint32_t upper_at;
+    uint32_t at;  // in `names`
+  };
+  std::string joined;
+  std::vector<Keyed> keyed;
+  keyed.reserve(names.size());
+  for (uint32_t at = 0; at < names.size(); ++at) {
+    keyed.push_back(Keyed{0, uint32_t(joined.size()), at});
+    joined.append(names[at].long_name);
+  }
+  const std::string upper = UpperCase(joined);
+  auto upper_of = [&](const Keyed& one) {
+    return std::string_view(upper).substr(one.upper_at, names[one.at].long_name.size());
+  };
+  for (Keyed& one : keyed) one.key = KeyOf(upper_of(one));
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& first, const Keyed& second) {
+    if (first.key != second.key) return first.key < second.key;
+    if (int order = upper_of(first).compare(upper_of(second))) return order < 0;
+    return EqualUpperBefore(names[first.at], names[second.at]);
+  });
+  std::vector<DirOrderName> sorted;
+  sorted.reserve(names.size());
+  for (const Keyed& one : keyed) sorted.push_back(names[one.at]);
+  names = std::move(sorted);
+}

@@ -1,0 +1,90 @@
+#include "platform/files/folder_handle.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/folder_cache.h"
+#include "support/temp_world.h"
+
+namespace {
+
+// A folder E:\F holding x.txt, known to the folder cache; no handle is
+// held before or after.
+class FolderHandleTest : public testing::Test {
+ protected:
+  FolderHandleTest() : folder_(world_.DriveE() + "/F") {
+    ForgetFolders();
+    ReleaseFolderHandle();
+    TempWorld::WriteFile(folder_ + "/x.txt", "old");
+    EXPECT_TRUE(FindFolderEntry(folder_, "X.TXT"));
+  }
+  ~FolderHandleTest() override {
+    ReleaseFolderHandle();
+    ForgetFolders();
+  }
+
+  // What OpenListedFile reads of x.txt, or "-" when it opens nothing.
+  std::string ReadX() {
+    int fd = OpenListedFile(folder_ + "/x.txt", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "-";
+    char bytes[16];
+    ssize_t got = read(fd, bytes, sizeof bytes);
+    close(fd);
+    return std::string(bytes, got > 0 ? size_t(got) : 0);
+  }
+
+  // The folder made anew under its name, with an x.txt of its own; the old
+  // one, moved aside, keeps its x.txt.
+  void MakeFolderAnew() {
+    std::filesystem::rename(folder_, folder_ + ".old");
+    TempWorld::WriteFile(folder_ + "/x.txt", "new");
+  }
+
+  TempWorld world_;
+  std::string folder_;
+};
+
+TEST_F(FolderHandleTest, OneHandleServesTheFolderUntilItIsReadAgain) {
+  bool opened_now = false;
+  int handle = FolderHandle(folder_, &opened_now);
+  ASSERT_GE(handle, 0);
+  EXPECT_TRUE(opened_now);
+  EXPECT_EQ(ReadX(), "old");
+  EXPECT_EQ(FolderHandle(folder_, &opened_now), handle);
+  EXPECT_FALSE(opened_now);
+  MakeFolderAnew();
+  // Until the cache reads the folder again, the handle stays on the old one.
+  EXPECT_EQ(ReadX(), "old");
+  EXPECT_FALSE(FindFolderEntry(folder_, "MISSING.TXT"));
+  EXPECT_EQ(ReadX(), "new");
+}
+
+TEST_F(FolderHandleTest, ANewDosWorldTakesANewHandle) {
+  EXPECT_EQ(ReadX(), "old");
+  MakeFolderAnew();
+  ForgetFolders();
+  EXPECT_EQ(ReadX(), "new");
+}
+
+// With one free handle left, the folder's handle would take it from the
+// file: the file is opened by its path instead.
+TEST_F(FolderHandleTest, TheLastFreeHandleGoesToTheFile) {
+  int next = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(next, 0);
+  close(next);
+  rlimit saved{};
+  getrlimit(RLIMIT_NOFILE, &saved);
+  rlimit tight = saved;
+  tight.rlim_cur = rlim_t(next + 1);
+  setrlimit(RLIMIT_NOFILE, &tight);
+  int fd = OpenListedFile(folder_ + "/x.txt", O_RDONLY | O_CLOEXEC);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  if (fd >= 0) close(fd);
+  EXPECT_EQ(fd, next);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// Whether the host changed a folder since the program read it, told by the
+// folder's modification time.
+#pragma once
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include <string>
+
+struct FolderStamp {
+  timespec changed{};
+  // Changed so lately that a later change may carry the same time, or not
+  // readable when it was looked at: either way it is to be read again.
+  bool unsettled = false;
+};
+
+// The stamp of a folder whose status is `info`.
+FolderStamp StampOf(const struct stat& info);
+
+// `listed`: the folder was there and read. A folder gone since has changed;
+// one that was missing and still is has not.
+bool HostChangedSince(const std::string& path, const FolderStamp& stamp, bool listed);
+
+// The stamp after the program's own change, which it knows already: only
+// later changes by others make the folder be read again.
+void RenewStamp(const std::string& path, FolderStamp& stamp);
