@@ -1,5 +1,8 @@
 #include "common/text.h"
 
+#include <cstdint>
+#include <cstring>
+
 Text Mid(std::string_view text, size_t start, size_t count) {
   if (start < 1 || start > text.size()) return Text();
   return Text(text.substr(start - 1, count));
@@ -43,9 +46,22 @@ bool IsControlByte(unsigned char c) {
 
 }  // namespace
 
+// Every verdict line is looked at twice (screen and log), so eight bytes go
+// at a time: a byte below 32, or one that equals 127, sets its high bit in
+// the test word.
 bool HoldsControlByte(std::string_view text) {
-  for (unsigned char c : text)
-    if (IsControlByte(c)) return true;
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const uint64_t below_32 = (word - 32 * kOnes) & ~word;
+    const uint64_t at_127 = word ^ (127 * kOnes);
+    if ((below_32 | ((at_127 - kOnes) & ~at_127)) & kHighBits) return true;
+  }
+  for (; i < text.size(); ++i)
+    if (IsControlByte(static_cast<unsigned char>(text[i]))) return true;
   return false;
 }
 

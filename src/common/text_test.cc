@@ -30,4 +30,25 @@ TEST(TextTest, Cp850RoundTripsThroughUtf8) {
   EXPECT_EQ(cp850::FromUtf8("\xFF"), "?");          // not UTF-8 at all
 }
 
+// Every byte value at every place of a line, the eight-byte steps and the
+// tail alike: only bytes below 32 and 127 count, and masking turns exactly
+// those into "?".
+TEST(TextTest, ControlBytesAreFoundAndMaskedAnywhere) {
+  for (int value = 0; value < 256; ++value) {
+    const bool control = value < 32 || value == 127;
+    for (size_t at = 0; at < 19; ++at) {
+      Text line(19, 'A');
+      line[at] = char(value);
+      EXPECT_EQ(HoldsControlByte(line), control) << value << " at " << at;
+      Text masked = line;
+      MaskControlBytes(masked);
+      Text expected = line;
+      if (control) expected[at] = '?';
+      EXPECT_EQ(masked, expected) << value << " at " << at;
+    }
+  }
+  EXPECT_FALSE(HoldsControlByte(""));
+  EXPECT_FALSE(HoldsControlByte("\x80\x81\xFF\x7E\x20 !~"));
+}
+
 }  // namespace
