@@ -227,6 +227,28 @@ void RequireNoOtherHolder(int fd, const struct stat& info) {
   if (IsLockedByAnyone(info)) RaiseRunTimeError(RunTimeErrorNumber::kPermissionDenied);
 }
 
+// A file to be deleted: there, and no folder.
+HostName HostNameToDelete(const Text& name) {
+  BreakCheck();
+  RequireValidName(name);
+  HostName host = ResolveFileName(name);
+  if (!host.exists) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  if (host.is_folder) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  return host;
+}
+
+// What an unlink's `result` means; the folder cache learns of a name gone,
+// also of one gone before the unlink came to it (53).
+void NoteUnlinked(const std::string& path, int result) {
+  if (result != 0) {
+    int error = errno;
+    if (error != ENOENT) RaiseRunTimeError(RefusalError(error));
+    NoteFileDeleted(path);
+    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  }
+  NoteFileDeleted(path);
+}
+
 }  // namespace
 
 FileNumber OpenTextRead(const Text& name) {
@@ -428,35 +450,16 @@ void CloseAllFiles() {
 }
 
 void DeleteFile(const Text& name) {
-  BreakCheck();
-  RequireValidName(name);
-  HostName host = ResolveFileName(name);
-  if (!host.exists) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  if (host.is_folder) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  const HostName host = HostNameToDelete(name);
   struct stat info {};
-  if (stat(host.path.c_str(), &info) == 0) {
-    for (const OpenFile& file : g_files)
-      if (file.mode != Mode::kClosed && file.fd >= 0 && file.device == info.st_dev &&
-          file.inode == info.st_ino)
-        RaiseRunTimeError(RunTimeErrorNumber::kFileAlreadyOpen);
-  }
+  if (stat(host.path.c_str(), &info) == 0) RequireNotHeldHere(info);
   // Linux would let root, or anyone who may write the folder, delete it.
   if (IsReadOnly(host.path)) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
-  if (unlink(host.path.c_str()) != 0) {
-    int error = errno;
-    if (error != ENOENT) RaiseRunTimeError(RefusalError(error));
-    NoteFileDeleted(host.path);
-    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  }
-  NoteFileDeleted(host.path);
+  NoteUnlinked(host.path, unlink(host.path.c_str()));
 }
 
 void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
-  BreakCheck();
-  RequireValidName(name);
-  HostName host = ResolveFileName(name);
-  if (!host.exists) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  if (host.is_folder) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  const HostName host = HostNameToDelete(name);
   // A look first: a name that is now a link, a pipe or a device is never
   // opened. A name that was a link when it was read still leads to the file
   // read, and only the link goes, as Wine deletes it.
@@ -483,11 +486,5 @@ void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
   if (fstat(held.fd, &info) != 0 || !IsJudgedFile(info, judged))
     RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
   RequireNoOtherHolder(held.fd, info);
-  if (UnlinkListedFile(host.path) != 0) {
-    int error = errno;
-    if (error != ENOENT) RaiseRunTimeError(RefusalError(error));
-    NoteFileDeleted(host.path);
-    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  }
-  NoteFileDeleted(host.path);
+  NoteUnlinked(host.path, UnlinkListedFile(host.path));
 }
