@@ -97,7 +97,10 @@ TEST(RepairManyPathsTest, WorksThroughEveryEntry) {
   std::vector<Text> entries = {"E:\\KAZAA\\"};
   std::vector<Text> expected;
   for (int i = 0; i < 25; ++i) {
-    const Text folder = "F" + std::to_string(i + 10);
+    // Appended, not "F" + a temporary string: that draws a false -Wrestrict
+    // from GCC 12 at -O2.
+    Text folder = "F";
+    folder += std::to_string(i + 10);
     entries.push_back("D:\\" + folder + "\\X.");
     expected.insert(expected.end(), kSubstD.begin(), kSubstD.end());
     expected.insert(expected.end(), kToRoot.begin(), kToRoot.end());
