@@ -8,6 +8,7 @@
 #include "app/start_up.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
+#include "platform/host/host_signals.h"
 #include "platform/run_end.h"
 
 int main(int argc, char** argv) {

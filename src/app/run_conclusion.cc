@@ -8,7 +8,7 @@
 #include "common/text.h"
 #include "platform/console.h"
 #include "platform/files/file_services.h"
-#include "platform/keyboard.h"
+#include "platform/host/host_keyboard.h"
 #include "platform/run_end.h"
 
 namespace {

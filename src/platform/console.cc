@@ -1,14 +1,8 @@
 #include "platform/console.h"
 
-#include <errno.h>
-#include <langinfo.h>
-#include <locale.h>
-#include <unistd.h>
-
-#include <cstring>
-
 #include "common/cp850.h"
 #include "common/text.h"
+#include "platform/host/host_console.h"
 #include "platform/run_end.h"
 
 namespace {
@@ -21,7 +15,7 @@ Charset g_charset = Charset::kUtf8;
 std::string g_buffer;
 std::string* g_sink = nullptr;
 // The first failed write to standard output: the output reaches no one.
-int g_write_error = 0;
+HostError g_write_error = HostError::kNone;
 
 // What a DOS screen shows for the bytes below 32 (code page 437 glyphs).
 constexpr char32_t kControlGlyphs[32] = {
@@ -35,17 +29,10 @@ void WriteOut(std::string_view bytes) {
     g_sink->append(bytes);
     return;
   }
-  // A failed write is kept for CheckScreen; the text is lost.
-  while (!bytes.empty()) {
-    ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    // Ctrl+C only sets a flag; the line it cut into is still written in full.
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (g_write_error == 0) g_write_error = written == 0 ? ENOSPC : errno;
-      return;
-    }
-    bytes.remove_prefix(size_t(written));
-  }
+  // A failed write is kept for CheckScreen; the text is lost. Ctrl+C only
+  // sets a flag; the line it cut into is still written in full.
+  HostError error = WriteHostOutput(bytes);
+  if (g_write_error == HostError::kNone) g_write_error = error;
 }
 
 // A captured screen shows as the test asked (CaptureScreen sets the flag).
@@ -86,13 +73,9 @@ void Buffer(std::string_view text, bool line_end) {
 }  // namespace
 
 void StartConsole() {
-  g_stdin_console = isatty(STDIN_FILENO);
-  g_stdout_console = isatty(STDOUT_FILENO);
-  setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  g_charset = (codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0))
-                  ? Charset::kUtf8
-                  : Charset::kAscii;
+  g_stdin_console = HostInputIsTerminal();
+  g_stdout_console = HostOutputIsTerminal();
+  g_charset = HostTerminalTakesUtf8() ? Charset::kUtf8 : Charset::kAscii;
 }
 
 bool StandardInputIsConsole() {
@@ -133,11 +116,9 @@ void FlushScreen() {
 }
 
 void CheckScreen() {
-  if (g_write_error == 0) return;
-  int error = g_write_error;
-  RaiseRunTimeError(error == ENOSPC || error == EDQUOT || error == EFBIG
-                        ? RunTimeErrorNumber::kDiskFull
-                        : RunTimeErrorNumber::kDeviceIoError);
+  if (g_write_error == HostError::kNone) return;
+  RaiseRunTimeError(g_write_error == HostError::kDiskFull ? RunTimeErrorNumber::kDiskFull
+                                                          : RunTimeErrorNumber::kDeviceIoError);
 }
 
 void CommitScreen() {
@@ -161,6 +142,6 @@ void CaptureScreen(std::string* sink, bool as_terminal) {
     g_stdout_console = as_terminal;
     g_charset = Charset::kUtf8;
   } else {
-    g_stdout_console = isatty(STDOUT_FILENO);
+    g_stdout_console = HostOutputIsTerminal();
   }
 }

@@ -1,16 +1,15 @@
 #include "platform/dos_world.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstddef>
 #include <memory_resource>
+#include <optional>
 
 #include "common/cp850.h"
 #include "platform/console.h"
 #include "platform/drive_map.h"
 #include "platform/folder_cache.h"
+#include "platform/host/host_environment.h"
 #include "platform/name_forms.h"
 #include "platform/run_end.h"
 
@@ -40,9 +39,9 @@ bool IsSeparator(char c) {
 
 // Only an interpreter in this process shares the current drive and
 // directory with the program; COMSPEC may name no other.
-bool NamesBuiltInInterpreter(const char* comspec) {
-  if (!comspec || !*comspec) return true;
-  std::string_view path = comspec;
+bool NamesBuiltInInterpreter(const std::optional<std::string>& comspec) {
+  if (!comspec || comspec->empty()) return true;
+  std::string_view path = *comspec;
   size_t cut = path.find_last_of("\\/:");
   return UpperCase(cut == std::string_view::npos ? path : path.substr(cut + 1)) == "COMMAND.COM";
 }
@@ -88,14 +87,10 @@ void StartDosWorld() {
   ForgetFolders();
   g_world = World{};
   g_world.started = true;
-  g_world.comspec_built_in = NamesBuiltInInterpreter(getenv("COMSPEC"));
+  g_world.comspec_built_in = NamesBuiltInInterpreter(HostEnvironmentValue("COMSPEC"));
   g_world.map = ReadDriveMap();
   for (int drive = 0; drive < 26; ++drive) g_world.folders[drive].drive = drive;
-  std::string here;
-  if (char* cwd = getcwd(nullptr, 0)) {
-    here = cwd;
-    free(cwd);
-  }
+  std::string here = HostCurrentDirectory();
   std::vector<std::string> below;
   int drive = here.empty() ? -1 : FindHoldingDrive(g_world.map, here, below);
   if (drive < 0) {

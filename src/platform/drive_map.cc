@@ -1,44 +1,25 @@
 #include "platform/drive_map.h"
 
-#include <dirent.h>
-#include <limits.h>
-#include <pwd.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "common/cp850.h"
 #include "common/text.h"
 #include "platform/console.h"
+#include "platform/host/host_environment.h"
+#include "platform/host/host_folders.h"
 #include "platform/run_end.h"
 
 namespace {
 
-bool IsFolder(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // Roots are compared with the host's current directory, which the host
 // gives with every link resolved; a root that does not exist stays as named.
 std::string CanonicalRoot(const std::string& path) {
-  if (char* resolved = realpath(path.c_str(), nullptr)) {
-    std::string root = resolved;
-    free(resolved);
-    return root;
-  }
+  if (std::optional<std::string> resolved = CanonicalHostPath(path)) return *resolved;
   std::string root = std::filesystem::path(path).lexically_normal().string();
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   return root;
-}
-
-std::string HomeFolder() {
-  if (const char* home = getenv("HOME"); home && *home) return home;
-  if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) return user->pw_dir;
-  return {};
 }
 
 bool HasDrive(const DriveMap& map) {
@@ -74,45 +55,46 @@ int DriveOfDesignator(std::string_view text) {
 DriveMap ReadDosDevices(const std::string& folder) {
   DriveMap map;
   map.dosdevices = folder;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return map;
+  HostStatus status;
+  HostFolderReading* reading = StartHostFolderReading(folder, &status);
+  if (!reading) return map;
   std::array<bool, 26> from_small_letter{};
-  while (dirent* found = readdir(dir)) {
-    int drive = DriveOfDesignator(found->d_name);
+  HostFolderEntry found;
+  while (NextHostFolderEntry(reading, &found)) {
+    int drive = DriveOfDesignator(found.name);
     if (drive < 0) continue;
-    bool small = found->d_name[0] >= 'a';
+    bool small = found.name[0] >= 'a';
     // Wine names its links in small letters; a capital twin gives way.
     if (!map.roots[drive].empty() && (from_small_letter[drive] || !small)) continue;
-    std::string link = folder + "/" + found->d_name;
-    struct stat info {};
-    if (lstat(link.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) continue;
-    char target[PATH_MAX];
-    ssize_t size = readlink(link.c_str(), target, sizeof target - 1);
-    if (size <= 0) continue;
-    std::string path(target, size_t(size));
+    std::optional<std::string> target = ReadHostLink(folder + "/" + std::string(found.name));
+    if (!target) continue;
+    std::string path = std::move(*target);
     if (path[0] != '/') path = folder + "/" + path;
     // A link to a file (Wine's raw devices) is no drive; one to nothing
     // still holds its letter.
-    struct stat target_info {};
-    if (stat(path.c_str(), &target_info) == 0 && !S_ISDIR(target_info.st_mode)) continue;
+    HostStatus target_status;
+    if (StatHostPath(path, true, &target_status) == HostError::kNone &&
+        target_status.kind != HostKind::kFolder)
+      continue;
     map.roots[drive] = CanonicalRoot(path);
     from_small_letter[drive] = small;
   }
-  closedir(dir);
+  EndHostFolderReading(reading);
   return map;
 }
 
 DriveMap ReadDriveMap() {
-  if (const char* prefix = getenv("WINEPREFIX"); prefix && *prefix) {
-    std::string folder = std::string(prefix) + "/dosdevices";
-    if (!IsFolder(folder)) RefusePrefix(prefix, " hat keinen Ordner dosdevices.");
+  if (std::optional<std::string> prefix = HostEnvironmentValue("WINEPREFIX");
+      prefix && !prefix->empty()) {
+    std::string folder = *prefix + "/dosdevices";
+    if (!IsHostFolder(folder)) RefusePrefix(*prefix, " hat keinen Ordner dosdevices.");
     DriveMap map = ReadDosDevices(CanonicalRoot(folder));
-    if (!HasDrive(map)) RefusePrefix(prefix, " hat keine Laufwerke in dosdevices.");
+    if (!HasDrive(map)) RefusePrefix(*prefix, " hat keine Laufwerke in dosdevices.");
     return map;
   }
-  std::string home = HomeFolder();
+  std::string home = HostHomeFolder();
   std::string folder = home.empty() ? std::string() : home + "/.wine/dosdevices";
-  if (!folder.empty() && IsFolder(folder)) return ReadDosDevices(CanonicalRoot(folder));
+  if (!folder.empty() && IsHostFolder(folder)) return ReadDosDevices(CanonicalRoot(folder));
   DriveMap map;
   map.roots[2].assign(1, '/');  // C:
   return map;
@@ -144,7 +126,7 @@ bool AddDrive(DriveMap& map, int drive, const std::string& host_folder) {
   if (drive < 0 || drive >= 26 || !map.roots[drive].empty()) return false;
   if (!map.dosdevices.empty()) {
     std::string link = map.dosdevices + "/" + char('a' + drive) + ":";
-    if (symlink(host_folder.c_str(), link.c_str()) != 0) return false;
+    if (!MakeHostLink(host_folder, link)) return false;
   }
   map.roots[drive] = host_folder;
   return true;

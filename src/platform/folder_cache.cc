@@ -1,8 +1,5 @@
 #include "platform/folder_cache.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +7,7 @@
 
 #include "platform/dir_order.h"
 #include "platform/folder_stamp.h"
+#include "platform/host/host_folders.h"
 #include "platform/name_forms.h"
 #include "platform/name_index.h"
 #include "platform/short_names.h"
@@ -192,28 +190,25 @@ void LayOutInOrder(Folder& folder, std::vector<DirOrderName>& in_order) {
 // aliases; the new ones get theirs in dir's order.
 Folder ReadHostFolder(const std::string& path, Folder* known) {
   Folder folder;
-  struct stat info {};
-  DIR* dir = opendir(path.c_str());
-  if (!dir) {
+  HostStatus status;
+  HostFolderReading* reading = StartHostFolderReading(path, &status);
+  if (!reading) {
     // There but unreadable now (no free handle, say): tried again later.
-    if (stat(path.c_str(), &info) == 0) folder.stamp = FolderStamp{info.st_mtim, true};
+    if (StatHostPath(path, true, &status) == HostError::kNone)
+      folder.stamp = FolderStamp{status.changed, true};
     return folder;
   }
   // Taken before reading, so that a change made meanwhile shows next time.
-  if (fstat(dirfd(dir), &info) == 0) folder.stamp = StampOf(info);
+  folder.stamp = StampOf(status);
   folder.listed = true;
   std::vector<uint32_t> fresh;
   std::vector<std::string_view> taken;
-  while (dirent* found = readdir(dir)) {
-    std::string_view name = found->d_name;
-    if (name == "." || name == ".." || name.size() > UINT16_MAX) continue;
-    bool is_folder = found->d_type == DT_DIR;
-    if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
-      struct stat target {};
-      is_folder = fstatat(dirfd(dir), found->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
-    }
-    StoredEntry& entry = AppendEntry(folder, name, LongFormOf(name), is_folder);
-    entry.is_plain_file = found->d_type == DT_REG;
+  HostFolderEntry found;
+  while (NextHostFolderEntry(reading, &found)) {
+    std::string_view name = found.name;
+    if (name.size() > UINT16_MAX) continue;
+    StoredEntry& entry = AppendEntry(folder, name, LongFormOf(name), found.is_folder);
+    entry.is_plain_file = found.is_plain_file;
     const StoredEntry* before = known ? FindByHostName(*known, name) : nullptr;
     if (before) {
       SetShortName(entry, before->short_name);
@@ -222,7 +217,7 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
       fresh.push_back(uint32_t(folder.entries.size() - 1));
     }
   }
-  closedir(dir);
+  EndHostFolderReading(reading);
 
   std::vector<DirOrderName> in_order;
   in_order.reserve(fresh.size());
@@ -314,9 +309,7 @@ void NoteFolderEntryAdded(const std::string& folder_path, std::string_view host_
   RenewStamp(folder_path, folder.stamp);
   if (host_name.empty() || host_name.size() > UINT16_MAX || FindByHostName(folder, host_name))
     return;
-  struct stat info {};
-  bool is_folder =
-      stat(HostChild(folder_path, host_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  bool is_folder = IsHostFolder(HostChild(folder_path, host_name));
   std::string long_name = LongFormOf(host_name);
   std::string alias = OwnShortName(long_name);
   if (alias.empty() || Lookup(folder, alias).by_alias) {

@@ -2,20 +2,19 @@
 // folder's modification time.
 #pragma once
 
-#include <sys/stat.h>
-#include <time.h>
-
 #include <string>
 
+#include "platform/host/host_folders.h"
+
 struct FolderStamp {
-  timespec changed{};
+  HostTime changed;
   // Changed so lately that a later change may carry the same time, or not
   // readable when it was looked at: either way it is to be read again.
   bool unsettled = false;
 };
 
-// The stamp of a folder whose status is `info`.
-FolderStamp StampOf(const struct stat& info);
+// The stamp of a folder whose status is `status`.
+FolderStamp StampOf(const HostStatus& status);
 
 // `listed`: the folder was there and read. A folder gone since has changed;
 // one that was missing and still is has not.

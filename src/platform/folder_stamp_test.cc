@@ -25,9 +25,9 @@ class FolderStampTest : public testing::Test {
   }
 
   FolderStamp Now() {
-    struct stat info {};
-    EXPECT_EQ(stat(folder_.c_str(), &info), 0);
-    return StampOf(info);
+    HostStatus status;
+    EXPECT_EQ(StatHostPath(folder_, true, &status), HostError::kNone);
+    return StampOf(status);
   }
 
   TempWorld world_;

@@ -1,9 +1,7 @@
 #include "platform/run_end.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <string_view>
 
@@ -15,10 +13,6 @@ std::atomic<bool> g_break{false};
 std::atomic<bool> g_in_command{false};
 std::atomic<bool> g_command_break{false};
 std::atomic<int> g_termination{0};
-
-void OnInterrupt(int signal_number) {
-  RequestBreak(signal_number);
-}
 
 struct MessageEntry {
   RunTimeErrorNumber number;
@@ -131,9 +125,10 @@ void EndRun(int status) {
 }
 
 // A break during a command also stops the command, and the run ends at its
-// next check all the same: nothing is judged on a listing cut short.
+// next check all the same: nothing is judged on a listing cut short. Every
+// signal the host hands over but Ctrl+C's asks the process to end.
 void RequestBreak(int signal_number) {
-  if (signal_number == SIGTERM || signal_number == SIGHUP) g_termination.store(signal_number);
+  if (signal_number != SIGINT) g_termination.store(signal_number);
   if (g_in_command.load()) g_command_break.store(true);
   g_break.store(true);
 }
@@ -146,21 +141,6 @@ int TerminationSignal() {
 // flag before it takes it, and a command's flags need no full fences.
 void BreakCheck() {
   if (g_break.load(std::memory_order_relaxed) && g_break.exchange(false)) throw RunInterrupted{};
-}
-
-void WatchForBreak() {
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
-  // A closed pipe on standard output or a file size limit must not kill the
-  // run: the failed write ends it with its report. Another program's open
-  // of a file held for its deletion waits for it, and kills nothing.
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
-  signal(SIGIO, SIG_IGN);
 }
 
 void EnterCommand() {

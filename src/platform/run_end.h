@@ -81,14 +81,13 @@ struct RunEnded {
 // check; otherwise returns at once.
 void BreakCheck();
 
-// Installs the handler of Ctrl+C, SIGTERM and SIGHUP; it only sets flags.
-void WatchForBreak();
 // While a command runs, Ctrl+C also tells the command to stop; the run
 // still ends at its next check.
 void EnterCommand();
 void LeaveCommand();
 bool CommandBreakRequested();
-// What the handler does for `signal_number`, callable from a test.
+// What the host's handler (host_signals.h) does for `signal_number`,
+// callable from a test.
 void RequestBreak(int signal_number = SIGINT);
 // The last SIGTERM or SIGHUP received, or 0: the run ends with 128 + it.
 int TerminationSignal();

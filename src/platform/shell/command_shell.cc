@@ -1,12 +1,11 @@
 #include "platform/shell/command_shell.h"
 
-#include <sys/stat.h>
-
 #include <array>
 
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/drive_map.h"
+#include "platform/host/host_folders.h"
 #include "platform/run_end.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/command_output.h"
@@ -139,7 +138,7 @@ void MakeDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
     return Say(output, shell_text::kCannotMakeFolder);
   // The name typed in CP850 becomes the host's UTF-8 name.
   std::string path = HostPathOf(located.folder, located.host_name);
-  if (mkdir(path.c_str(), 0777) != 0) return Say(output, shell_text::kCannotMakeFolder);
+  if (!MakeHostFolder(path)) return Say(output, shell_text::kCannotMakeFolder);
   NoteFileCreated(path);
 }
 

@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -14,6 +12,8 @@
 #include "platform/dos_world.h"
 #include "platform/files/folder_handle.h"
 #include "platform/folder_cache.h"
+#include "platform/host/host_clock.h"
+#include "platform/host/host_folders.h"
 #include "platform/name_forms.h"
 #include "platform/run_end.h"
 #include "platform/shell/shell_texts.h"
@@ -47,13 +47,12 @@ Text Grouped(int64_t number) {
 // so the last one is kept.
 struct LocalTimes {
   bool known = false;
-  time_t time = 0;
-  tm local{};
+  int64_t time = 0;
+  HostLocalTime local{};
 
-  const tm& Of(time_t changed) {
+  const HostLocalTime& Of(int64_t changed) {
     if (!known || changed != time) {
-      local = tm{};
-      localtime_r(&changed, &local);
+      local = HostLocalTimeOf(changed);
       time = changed;
       known = true;
     }
@@ -80,8 +79,8 @@ void AppendPadded(Text& line, std::string_view text, size_t width) {
 
 // Columns: 1-8 name, 10-12 extension, 13-26 size or <DIR>, 29-36 date,
 // 39-43 time, from 45 the long name. Built in `line`, which is reused.
-void BuildEntryLine(Text& line, std::string_view short_name, std::string_view size, const tm& local,
-                    std::string_view long_name) {
+void BuildEntryLine(Text& line, std::string_view short_name, std::string_view size,
+                    const HostLocalTime& local, std::string_view long_name) {
   size_t dot =
       short_name == "." || short_name == ".." ? std::string_view::npos : short_name.find('.');
   std::string_view name = short_name.substr(0, dot);
@@ -93,20 +92,20 @@ void BuildEntryLine(Text& line, std::string_view short_name, std::string_view si
   AppendPadded(line, extension, 3);
   line.append(size);
   line += "  ";
-  AppendTwoDigits(line, local.tm_mday % 100);
+  AppendTwoDigits(line, local.day % 100);
   line += '.';
-  AppendTwoDigits(line, (local.tm_mon + 1) % 100);
+  AppendTwoDigits(line, local.month % 100);
   line += '.';
-  AppendTwoDigits(line, local.tm_year % 100);
+  AppendTwoDigits(line, (local.year - 1900) % 100);
   line += "  ";
-  AppendTwoDigits(line, local.tm_hour % 100);
+  AppendTwoDigits(line, local.hour % 100);
   line += ':';
-  AppendTwoDigits(line, local.tm_min % 100);
+  AppendTwoDigits(line, local.minute % 100);
   line += ' ';
   line.append(long_name);
 }
 
-Text EntryLine(std::string_view short_name, std::string_view size, time_t changed,
+Text EntryLine(std::string_view short_name, std::string_view size, int64_t changed,
                std::string_view long_name) {
   LocalTimes times;
   Text line;
@@ -184,18 +183,12 @@ void WriteHeader(CommandOutput& output, int drive, const Text& path) {
   WriteCommandLine(output, "");
 }
 
-int64_t FreeBytes(const std::string& host_folder) {
-  struct statvfs info {};
-  if (statvfs(host_folder.c_str(), &info) != 0) return 0;
-  return int64_t(info.f_bavail) * int64_t(info.f_frsize);
-}
-
 void WriteFooter(CommandOutput& output, const Totals& totals, const std::string& host_folder) {
   Text files = PadLeft(std::to_string(totals.files), 9) + Text(shell_text::kFiles);
   WriteCommandLine(output, files + PadLeft(Grouped(totals.bytes), 14) + Text(shell_text::kBytes));
   Text folders = PadLeft(std::to_string(totals.folders), 9) + Text(shell_text::kFolders);
-  WriteCommandLine(
-      output, folders + PadLeft(Grouped(FreeBytes(host_folder)), 8) + Text(shell_text::kBytesFree));
+  WriteCommandLine(output, folders + PadLeft(Grouped(HostFreeBytes(host_folder)), 8) +
+                               Text(shell_text::kBytesFree));
 }
 
 // "." and ".." of a folder below a root: the folder and its parent.
@@ -206,9 +199,9 @@ void ListDots(CommandOutput& output, const DosFolder& folder, std::string_view p
   const std::pair<std::string_view, const DosFolder*> dots[] = {{".", &folder}, {"..", &parent}};
   for (const auto& [name, which] : dots) {
     if (!MatchesPattern(pattern, name)) continue;
-    struct stat info {};
-    stat(HostPathOf(*which).c_str(), &info);
-    WriteCommandLine(output, EntryLine(name, FolderField(), info.st_mtime, name));
+    HostStatus status;
+    StatHostPath(HostPathOf(*which), true, &status);
+    WriteCommandLine(output, EntryLine(name, FolderField(), status.changed.seconds, name));
     ++totals.folders;
   }
 }

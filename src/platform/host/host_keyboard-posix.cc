@@ -1,5 +1,3 @@
-#include "platform/keyboard.h"
-
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/host/host_keyboard.h"
 #include "platform/run_end.h"
 
 void DiscardTypeAhead() {

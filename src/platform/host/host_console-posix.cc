@@ -1,0 +1,33 @@
+#include <errno.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include "platform/host/host_console.h"
+#include "platform/host/posix_error.h"
+
+bool HostInputIsTerminal() {
+  return isatty(STDIN_FILENO);
+}
+
+bool HostOutputIsTerminal() {
+  return isatty(STDOUT_FILENO);
+}
+
+bool HostTerminalTakesUtf8() {
+  setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
+}
+
+HostError WriteHostOutput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written == 0) return HostError::kDiskFull;
+    if (written < 0) return LastHostError();
+    bytes.remove_prefix(size_t(written));
+  }
+  return HostError::kNone;
+}

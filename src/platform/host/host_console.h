@@ -1,0 +1,15 @@
+// The process's standard input and output as the host has them.
+#pragma once
+
+#include <string_view>
+
+#include "platform/host/host_error.h"
+
+bool HostInputIsTerminal();
+bool HostOutputIsTerminal();
+// Whether the terminal's character set, as the user's settings name it, is
+// UTF-8; otherwise only ASCII is safe to show.
+bool HostTerminalTakesUtf8();
+// Writes all of `bytes` to standard output; an interruption by a signal
+// does not cut a write short. Returns why the rest was not written.
+HostError WriteHostOutput(std::string_view bytes);

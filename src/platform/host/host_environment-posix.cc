@@ -1,0 +1,25 @@
+#include <pwd.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "platform/host/host_environment.h"
+
+std::optional<std::string> HostEnvironmentValue(const char* name) {
+  if (const char* value = getenv(name)) return std::string(value);
+  return std::nullopt;
+}
+
+std::string HostHomeFolder() {
+  if (const char* home = getenv("HOME"); home && *home) return home;
+  if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) return user->pw_dir;
+  return {};
+}
+
+std::string HostCurrentDirectory() {
+  std::string here;
+  if (char* cwd = getcwd(nullptr, 0)) {
+    here = cwd;
+    free(cwd);
+  }
+  return here;
+}

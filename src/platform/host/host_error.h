@@ -1,0 +1,20 @@
+// What went wrong in a call to the host, in the program's own terms. The
+// host side names the kind; the modules that raise turn it into their
+// run-time error, so both hosts share one table of what becomes which.
+#pragma once
+
+enum class HostError {
+  kNone,
+  kNotFound,      // no such name
+  kNotAFolder,    // a part of the path is no folder
+  kRefused,       // no permission
+  kInUse,         // another program holds it (busy, locked, running)
+  kReadOnlyDisk,  // the disk is write-protected
+  kDiskFull,      // no room, over a quota or a file size limit
+  kNameTooLong,
+  kIsLink,     // a symbolic link where none is followed
+  kNoDevice,   // a socket or a device without its driver
+  kNoHandles,  // no free handle, in the process or the system
+  kExists,     // a new name that is taken
+  kOther,
+};

@@ -1,0 +1,26 @@
+#include <signal.h>
+
+#include "platform/host/host_signals.h"
+#include "platform/run_end.h"
+
+namespace {
+
+void OnInterrupt(int signal_number) {
+  RequestBreak(signal_number);
+}
+
+}  // namespace
+
+void WatchForBreak() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  // Another program's open of a file held for its deletion waits for it,
+  // and kills nothing.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGIO, SIG_IGN);
+}

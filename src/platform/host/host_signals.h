@@ -1,0 +1,8 @@
+// Ctrl+C and the requests to end the process (on POSIX SIGTERM and SIGHUP)
+// as the host delivers them: each becomes a RequestBreak (run_end.h).
+#pragma once
+
+// Installs the handlers; they only set flags. A closed pipe on standard
+// output or a file size limit does not end the process: the failed write
+// ends the run with its report.
+void WatchForBreak();
