@@ -38,7 +38,7 @@ world=$(mktemp -d "${TMPDIR:-/tmp}/datwacht-bench-XXXXXX")
 if [[ ${BENCH_KEEP:-0} == 1 ]]; then
   echo "World kept in $world"
 else
-  trap 'rm -rf "$world"' EXIT
+  trap 'rm -rf "${world:?}"' EXIT
 fi
 mkdir -p "$world/drive_c/START" "$world/drive_e" "$world/prefix/dosdevices" "$world/results"
 ln -s "$world/drive_c" "$world/prefix/dosdevices/c:"

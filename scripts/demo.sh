@@ -21,7 +21,7 @@ fi
 cmake --build "$build" -j "$(nproc)" --target datwacht make_statefiles >/dev/null
 
 world=$(mktemp -d -t datwacht-demo-XXXXXX)
-trap 'rm -rf "$world"' EXIT
+trap 'rm -rf "${world:?}"' EXIT
 mkdir -p "$world/drive_c/START" "$world/drive_e/KAZAA" "$world/prefix/dosdevices"
 ln -s "$world/drive_c" "$world/prefix/dosdevices/c:"
 ln -s "$world/drive_e" "$world/prefix/dosdevices/e:"

@@ -19,5 +19,5 @@ for source in fuzz/*_fuzzer.cc; do
   # A crashing input is kept beside the build, not in the throw-away world.
   "build-fuzz/fuzz/$target" -max_total_time="$seconds" -print_final_stats=0 \
     -artifact_prefix="$PWD/build-fuzz/$target-" "$work" 2>&1 | tail -n 3
-  rm -rf "$work"
+  rm -rf "${work:?}"
 done
