@@ -1,20 +1,13 @@
 #include "platform/files/file_services.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-
 #include <array>
-#include <cstdio>
 #include <exception>
 #include <string_view>
 #include <vector>
 
 #include "platform/dos_world.h"
 #include "platform/files/folder_handle.h"
-#include "platform/files/link_safe_write.h"
+#include "platform/host/host_files.h"
 #include "platform/run_end.h"
 
 namespace {
@@ -23,25 +16,22 @@ enum class Mode { kClosed, kTextRead, kTextWrite, kRandom };
 
 struct OpenFile {
   Mode mode = Mode::kClosed;
-  int fd = -1;  // -1 with kRandom: a missing name, read as empty
-  dev_t device = 0;
-  ino_t inode = 0;
+  HostFile file = HostFile::kNone;  // none with kRandom: a missing name, read as empty
+  uint64_t device = 0;
+  uint64_t inode = 0;
   bool on_device = false;     // a character or block device, or a pipe
   bool through_link = false;  // a random file's name was a symbolic link
   std::string pending;        // lines not yet written out
   std::string input;          // bytes read ahead for ReadLine
   size_t next = 0;            // first unread byte of `input`
   bool input_ended = false;
-  // A random file's length as fstat gave it at the open, which FileLength
+  // A random file's length as its status gave it at the open, which FileLength
   // asks for next: the check costs one status call per file, not two.
   bool length_known = false;
   int64_t length = 0;
 };
 
 constexpr size_t kBufferSize = 64 * 1024;
-// A listed file is only ever read, and an open neither waits nor takes a
-// terminal.
-constexpr int kReadOnly = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 constexpr char kCtrlZ = 26;
 
 std::vector<OpenFile> g_files;
@@ -52,16 +42,17 @@ OpenFile& FileOf(FileNumber file, Mode mode) {
   return g_files[file - 1];
 }
 
-// `known`: what fstat gave for the file already.
-FileNumber Register(OpenFile opened, const struct stat* known = nullptr) {
-  struct stat info {};
+// `known`: the open file's status, taken already.
+FileNumber Register(OpenFile opened, const HostStatus* known = nullptr) {
+  HostStatus info;
   if (known) info = *known;
-  if (opened.fd >= 0 && (known || fstat(opened.fd, &info) == 0)) {
-    opened.device = info.st_dev;
-    opened.inode = info.st_ino;
-    opened.on_device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode);
+  if (opened.file != HostFile::kNone &&
+      (known || StatusOfHostFile(opened.file, &info) == HostError::kNone)) {
+    opened.device = info.device;
+    opened.inode = info.inode;
+    opened.on_device = info.kind == HostKind::kDevice;
     opened.length_known = true;
-    opened.length = int64_t(info.st_size);
+    opened.length = info.size;
   }
   for (size_t i = 0; i < g_files.size(); ++i) {
     if (g_files[i].mode == Mode::kClosed) {
@@ -98,35 +89,42 @@ void RequireCreatableName(const Text& name) {
 // Wine shows a file without any write permission as read-only; DOS refuses to
 // write or delete it, whoever runs the program.
 bool IsReadOnly(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
-         (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  HostStatus status;
+  return StatHostPath(path, true, &status) == HostError::kNone &&
+         status.kind != HostKind::kFolder && status.read_only;
 }
 
-bool IsRefusal(int error) {
-  return error == EACCES || error == EPERM;
+bool IsSymbolicLink(const std::string& path) {
+  HostStatus status;
+  return StatHostPath(path, false, &status) == HostError::kNone && status.kind == HostKind::kLink;
 }
 
-// What Linux has of another program holding a file: a running program's
-// image, a busy device, a lock.
-bool IsSharingConflict(int error) {
-  return error == ETXTBSY || error == EBUSY || error == EAGAIN || error == EWOULDBLOCK;
+bool IsRefusal(HostError error) {
+  return error == HostError::kRefused;
+}
+
+// Another program holding a file: on Linux a running program's image, a
+// busy device, a lock.
+bool IsSharingConflict(HostError error) {
+  return error == HostError::kInUse;
 }
 
 // A refused open or deletion: 70 for a write-protected disk or a sharing
 // conflict, else 75.
-RunTimeErrorNumber RefusalError(int error) {
-  return error == EROFS || IsSharingConflict(error) ? RunTimeErrorNumber::kPermissionDenied
-                                                    : RunTimeErrorNumber::kPathFileAccessError;
+RunTimeErrorNumber RefusalError(HostError error) {
+  return error == HostError::kReadOnlyDisk || IsSharingConflict(error)
+             ? RunTimeErrorNumber::kPermissionDenied
+             : RunTimeErrorNumber::kPathFileAccessError;
 }
 
-bool IsFolderMissing(int error) {
-  return error == ENOENT || error == ENOTDIR;
+bool IsFolderMissing(HostError error) {
+  return error == HostError::kNotFound || error == HostError::kNotAFolder;
 }
 
-RunTimeErrorNumber TransferError(const OpenFile& file, int error) {
-  if (error == ENOSPC || error == EDQUOT || error == EFBIG) return RunTimeErrorNumber::kDiskFull;
-  if (IsSharingConflict(error) || error == EROFS) return RunTimeErrorNumber::kPermissionDenied;
+RunTimeErrorNumber TransferError(const OpenFile& file, HostError error) {
+  if (error == HostError::kDiskFull) return RunTimeErrorNumber::kDiskFull;
+  if (IsSharingConflict(error) || error == HostError::kReadOnlyDisk)
+    return RunTimeErrorNumber::kPermissionDenied;
   return file.on_device ? RunTimeErrorNumber::kDeviceIoError
                         : RunTimeErrorNumber::kPathFileAccessError;
 }
@@ -134,14 +132,15 @@ RunTimeErrorNumber TransferError(const OpenFile& file, int error) {
 void WriteOut(OpenFile& file) {
   std::string_view bytes = file.pending;
   while (!bytes.empty()) {
-    ssize_t written = write(file.fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      int error = written == 0 ? ENOSPC : errno;
+    size_t written = 0;
+    HostError error = WriteHostFile(file.file, bytes, &written);
+    if (error == HostError::kInterrupted) continue;
+    if (error != HostError::kNone || written == 0) {
       file.pending.clear();
-      RaiseRunTimeError(TransferError(file, error));
+      RaiseRunTimeError(
+          TransferError(file, error == HostError::kNone ? HostError::kDiskFull : error));
     }
-    bytes.remove_prefix(size_t(written));
+    bytes.remove_prefix(written);
   }
   file.pending.clear();
 }
@@ -152,15 +151,16 @@ bool FillInput(OpenFile& file) {
   if (file.input_ended) return false;
   file.input.resize(kBufferSize);
   file.next = 0;
-  ssize_t got;
+  size_t got = 0;
+  HostError error;
   do {
-    got = read(file.fd, file.input.data(), kBufferSize);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) {
+    error = ReadHostFile(file.file, file.input.data(), kBufferSize, &got);
+  } while (error == HostError::kInterrupted);
+  if (error != HostError::kNone) {
     file.input.clear();
-    RaiseRunTimeError(TransferError(file, errno));
+    RaiseRunTimeError(TransferError(file, error));
   }
-  file.input.resize(size_t(got));
+  file.input.resize(got);
   if (got == 0) file.input_ended = true;
   return got > 0;
 }
@@ -175,57 +175,26 @@ bool AtEnd(OpenFile& file) {
   return true;
 }
 
-bool IsJudgedFile(const struct stat& info, const FileIdentity& judged) {
-  return judged.inode != 0 && S_ISREG(info.st_mode) && uint64_t(info.st_dev) == judged.device &&
-         uint64_t(info.st_ino) == judged.inode;
+bool IsJudgedFile(const HostStatus& info, const FileIdentity& judged) {
+  return judged.inode != 0 && info.kind == HostKind::kFile && info.device == judged.device &&
+         info.inode == judged.inode;
 }
 
 // A file the program itself still has open.
-void RequireNotHeldHere(const struct stat& info) {
+void RequireNotHeldHere(const HostStatus& info) {
   for (const OpenFile& file : g_files)
-    if (file.mode != Mode::kClosed && file.fd >= 0 && file.device == info.st_dev &&
-        file.inode == info.st_ino)
+    if (file.mode != Mode::kClosed && file.file != HostFile::kNone && file.device == info.device &&
+        file.inode == info.inode)
       RaiseRunTimeError(RunTimeErrorNumber::kFileAlreadyOpen);
 }
 
-// A descriptor given back however the deletion ends; with it goes the lease.
+// A file given back however the deletion ends; with it goes the hold on it.
 struct HeldFile {
-  int fd = -1;
+  HostFile file = HostFile::kNone;
   ~HeldFile() {
-    if (fd >= 0) close(fd);
+    if (file != HostFile::kNone) CloseHostFile(file);
   }
 };
-
-// Whether /proc/locks shows a lock on the file: an flock, POSIX or OFD lock,
-// or a lease, of any process. The line holds "MAJ:MIN:INODE", the device in
-// hex.
-bool IsLockedByAnyone(const struct stat& info) {
-  int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::string table;
-  char chunk[16384];
-  ssize_t got;
-  while ((got = read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
-    if (got > 0) table.append(chunk, size_t(got));
-  close(fd);
-  char wanted[64];
-  std::snprintf(wanted, sizeof wanted, " %02x:%02x:%llu ", major(info.st_dev), minor(info.st_dev),
-                static_cast<unsigned long long>(info.st_ino));
-  return table.find(wanted) != std::string::npos;
-}
-
-// No other program may have the file open or locked while it is deleted: a
-// write lease is granted only while no one else has it open, and keeps
-// others out until the descriptor is closed. Without the right to a lease
-// (not the file's owner) or where the file system has none, the locks are
-// all that can be seen.
-void RequireNoOtherHolder(int fd, const struct stat& info) {
-  if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0) return;
-  int error = errno;
-  if (error == EAGAIN || error == EBUSY || error == EWOULDBLOCK)
-    RaiseRunTimeError(RunTimeErrorNumber::kPermissionDenied);
-  if (IsLockedByAnyone(info)) RaiseRunTimeError(RunTimeErrorNumber::kPermissionDenied);
-}
 
 // A file to be deleted: there, and no folder.
 HostName HostNameToDelete(const Text& name) {
@@ -239,10 +208,9 @@ HostName HostNameToDelete(const Text& name) {
 
 // What an unlink's `result` means; the folder cache learns of a name gone,
 // also of one gone before the unlink came to it (53).
-void NoteUnlinked(const std::string& path, int result) {
-  if (result != 0) {
-    int error = errno;
-    if (error != ENOENT) RaiseRunTimeError(RefusalError(error));
+void NoteUnlinked(const std::string& path, HostError result) {
+  if (result != HostError::kNone) {
+    if (result != HostError::kNotFound) RaiseRunTimeError(RefusalError(result));
     NoteFileDeleted(path);
     RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
   }
@@ -259,9 +227,9 @@ FileNumber OpenTextRead(const Text& name) {
   if (host.is_folder) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   OpenFile opened;
   opened.mode = Mode::kTextRead;
-  opened.fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (opened.fd < 0) {
-    int error = errno;
+  HostError error =
+      OpenHostFileToRead(HostFolder::kNone, host.path.c_str(), HostReadOpen::kPlain, &opened.file);
+  if (error != HostError::kNone) {
     RaiseRunTimeError(IsRefusal(error) || IsSharingConflict(error)
                           ? RefusalError(error)
                           : RunTimeErrorNumber::kFileNotFound);
@@ -279,19 +247,18 @@ FileNumber OpenTextWrite(const Text& name) {
     RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   OpenFile opened;
   opened.mode = Mode::kTextWrite;
-  WriteOpening opening = OpenToWrite(host.path, false);
-  opened.fd = opening.fd;
-  if (opened.fd < 0) {
-    int error = errno;
-    if (IsRefusal(error) || IsSharingConflict(error) || error == EROFS)
+  bool replaced_link = false;
+  HostError error = OpenHostFileToWrite(host.path, false, &opened.file, &replaced_link);
+  if (error != HostError::kNone) {
+    if (IsRefusal(error) || IsSharingConflict(error) || error == HostError::kReadOnlyDisk)
       RaiseRunTimeError(RefusalError(error));
     if (IsFolderMissing(error)) RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
-    if (error == ENAMETOOLONG) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
+    if (error == HostError::kNameTooLong) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
     // No room for the entry, no free handle, anything else.
     RaiseRunTimeError(RunTimeErrorNumber::kTooManyFiles);
   }
-  if (opening.replaced_link) NoteFileDeleted(host.path);
-  if (!host.exists || opening.replaced_link) NoteFileCreated(host.path);
+  if (replaced_link) NoteFileDeleted(host.path);
+  if (!host.exists || replaced_link) NoteFileCreated(host.path);
   return Register(std::move(opened));
 }
 
@@ -301,7 +268,7 @@ FileNumber OpenRandom(const Text& name) {
   HostName host = ResolveFileName(name);
   OpenFile opened;
   opened.mode = Mode::kRandom;
-  struct stat info {};
+  HostStatus info;
   if (host.exists) {
     if (host.is_folder) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
     // A device, pipe or socket is never opened, as that may wait or change
@@ -310,37 +277,41 @@ FileNumber OpenRandom(const Text& name) {
     // refused, saving a look per file; anything else is looked at first.
     bool look = !host.is_plain_file;
     if (host.is_plain_file) {
-      opened.fd = OpenListedFile(host.path, kReadOnly | O_NOFOLLOW);
+      HostError error = OpenListedFile(host.path, HostReadOpen::kNoWaitNoLink, &opened.file);
       // A link or a socket by now.
-      look = opened.fd < 0 && (errno == ELOOP || errno == ENXIO);
-      if (opened.fd < 0 && !look && errno != ENOENT) RaiseRunTimeError(RefusalError(errno));
+      look = error == HostError::kIsLink || error == HostError::kNoDevice;
+      if (error != HostError::kNone && !look && error != HostError::kNotFound)
+        RaiseRunTimeError(RefusalError(error));
     }
     if (look) {
-      int looked = StatListedFile(host.path, &info, AT_SYMLINK_NOFOLLOW);
-      opened.through_link = looked == 0 && S_ISLNK(info.st_mode);
-      if (opened.through_link) looked = StatListedFile(host.path, &info, 0);
-      if (looked != 0) {
-        if (errno != ENOENT) RaiseRunTimeError(RefusalError(errno));
-      } else if (S_ISREG(info.st_mode)) {
-        opened.fd = OpenListedFile(host.path, kReadOnly);
-        if (opened.fd < 0 && errno != ENOENT) RaiseRunTimeError(RefusalError(errno));
+      HostError looked = StatListedFile(host.path, false, &info);
+      opened.through_link = looked == HostError::kNone && info.kind == HostKind::kLink;
+      if (opened.through_link) looked = StatListedFile(host.path, true, &info);
+      if (looked != HostError::kNone) {
+        if (looked != HostError::kNotFound) RaiseRunTimeError(RefusalError(looked));
+      } else if (info.kind == HostKind::kFile) {
+        HostError error = OpenListedFile(host.path, HostReadOpen::kNoWait, &opened.file);
+        if (error != HostError::kNone && error != HostError::kNotFound)
+          RaiseRunTimeError(RefusalError(error));
       }
     }
     // Swapped for something else since the look at it.
-    if (opened.fd >= 0 && (fstat(opened.fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-      close(opened.fd);
-      opened.fd = -1;
+    if (opened.file != HostFile::kNone &&
+        (StatusOfHostFile(opened.file, &info) != HostError::kNone ||
+         info.kind != HostKind::kFile)) {
+      CloseHostFile(opened.file);
+      opened.file = HostFile::kNone;
     }
   }
-  const struct stat* known = opened.fd >= 0 ? &info : nullptr;
+  const HostStatus* known = opened.file != HostFile::kNone ? &info : nullptr;
   return Register(std::move(opened), known);
 }
 
 FileIdentity IdentityOf(FileNumber number) {
   if (number < 1 || size_t(number) > g_files.size()) return {};
   const OpenFile& file = g_files[number - 1];
-  if (file.mode == Mode::kClosed || file.fd < 0) return {};
-  return {uint64_t(file.device), uint64_t(file.inode), file.through_link};
+  if (file.mode == Mode::kClosed || file.file == HostFile::kNone) return {};
+  return {file.device, file.inode, file.through_link};
 }
 
 Text ReadLine(FileNumber number) {
@@ -381,25 +352,28 @@ bool AtEndOfData(FileNumber number) {
 int64_t FileLength(FileNumber number) {
   BreakCheck();
   OpenFile& file = FileOf(number, Mode::kRandom);
-  if (file.fd < 0) return 0;
+  if (file.file == HostFile::kNone) return 0;
   if (file.length_known) return file.length;
-  struct stat info {};
-  if (fstat(file.fd, &info) != 0) RaiseRunTimeError(TransferError(file, errno));
-  return int64_t(info.st_size);
+  HostStatus info;
+  HostError error = StatusOfHostFile(file.file, &info);
+  if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
+  return info.size;
 }
 
 Text ReadBlock(FileNumber number, int64_t position, size_t count) {
   BreakCheck();
   OpenFile& file = FileOf(number, Mode::kRandom);
   Text block(count, '\0');
-  if (file.fd < 0 || position < 1) return block;
+  if (file.file == HostFile::kNone || position < 1) return block;
   size_t done = 0;
   while (done < count) {
-    ssize_t got = pread(file.fd, block.data() + done, count - done, off_t(position - 1 + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) RaiseRunTimeError(TransferError(file, errno));
+    size_t got = 0;
+    HostError error = ReadHostFileAt(file.file, position - 1 + int64_t(done), block.data() + done,
+                                     count - done, &got);
+    if (error == HostError::kInterrupted) continue;
+    if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
     if (got == 0) break;  // the rest lies past the end and stays zero
-    done += size_t(got);
+    done += got;
   }
   return block;
 }
@@ -425,14 +399,16 @@ void CloseFile(FileNumber number) {
   if (file.mode == Mode::kClosed) return;
   OpenFile closing = std::move(file);
   file = OpenFile();
-  if (closing.fd < 0) return;
+  if (closing.file == HostFile::kNone) return;
   try {
     if (!closing.pending.empty()) WriteOut(closing);
   } catch (...) {
-    close(closing.fd);
+    CloseHostFile(closing.file);
     throw;
   }
-  if (close(closing.fd) != 0 && errno != EINTR) RaiseRunTimeError(TransferError(closing, errno));
+  HostError error = CloseHostFile(closing.file);
+  if (error != HostError::kNone && error != HostError::kInterrupted)
+    RaiseRunTimeError(TransferError(closing, error));
 }
 
 void CloseAllFiles() {
@@ -451,11 +427,11 @@ void CloseAllFiles() {
 
 void DeleteFile(const Text& name) {
   const HostName host = HostNameToDelete(name);
-  struct stat info {};
-  if (stat(host.path.c_str(), &info) == 0) RequireNotHeldHere(info);
+  HostStatus info;
+  if (StatHostPath(host.path, true, &info) == HostError::kNone) RequireNotHeldHere(info);
   // Linux would let root, or anyone who may write the folder, delete it.
   if (IsReadOnly(host.path)) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
-  NoteUnlinked(host.path, unlink(host.path.c_str()));
+  NoteUnlinked(host.path, DeleteHostName(HostFolder::kNone, host.path.c_str()));
 }
 
 void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
@@ -463,28 +439,30 @@ void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
   // A look first: a name that is now a link, a pipe or a device is never
   // opened. A name that was a link when it was read still leads to the file
   // read, and only the link goes, as Wine deletes it.
-  struct stat info {};
-  int looked = StatListedFile(host.path, &info, AT_SYMLINK_NOFOLLOW);
-  const bool link = looked == 0 && S_ISLNK(info.st_mode);
-  if (looked == 0 && link != judged.through_link)
+  HostStatus info;
+  HostError looked = StatListedFile(host.path, false, &info);
+  const bool link = looked == HostError::kNone && info.kind == HostKind::kLink;
+  if (looked == HostError::kNone && link != judged.through_link)
     RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  if (link) looked = StatListedFile(host.path, &info, 0);
-  if (looked != 0)
-    RaiseRunTimeError(IsFolderMissing(errno) ? RunTimeErrorNumber::kFileNotFound
-                                             : RefusalError(errno));
+  if (link) looked = StatListedFile(host.path, true, &info);
+  if (looked != HostError::kNone)
+    RaiseRunTimeError(IsFolderMissing(looked) ? RunTimeErrorNumber::kFileNotFound
+                                              : RefusalError(looked));
   if (!IsJudgedFile(info, judged)) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
   RequireNotHeldHere(info);
-  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-    RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
-  HeldFile held{OpenListedFile(host.path, kReadOnly | (link ? 0 : O_NOFOLLOW))};
-  if (held.fd < 0) {
-    // ELOOP: a link by now.
-    int error = errno;
-    RaiseRunTimeError(IsFolderMissing(error) || error == ELOOP ? RunTimeErrorNumber::kFileNotFound
-                                                               : RefusalError(error));
-  }
-  if (fstat(held.fd, &info) != 0 || !IsJudgedFile(info, judged))
+  if (info.read_only) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  HeldFile held;
+  HostError error = OpenListedFile(
+      host.path, link ? HostReadOpen::kNoWait : HostReadOpen::kNoWaitNoLink, &held.file);
+  // kIsLink: a link by now.
+  if (error != HostError::kNone)
+    RaiseRunTimeError(IsFolderMissing(error) || error == HostError::kIsLink
+                          ? RunTimeErrorNumber::kFileNotFound
+                          : RefusalError(error));
+  if (StatusOfHostFile(held.file, &info) != HostError::kNone || !IsJudgedFile(info, judged))
     RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  RequireNoOtherHolder(held.fd, info);
-  NoteUnlinked(host.path, UnlinkListedFile(host.path));
+  // No other program may have the file open or locked while it is deleted.
+  if (HostFileHeldElsewhere(held.file, info))
+    RaiseRunTimeError(RunTimeErrorNumber::kPermissionDenied);
+  NoteUnlinked(host.path, DeleteListedFile(host.path));
 }

@@ -29,12 +29,14 @@ class FolderHandleTest : public testing::Test {
 
   // What OpenListedFile reads of x.txt, or "-" when it opens nothing.
   std::string ReadX() {
-    int fd = OpenListedFile(folder_ + "/x.txt", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "-";
+    HostFile file = HostFile::kNone;
+    if (OpenListedFile(folder_ + "/x.txt", HostReadOpen::kPlain, &file) != HostError::kNone)
+      return "-";
     char bytes[16];
-    ssize_t got = read(fd, bytes, sizeof bytes);
-    close(fd);
-    return std::string(bytes, got > 0 ? size_t(got) : 0);
+    size_t got = 0;
+    ReadHostFile(file, bytes, sizeof bytes, &got);
+    CloseHostFile(file);
+    return std::string(bytes, got);
   }
 
   // The folder made anew under its name, with an x.txt of its own; the old
@@ -50,8 +52,8 @@ class FolderHandleTest : public testing::Test {
 
 TEST_F(FolderHandleTest, OneHandleServesTheFolderUntilItIsReadAgain) {
   bool opened_now = false;
-  int handle = FolderHandle(folder_, &opened_now);
-  ASSERT_GE(handle, 0);
+  HostFolder handle = FolderHandle(folder_, &opened_now);
+  ASSERT_NE(handle, HostFolder::kNone);
   EXPECT_TRUE(opened_now);
   EXPECT_EQ(ReadX(), "old");
   EXPECT_EQ(FolderHandle(folder_, &opened_now), handle);
@@ -71,7 +73,7 @@ TEST_F(FolderHandleTest, ANewDosWorldTakesANewHandle) {
 }
 
 // With one free handle left, the folder's handle would take it from the
-// file: the file is opened by its path instead.
+// file: the file is opened by its path instead, and the open succeeds.
 TEST_F(FolderHandleTest, TheLastFreeHandleGoesToTheFile) {
   int next = open("/dev/null", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(next, 0);
@@ -81,10 +83,11 @@ TEST_F(FolderHandleTest, TheLastFreeHandleGoesToTheFile) {
   rlimit tight = saved;
   tight.rlim_cur = rlim_t(next + 1);
   setrlimit(RLIMIT_NOFILE, &tight);
-  int fd = OpenListedFile(folder_ + "/x.txt", O_RDONLY | O_CLOEXEC);
+  HostFile file = HostFile::kNone;
+  HostError error = OpenListedFile(folder_ + "/x.txt", HostReadOpen::kPlain, &file);
   setrlimit(RLIMIT_NOFILE, &saved);
-  if (fd >= 0) close(fd);
-  EXPECT_EQ(fd, next);
+  if (file != HostFile::kNone) CloseHostFile(file);
+  EXPECT_EQ(error, HostError::kNone);
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ HostError HostErrorOf(int error) {
       return HostError::kNoHandles;
     case EEXIST:
       return HostError::kExists;
+    case EINTR:
+      return HostError::kInterrupted;
     default:
       // EWOULDBLOCK is EAGAIN on Linux, but not everywhere.
       return error == EWOULDBLOCK ? HostError::kInUse : HostError::kOther;

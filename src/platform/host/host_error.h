@@ -12,9 +12,10 @@ enum class HostError {
   kReadOnlyDisk,  // the disk is write-protected
   kDiskFull,      // no room, over a quota or a file size limit
   kNameTooLong,
-  kIsLink,     // a symbolic link where none is followed
-  kNoDevice,   // a socket or a device without its driver
-  kNoHandles,  // no free handle, in the process or the system
-  kExists,     // a new name that is taken
+  kIsLink,       // a symbolic link where none is followed
+  kNoDevice,     // a socket or a device without its driver
+  kNoHandles,    // no free handle, in the process or the system
+  kExists,       // a new name that is taken
+  kInterrupted,  // a signal cut the call short; it may be made again
   kOther,
 };

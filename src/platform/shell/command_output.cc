@@ -1,12 +1,8 @@
 #include "platform/shell/command_output.h"
 
-#include <errno.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/console.h"
 #include "platform/dos_world.h"
-#include "platform/files/link_safe_write.h"
+#include "platform/host/host_files.h"
 
 namespace {
 
@@ -15,27 +11,33 @@ constexpr size_t kBufferSize = 64 * 1024;
 void WritePending(CommandOutput& output) {
   std::string_view bytes = output.pending;
   while (!bytes.empty() && !output.failed) {
-    ssize_t written = write(output.fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
+    size_t written = 0;
+    HostError error = WriteHostFile(output.file, bytes, &written);
+    if (error == HostError::kInterrupted) continue;
     // The outcome of a command is never examined: what cannot be written
     // is dropped.
-    if (written <= 0) output.failed = true;
-    if (written > 0) bytes.remove_prefix(size_t(written));
+    if (written == 0) output.failed = true;
+    bytes.remove_prefix(written);
   }
   output.pending.clear();
 }
 
 bool IsReadOnly(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  HostStatus status;
+  return StatHostPath(path, true, &status) == HostError::kNone && status.read_only;
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  HostStatus status;
+  return StatHostPath(path, false, &status) == HostError::kNone && status.kind == HostKind::kLink;
 }
 
 }  // namespace
 
 CommandOutput::~CommandOutput() {
-  if (fd < 0) return;
+  if (file == HostFile::kNone) return;
   WritePending(*this);
-  close(fd);
+  CloseHostFile(file);
 }
 
 bool NamesNullDevice(std::string_view name) {
@@ -60,12 +62,13 @@ bool RedirectCommandOutput(CommandOutput& output, const Text& name, bool append)
   std::string path = HostPathOf(located.folder, located.host_name);
   // A link is replaced by a fresh file, whatever it points to.
   if (found && (located.is_folder || IsReadOnly(path)) && !IsSymbolicLink(path)) return false;
-  WriteOpening opening = OpenToWrite(path, append);
-  if (opening.fd < 0) return false;
-  if (opening.replaced_link) NoteFileDeleted(path);
-  if (!found || opening.replaced_link) NoteFileCreated(path);
+  HostFile file = HostFile::kNone;
+  bool replaced_link = false;
+  if (OpenHostFileToWrite(path, append, &file, &replaced_link) != HostError::kNone) return false;
+  if (replaced_link) NoteFileDeleted(path);
+  if (!found || replaced_link) NoteFileCreated(path);
   output.target = CommandOutput::Target::kFile;
-  output.fd = opening.fd;
+  output.file = file;
   return true;
 }
 

@@ -6,11 +6,12 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "platform/host/host_files.h"
 
 struct CommandOutput {
   enum class Target { kScreen, kFile, kNowhere };
   Target target = Target::kScreen;
-  int fd = -1;
+  HostFile file = HostFile::kNone;
   std::string pending;
   bool failed = false;  // a write failed; the rest goes nowhere
 

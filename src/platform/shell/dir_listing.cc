@@ -1,9 +1,5 @@
 #include "platform/shell/dir_listing.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
@@ -13,6 +9,7 @@
 #include "platform/files/folder_handle.h"
 #include "platform/folder_cache.h"
 #include "platform/host/host_clock.h"
+#include "platform/host/host_files.h"
 #include "platform/host/host_folders.h"
 #include "platform/name_forms.h"
 #include "platform/run_end.h"
@@ -139,12 +136,15 @@ void BuildFileField(Text& field, int64_t size) {
 namespace {
 
 std::string FirstLineOf(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
+  HostFile file = HostFile::kNone;
+  if (OpenHostFileToRead(HostFolder::kNone, path.c_str(), HostReadOpen::kPlain, &file) !=
+      HostError::kNone)
+    return {};
   char buffer[256];
-  ssize_t got = read(fd, buffer, sizeof buffer);
-  close(fd);
-  std::string text(buffer, got > 0 ? size_t(got) : 0);
+  size_t got = 0;
+  ReadHostFile(file, buffer, sizeof buffer, &got);
+  CloseHostFile(file);
+  std::string text(buffer, got);
   text = text.substr(0, text.find_first_of("\r\n"));
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -288,7 +288,7 @@ void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
   // handle is taken after the reading, which may have found the folder made
   // anew. The files the run then opens from the folder share it.
   bool opened_now = false;
-  int folder_fd = FolderHandle(host, &opened_now);
+  HostFolder held = FolderHandle(host, &opened_now);
   std::string name;
   const Text folder_field = FolderField();
   Text size_field;
@@ -300,19 +300,21 @@ void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
     if (!MatchesPattern(pattern, entry.short_name) && !MatchesPattern(pattern, entry.long_name))
       continue;
     name = entry.host_name;
-    struct stat info {};
-    if (folder_fd < 0 || (fstatat(folder_fd, name.c_str(), &info, 0) != 0 &&
-                          fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0))
+    HostStatus info;
+    if (held == HostFolder::kNone ||
+        (StatHostName(held, name.c_str(), true, &info) != HostError::kNone &&
+         StatHostName(held, name.c_str(), false, &info) != HostError::kNone))
       continue;
-    if (S_ISDIR(info.st_mode)) {
-      BuildEntryLine(line, entry.short_name, folder_field, times.Of(info.st_mtime),
+    if (info.kind == HostKind::kFolder) {
+      BuildEntryLine(line, entry.short_name, folder_field, times.Of(info.changed.seconds),
                      entry.long_name);
       ++totals.folders;
     } else {
-      BuildFileField(size_field, info.st_size);
-      BuildEntryLine(line, entry.short_name, size_field, times.Of(info.st_mtime), entry.long_name);
+      BuildFileField(size_field, info.size);
+      BuildEntryLine(line, entry.short_name, size_field, times.Of(info.changed.seconds),
+                     entry.long_name);
       ++totals.files;
-      totals.bytes += info.st_size;
+      totals.bytes += info.size;
     }
     WriteCommandLine(output, line);
   }

@@ -1,0 +1,60 @@
+// Files on the host: opened, read, written, closed and deleted, by a host
+// path or by a name inside a folder held open, and whether another program
+// holds one. Paths and names are the host's own bytes, as in host_folders.h.
+// A call that a signal cut short gives kInterrupted and may be made again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/host/host_error.h"
+#include "platform/host/host_folders.h"
+
+// An open file; only the host side knows what stands behind the number.
+enum class HostFile : intptr_t { kNone = -1 };
+// A folder held open, so that its files are reached by name without the
+// host walking the folder's whole path again. With kNone, a name is a path.
+enum class HostFolder : intptr_t { kNone = -1 };
+
+// kNone when the folder cannot be held.
+HostFolder OpenHostFolder(const std::string& path);
+void CloseHostFolder(HostFolder folder);
+
+enum class HostReadOpen : uint8_t {
+  kPlain,        // as any reader opens a file: a pipe may wait for its writer
+  kNoWait,       // never waits and never takes a terminal
+  kNoWaitNoLink  // as kNoWait, and a symbolic link at the name gives kIsLink
+};
+// Opens `name` in `folder` for reading; `file` stays kNone on a failure.
+HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen how, HostFile* file);
+
+// Opens `path` for writing: a file is emptied, or with `append` written at
+// its end; a missing one is made. A symbolic link at the end of the path
+// (to a file, a folder or nothing) is removed and a new file made in its
+// place, so that a stranger's link never has the program write elsewhere;
+// `replaced_link` says so.
+HostError OpenHostFileToWrite(const std::string& path, bool append, HostFile* file,
+                              bool* replaced_link);
+
+// `got` 0: the end of the file.
+HostError ReadHostFile(HostFile file, char* bytes, size_t count, size_t* got);
+// As ReadHostFile from `offset` (counted from 0), leaving no position behind.
+HostError ReadHostFileAt(HostFile file, int64_t offset, char* bytes, size_t count, size_t* got);
+// Some of `bytes`, perhaps not all; `written` 0 means no room.
+HostError WriteHostFile(HostFile file, std::string_view bytes, size_t* written);
+// The file is closed also when an error is given.
+HostError CloseHostFile(HostFile file);
+
+HostError StatusOfHostFile(HostFile file, HostStatus* status);
+// The status of `name` in `folder`, of a link itself where `follow_link` is
+// false.
+HostError StatHostName(HostFolder folder, const char* name, bool follow_link, HostStatus* status);
+// Deletes the file `name` in `folder`; a link goes, not what it points to.
+HostError DeleteHostName(HostFolder folder, const char* name);
+
+// Whether another program has `file` open or locked; `status` is the open
+// file's. Where the answer is no, the others are kept out until the file is
+// closed, as far as the host can.
+bool HostFileHeldElsewhere(HostFile file, const HostStatus& status);
