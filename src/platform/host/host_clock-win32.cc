@@ -27,11 +27,8 @@ HostLocalTime HostLocalTimeOf(int64_t seconds) {
   FILETIME file_time = FileTimeOf(seconds);
   SYSTEMTIME utc{}, local{};
   if (!FileTimeToSystemTime(&file_time, &utc)) return {};
-  // The zone's rules of that year, as localtime_r applies them on POSIX.
-  DYNAMIC_TIME_ZONE_INFORMATION zone{};
-  if (GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID ||
-      !SystemTimeToTzSpecificLocalTimeEx(&zone, &utc, &local)) {
-    if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) local = utc;
-  }
+  // The zone's rules of today; SystemTimeToTzSpecificLocalTimeEx would
+  // take those of that year, but Wine has no such function.
+  if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) local = utc;
   return FromSystemTime(local);
 }

@@ -135,15 +135,18 @@ bool MakeHostFolder(const std::string& path) {
 
 // Without the right to make links (an administrator, or developer mode on
 // Windows 10 and later) this fails; a Windows before 10 refuses the
-// unprivileged flag, and is asked again without it.
+// unprivileged flag, and is asked again without it. Wine 8 reports success
+// and makes nothing, so the link is looked for afterwards.
 bool MakeHostLink(const std::string& target, const std::string& link) {
   DWORD flags = IsHostFolder(target) ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
   std::wstring wide_target = WideOf(target), wide_link = WideOf(link);
-  if (CreateSymbolicLinkW(wide_link.c_str(), wide_target.c_str(),
-                          flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
-    return true;
-  return GetLastError() == ERROR_INVALID_PARAMETER &&
-         CreateSymbolicLinkW(wide_link.c_str(), wide_target.c_str(), flags);
+  bool made = CreateSymbolicLinkW(wide_link.c_str(), wide_target.c_str(),
+                                  flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
+              (GetLastError() == ERROR_INVALID_PARAMETER &&
+               CreateSymbolicLinkW(wide_link.c_str(), wide_target.c_str(), flags));
+  HostStatus status;
+  return made && StatHostPath(link, false, &status) == HostError::kNone &&
+         status.kind == HostKind::kLink;
 }
 
 // A symbolic link or a junction; the name it shows is the one written when
