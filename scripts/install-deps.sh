@@ -4,6 +4,8 @@
 #   test   also the tests: libgtest-dev (GoogleTest)
 #   ci     also the fuzzers: clang and its fuzzer runtime, libclang-rt-dev;
 #          and clang-format for the style check
+#   windows  the build set, the cross compiler for Windows, Wine to run
+#          its tests, and GoogleTest's sources to build for it
 # Nothing is installed when everything is there. As root it runs apt-get,
 # otherwise sudo; when neither can work it prints the command to run and
 # stops with status 1.
@@ -11,9 +13,9 @@ set -euo pipefail
 
 set_name=${1:-build}
 case $set_name in
-  build | test | ci) ;;
+  build | test | ci | windows) ;;
   *)
-    echo "install-deps.sh: unknown set '$set_name' (build, test or ci)" >&2
+    echo "install-deps.sh: unknown set '$set_name' (build, test, ci or windows)" >&2
     exit 2
     ;;
 esac
@@ -30,13 +32,19 @@ has_file() { compgen -G "$1" >/dev/null; }
 want cmake command -v cmake
 want make command -v make
 want g++ command -v g++
-if [ "$set_name" != build ]; then
+if [ "$set_name" = test ] || [ "$set_name" = ci ]; then
   want libgtest-dev has_file /usr/include/gtest/gtest.h
 fi
 if [ "$set_name" = ci ]; then
   want clang command -v clang++
   want libclang-rt-dev has_file '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a'
   want clang-format command -v clang-format
+fi
+if [ "$set_name" = windows ]; then
+  want g++-mingw-w64-x86-64-posix command -v x86_64-w64-mingw32-g++-posix
+  # Debian's wine64 lives outside PATH.
+  want wine64 has_file /usr/lib/wine/wine64
+  want googletest has_file /usr/src/googletest/CMakeLists.txt
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -10,6 +10,7 @@
 #include "platform/drive_map.h"
 #include "platform/folder_cache.h"
 #include "platform/host/host_environment.h"
+#include "platform/host/host_folders.h"
 #include "platform/name_forms.h"
 #include "platform/run_end.h"
 
@@ -294,10 +295,7 @@ bool SubstituteDrive(int drive, const DosFolder& target) {
   EnsureStarted();
   if (!IsDrive(target.drive)) return false;
   std::string host = HostPathOf(target);
-  if (char* resolved = realpath(host.c_str(), nullptr)) {
-    host = resolved;
-    free(resolved);
-  }
+  if (std::optional<std::string> resolved = CanonicalHostPath(host)) host = *resolved;
   // No generation step: a new letter changes no name found before.
   if (!AddDrive(g_world.map, drive, host)) return false;
   g_world.folders[drive] = DosFolder{drive, {}};

@@ -1,7 +1,5 @@
 #include "statefile/trailer_reader.h"
 
-#include <string.h>
-
 #include <algorithm>
 #include <string_view>
 
@@ -41,9 +39,9 @@ int64_t ScanForMarker(const Tail& tail) {
   const int64_t lowest = std::max<int64_t>(1, length - (kScanLimit - 1));
   const char* bytes = tail.bytes.data();
   for (int64_t p = length - 3; p >= lowest; --p) {
-    const void* found = memrchr(bytes, 0xFF, size_t(p - tail.first + 1));
-    if (!found) break;
-    p = tail.first + (static_cast<const char*>(found) - bytes);
+    size_t found = std::string_view(bytes, size_t(p - tail.first + 1)).rfind('\xFF');
+    if (found == std::string_view::npos) break;
+    p = tail.first + int64_t(found);
     if (p < lowest) break;
     const char* at = bytes + (p - tail.first);
     if (at[1] == '\xFF' && at[2] == '\xFF' && at[3] == '\xFF' && tail.At(p + kColonOffset) == ':')

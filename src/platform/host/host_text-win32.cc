@@ -1,0 +1,49 @@
+#include <climits>
+
+#include "platform/host/win32_text.h"
+
+namespace {
+
+// The FILETIME of 1970-01-01 00:00 UTC.
+constexpr int64_t kUnixEpochTicks = 116444736000000000;
+constexpr int64_t kTicksPerSecond = 10000000;
+
+}  // namespace
+
+std::wstring WideOf(std::string_view utf8) {
+  if (utf8.empty() || utf8.size() > size_t(INT_MAX)) return {};
+  int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+  std::wstring wide(size_t(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), size);
+  return wide;
+}
+
+std::string Utf8Of(std::wstring_view wide) {
+  if (wide.empty() || wide.size() > size_t(INT_MAX)) return {};
+  int size =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(size_t(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), size, nullptr,
+                      nullptr);
+  return utf8;
+}
+
+HostTime HostTimeOf(const FILETIME& time) {
+  int64_t ticks =
+      int64_t((uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime) - kUnixEpochTicks;
+  int64_t seconds = ticks / kTicksPerSecond;
+  int64_t rest = ticks % kTicksPerSecond;
+  if (rest < 0) {
+    rest += kTicksPerSecond;
+    --seconds;
+  }
+  return {seconds, rest * 100};
+}
+
+FILETIME FileTimeOf(int64_t seconds) {
+  // Before 1601 there is no FILETIME; the program never asks for one.
+  int64_t ticks = seconds > -kUnixEpochTicks / kTicksPerSecond
+                      ? seconds * kTicksPerSecond + kUnixEpochTicks
+                      : 0;
+  return {DWORD(uint64_t(ticks) & 0xFFFFFFFF), DWORD(uint64_t(ticks) >> 32)};
+}

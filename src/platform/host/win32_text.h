@@ -1,0 +1,17 @@
+// For the Win32 side only: host names are UTF-16 at the Win32 calls and
+// UTF-8 in the program's strings; file times count 100 ns since 1601.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/host/host_clock.h"
+#include "platform/host/win32_error.h"
+
+// A byte that is no UTF-8 becomes U+FFFD, and so does a lone surrogate in a
+// name on the way back: such a name cannot be opened again by its bytes.
+std::wstring WideOf(std::string_view utf8);
+std::string Utf8Of(std::wstring_view wide);
+
+HostTime HostTimeOf(const FILETIME& time);
+FILETIME FileTimeOf(int64_t seconds);
