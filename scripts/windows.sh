@@ -33,5 +33,5 @@ for test in build-windows/*_tests.exe; do
   "$wine" "$test" --gtest_brief=1 --gtest_output="xml:$(winepath_of "$report")" || status=1
   [ -s "$report" ] || { echo "${test#build-windows/} gave no report" >&2; status=1; }
 done
-echo "Not built for Windows yet: datwacht.exe and the tests beside the modules, since the file services and the dir listing still call POSIX."
+echo "Not built for Windows yet: datwacht.exe and the tests beside the modules, since the file services have no Win32 side (host_files-win32.cc) yet."
 exit $status
