@@ -1,6 +1,8 @@
 #include "statefile/trailer_reader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/files/file_services.h"
@@ -34,12 +36,30 @@ struct Tail {
 // whose four bytes lie in the file and whose drive colon follows; without
 // one it stops on the position below them, or at the first. Only bytes FF
 // can begin a marker, so it jumps from one to the next.
+// Where the last FF byte of the first `size` bytes is, or npos. Most bytes
+// of a window are no FF, so eight are passed over at a time: a word holds an
+// FF where its inverse holds a zero byte.
+size_t LastMarkerByte(const char* bytes, size_t size) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  size_t end = size;
+  for (; end >= 8; end -= 8) {
+    uint64_t inverse;
+    std::memcpy(&inverse, bytes + end - 8, 8);
+    inverse = ~inverse;
+    if ((inverse - kOnes) & ~inverse & kHighBits) break;
+  }
+  while (end > 0)
+    if (bytes[--end] == '\xFF') return end;
+  return std::string_view::npos;
+}
+
 int64_t ScanForMarker(const Tail& tail) {
   const int64_t length = tail.length;
   const int64_t lowest = std::max<int64_t>(1, length - (kScanLimit - 1));
   const char* bytes = tail.bytes.data();
   for (int64_t p = length - 3; p >= lowest; --p) {
-    size_t found = std::string_view(bytes, size_t(p - tail.first + 1)).rfind('\xFF');
+    size_t found = LastMarkerByte(bytes, size_t(p - tail.first + 1));
     if (found == std::string_view::npos) break;
     p = tail.first + int64_t(found);
     if (p < lowest) break;
