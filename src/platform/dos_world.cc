@@ -26,6 +26,8 @@ struct World {
   int current = 2;
   std::array<DosFolder, 26> folders;
   bool comspec_built_in = true;
+  // Drives taken away: a name found on one may now be on another folder.
+  uint64_t drives_removed = 0;
 };
 
 World g_world;
@@ -39,12 +41,14 @@ bool IsSeparator(char c) {
 }
 
 // Only an interpreter in this process shares the current drive and
-// directory with the program; COMSPEC may name no other.
+// directory with the program; COMSPEC may name no other, apart from the
+// host's own, which this one stands in for.
 bool NamesBuiltInInterpreter(const std::optional<std::string>& comspec) {
   if (!comspec || comspec->empty()) return true;
   std::string_view path = *comspec;
   size_t cut = path.find_last_of("\\/:");
-  return UpperCase(cut == std::string_view::npos ? path : path.substr(cut + 1)) == "COMMAND.COM";
+  std::string_view file_name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  return UpperCase(file_name) == "COMMAND.COM" || IsHostInterpreterName(file_name);
 }
 
 // Whether a name starts with a drive letter and its colon.
@@ -190,7 +194,7 @@ DosName LocateDosName(const Text& name) {
 }
 
 uint64_t DosWorldGeneration() {
-  return FolderCacheGeneration();
+  return FolderCacheGeneration() + g_world.drives_removed;
 }
 
 int DriveOfName(std::string_view name) {
@@ -249,16 +253,15 @@ DosFolder FolderOf(const DosName& name) {
 }
 
 void NoteFileCreated(const std::string& host_path) {
-  size_t slash = host_path.rfind('/');
-  if (slash == std::string::npos) return;
-  NoteFolderEntryAdded(slash == 0 ? "/" : host_path.substr(0, slash), host_path.substr(slash + 1));
+  HostPathParts parts = SplitHostPath(host_path);
+  if (parts.folder.empty()) return;
+  NoteFolderEntryAdded(std::string(parts.folder), parts.name);
 }
 
 void NoteFileDeleted(const std::string& host_path) {
-  size_t slash = host_path.rfind('/');
-  if (slash == std::string::npos) return;
-  NoteFolderEntryRemoved(slash == 0 ? "/" : host_path.substr(0, slash),
-                         host_path.substr(slash + 1));
+  HostPathParts parts = SplitHostPath(host_path);
+  if (parts.folder.empty()) return;
+  NoteFolderEntryRemoved(std::string(parts.folder), parts.name);
 }
 
 int CurrentDrive() {
@@ -299,6 +302,14 @@ bool SubstituteDrive(int drive, const DosFolder& target) {
   // No generation step: a new letter changes no name found before.
   if (!AddDrive(g_world.map, drive, host)) return false;
   g_world.folders[drive] = DosFolder{drive, {}};
+  return true;
+}
+
+bool CancelNetworkConnection(int drive) {
+  EnsureStarted();
+  if (!CancelNetworkDrive(g_world.map, drive)) return false;
+  g_world.folders[drive] = DosFolder{drive, {}};
+  ++g_world.drives_removed;
   return true;
 }
 

@@ -112,3 +112,6 @@ const std::string& DriveRoot(int drive);
 // Makes a free letter stand for a folder (see AddDrive); false when the
 // letter is a drive already or the drive cannot be made.
 bool SubstituteDrive(int drive, const DosFolder& target);
+// Ends the network connection on a letter, which is then free; false when
+// the letter has none (the only case on a host without drives of its own).
+bool CancelNetworkConnection(int drive);

@@ -7,6 +7,7 @@
 #include "common/cp850.h"
 #include "common/text.h"
 #include "platform/console.h"
+#include "platform/host/host_drives.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_folders.h"
 #include "platform/run_end.h"
@@ -22,8 +23,8 @@ std::string CanonicalRoot(const std::string& path) {
   return root;
 }
 
-bool HasDrive(const DriveMap& map) {
-  for (const std::string& root : map.roots)
+bool HasDrive(const std::array<std::string, 26>& roots) {
+  for (const std::string& root : roots)
     if (!root.empty()) return true;
   return false;
 }
@@ -84,12 +85,14 @@ DriveMap ReadDosDevices(const std::string& folder) {
 }
 
 DriveMap ReadDriveMap() {
+  if (std::array<std::string, 26> roots = HostSystemDrives(); HasDrive(roots))
+    return DriveMap{std::move(roots), {}, true};
   if (std::optional<std::string> prefix = HostEnvironmentValue("WINEPREFIX");
       prefix && !prefix->empty()) {
     std::string folder = *prefix + "/dosdevices";
     if (!IsHostFolder(folder)) RefusePrefix(*prefix, " hat keinen Ordner dosdevices.");
     DriveMap map = ReadDosDevices(CanonicalRoot(folder));
-    if (!HasDrive(map)) RefusePrefix(*prefix, " hat keine Laufwerke in dosdevices.");
+    if (!HasDrive(map.roots)) RefusePrefix(*prefix, " hat keine Laufwerke in dosdevices.");
     return map;
   }
   std::string home = HostHomeFolder();
@@ -106,7 +109,8 @@ int FindHoldingDrive(const DriveMap& map, const std::string& host_path,
   for (int drive = 0; drive < 26; ++drive) {
     const std::string& root = map.roots[drive];
     if (root.empty()) continue;
-    bool holds = root == "/" || host_path == root ||
+    // A root that ends with its slash ("/", "C:/") holds all below it.
+    bool holds = (root.back() == '/' && host_path.starts_with(root)) || host_path == root ||
                  (host_path.starts_with(root) && host_path[root.size()] == '/');
     if (holds && (best < 0 || root.size() > map.roots[best].size())) best = drive;
   }
@@ -124,10 +128,18 @@ int FindHoldingDrive(const DriveMap& map, const std::string& host_path,
 
 bool AddDrive(DriveMap& map, int drive, const std::string& host_folder) {
   if (drive < 0 || drive >= 26 || !map.roots[drive].empty()) return false;
+  if (map.system_drives && !DefineHostDrive(drive, host_folder)) return false;
   if (!map.dosdevices.empty()) {
     std::string link = map.dosdevices + "/" + char('a' + drive) + ":";
     if (!MakeHostLink(host_folder, link)) return false;
   }
   map.roots[drive] = host_folder;
+  return true;
+}
+
+bool CancelNetworkDrive(DriveMap& map, int drive) {
+  if (drive < 0 || drive >= 26 || map.roots[drive].empty()) return false;
+  if (!map.system_drives || !CancelHostNetworkDrive(drive)) return false;
+  map.roots[drive].clear();
   return true;
 }

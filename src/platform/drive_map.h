@@ -17,8 +17,11 @@ struct DriveMap {
   std::array<std::string, 26> roots;
   // The folder of Wine's drive links; empty for the built-in map.
   std::string dosdevices;
+  // The host's own drives (Windows): a new one is the host's too.
+  bool system_drives = false;
 };
 
+// The host's own drives where it has them (Windows). Otherwise
 // $WINEPREFIX/dosdevices when WINEPREFIX is set, else ~/.wine/dosdevices;
 // without such a folder the built-in map, where C: is the host root "/".
 // A WINEPREFIX without a dosdevices folder, or one holding no drive, is
@@ -35,7 +38,12 @@ DriveMap ReadDosDevices(const std::string& folder);
 int FindHoldingDrive(const DriveMap& map, const std::string& host_path,
                      std::vector<std::string>& below);
 
-// Gives a free letter the host folder. With a dosdevices folder its link is
-// made first, so that the drive outlasts the run as it does for Wine
-// programs. False when the letter is a drive already or the link fails.
+// Gives a free letter the host folder. The host's own drive, or with a
+// dosdevices folder its link, is made first, so that the drive outlasts the
+// run as a subst does. False when the letter is a drive already or the host
+// refuses.
 bool AddDrive(DriveMap& map, int drive, const std::string& host_folder);
+
+// Cancels the network connection on the letter, which is then no drive;
+// false when there is none.
+bool CancelNetworkDrive(DriveMap& map, int drive);

@@ -30,13 +30,13 @@ HostError Retrying(const auto& call) {
 // anew there. A handle that took the last free one gives it back to the file.
 HostError AtListedFile(const std::string& path, const auto& act) {
   auto by_path = [&] { return Retrying([&] { return act(HostFolder::kNone, path.c_str()); }); };
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return by_path();
+  HostPathParts parts = SplitHostPath(path);
+  if (parts.folder.empty()) return by_path();
   bool opened_now = false;
-  HostFolder folder = FolderHandle(
-      slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash), &opened_now);
+  HostFolder folder = FolderHandle(parts.folder, &opened_now);
   if (folder == HostFolder::kNone) return by_path();
-  HostError error = Retrying([&] { return act(folder, path.c_str() + slash + 1); });
+  // The name runs to the end of the path, so it ends with its zero.
+  HostError error = Retrying([&] { return act(folder, parts.name.data()); });
   if (error == HostError::kNone) return error;
   if (opened_now && error == HostError::kNoHandles) {
     ReleaseFolderHandle();

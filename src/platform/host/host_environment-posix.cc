@@ -23,3 +23,7 @@ std::string HostCurrentDirectory() {
   }
   return here;
 }
+
+bool IsHostInterpreterName(std::string_view) {
+  return false;
+}

@@ -41,3 +41,10 @@ std::string HostCurrentDirectory() {
   if (std::optional<std::string> resolved = CanonicalHostPath(path)) return *resolved;
   return path;
 }
+
+bool IsHostInterpreterName(std::string_view file_name) {
+  if (file_name.size() != 7) return false;
+  for (size_t i = 0; i < 7; ++i)
+    if (char(file_name[i] | 0x20) != "cmd.exe"[i]) return false;
+  return true;
+}

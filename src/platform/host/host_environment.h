@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The value of the environment variable `name`, if it is set.
 std::optional<std::string> HostEnvironmentValue(const char* name);
@@ -10,3 +11,8 @@ std::optional<std::string> HostEnvironmentValue(const char* name);
 std::string HostHomeFolder();
 // The host's current directory with every link resolved; empty if unknown.
 std::string HostCurrentDirectory();
+// Whether the file name (the last part of COMSPEC) is the host's own
+// command interpreter, which the built-in one stands in for as it does for
+// COMMAND.COM: CMD.EXE on Windows, where COMSPEC always names it; none on
+// POSIX. Any letter case.
+bool IsHostInterpreterName(std::string_view file_name);

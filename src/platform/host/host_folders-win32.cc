@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/host/host_folders.h"
+#include "platform/host/win32_status.h"
 #include "platform/host/win32_text.h"
 // After windows.h, which it needs.
 // clang-format off
@@ -18,52 +19,17 @@ struct HostFolderReading {
 
 namespace {
 
-constexpr DWORD kAnyShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
 // Asks for the attributes only, which no share mode refuses: a file that
 // its client holds open without sharing still shows its status.
 HANDLE OpenForStatus(const std::string& path, bool follow_link) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow_link ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  return CreateFileW(WideOf(path).c_str(), FILE_READ_ATTRIBUTES, kAnyShare, nullptr, OPEN_EXISTING,
-                     flags, nullptr);
-}
-
-bool IsLinkTag(DWORD tag) {
-  return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT;
-}
-
-HostError StatusOfHandle(HANDLE handle, bool follow_link, HostStatus* status) {
-  DWORD type = GetFileType(handle);
-  if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
-    *status = HostStatus{};
-    status->kind = HostKind::kDevice;
-    return HostError::kNone;
-  }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(handle, &info)) return LastHostError();
-  HostStatus result;
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-    result.kind = HostKind::kFolder;
-  else
-    result.kind = HostKind::kFile;
-  if (!follow_link && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
-        IsLinkTag(tag.ReparseTag))
-      result.kind = HostKind::kLink;
-  }
-  result.device = info.dwVolumeSerialNumber;
-  result.inode = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  result.size = int64_t((uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-  result.changed = HostTimeOf(info.ftLastWriteTime);
-  result.read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-  *status = result;
-  return HostError::kNone;
+  return CreateFileW(WidePathOf(path).c_str(), FILE_READ_ATTRIBUTES, kAnyShare, nullptr,
+                     OPEN_EXISTING, flags, nullptr);
 }
 
 std::string InFolder(const std::string& folder, std::string_view name) {
   std::string path = folder;
-  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '/';
   path += name;
   return path;
 }
@@ -73,7 +39,7 @@ std::string InFolder(const std::string& folder, std::string_view name) {
 HostError StatHostPath(const std::string& path, bool follow_link, HostStatus* status) {
   HANDLE handle = OpenForStatus(path, follow_link);
   if (handle == INVALID_HANDLE_VALUE) return LastHostError();
-  HostError error = StatusOfHandle(handle, follow_link, status);
+  HostError error = StatusOfHostHandle(handle, follow_link, status);
   CloseHandle(handle);
   return error;
 }
@@ -90,7 +56,7 @@ HostFolderReading* StartHostFolderReading(const std::string& path, HostStatus* s
   auto* reading = new HostFolderReading;
   reading->folder = path;
   reading->find =
-      FindFirstFileExW(WideOf(InFolder(path, "*")).c_str(), FindExInfoBasic, &reading->found,
+      FindFirstFileExW(WidePathOf(InFolder(path, "*")).c_str(), FindExInfoBasic, &reading->found,
                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (reading->find != INVALID_HANDLE_VALUE) {
     reading->pending = true;
@@ -130,7 +96,7 @@ void EndHostFolderReading(HostFolderReading* reading) {
 }
 
 bool MakeHostFolder(const std::string& path) {
-  return CreateDirectoryW(WideOf(path).c_str(), nullptr);
+  return CreateDirectoryW(WidePathOf(path).c_str(), nullptr);
 }
 
 // Without the right to make links (an administrator, or developer mode on
@@ -139,7 +105,7 @@ bool MakeHostFolder(const std::string& path) {
 // and makes nothing, so the link is looked for afterwards.
 bool MakeHostLink(const std::string& target, const std::string& link) {
   DWORD flags = IsHostFolder(target) ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
-  std::wstring wide_target = WideOf(target), wide_link = WideOf(link);
+  std::wstring wide_target = WidePathOf(target), wide_link = WidePathOf(link);
   bool made = CreateSymbolicLinkW(wide_link.c_str(), wide_target.c_str(),
                                   flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
               (GetLastError() == ERROR_INVALID_PARAMETER &&
@@ -181,7 +147,7 @@ std::optional<std::string> ReadHostLink(const std::string& link) {
     if (!shown) return std::nullopt;
     if (shown->starts_with(L"\\??\\")) shown->erase(0, 4);
   }
-  return Utf8Of(*shown);
+  return HostPathFromWide(*shown);
 }
 
 std::optional<std::string> CanonicalHostPath(const std::string& path) {
@@ -200,15 +166,11 @@ std::optional<std::string> CanonicalHostPath(const std::string& path) {
   CloseHandle(handle);
   if (resolved.empty()) return std::nullopt;
   // The name comes in its long form; the program's own paths have none.
-  if (resolved.starts_with(L"\\\\?\\UNC\\"))
-    resolved.replace(0, 8, L"\\\\");
-  else if (resolved.starts_with(L"\\\\?\\"))
-    resolved.erase(0, 4);
-  return Utf8Of(resolved);
+  return HostPathFromWide(resolved);
 }
 
 int64_t HostFreeBytes(const std::string& folder) {
   ULARGE_INTEGER available{};
-  if (!GetDiskFreeSpaceExW(WideOf(folder).c_str(), &available, nullptr, nullptr)) return 0;
+  if (!GetDiskFreeSpaceExW(WidePathOf(folder).c_str(), &available, nullptr, nullptr)) return 0;
   return int64_t(available.QuadPart);
 }

@@ -28,6 +28,30 @@ std::string Utf8Of(std::wstring_view wide) {
   return utf8;
 }
 
+std::wstring WidePathOf(std::string_view path) {
+  std::wstring wide = WideOf(path);
+  for (wchar_t& c : wide)
+    if (c == L'/') c = L'\\';
+  // Below the limit, with room for an 8.3 name, a path stays as it is, so
+  // that Windows still takes "." and ".." in it.
+  constexpr size_t kRoomy = MAX_PATH - 13;
+  bool drive_path = wide.size() >= 3 && wide[1] == L':' && wide[2] == L'\\';
+  if (wide.size() > kRoomy && drive_path) wide.insert(0, L"\\\\?\\");
+  return wide;
+}
+
+std::string HostPathFromWide(std::wstring_view path) {
+  if (path.starts_with(L"\\\\?\\UNC\\")) {
+    std::wstring shared = L"\\\\" + std::wstring(path.substr(8));
+    return HostPathFromWide(shared);
+  }
+  if (path.starts_with(L"\\\\?\\")) path.remove_prefix(4);
+  std::string utf8 = Utf8Of(path);
+  for (char& c : utf8)
+    if (c == '\\') c = '/';
+  return utf8;
+}
+
 HostTime HostTimeOf(const FILETIME& time) {
   int64_t ticks =
       int64_t((uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime) - kUnixEpochTicks;

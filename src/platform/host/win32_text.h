@@ -1,5 +1,7 @@
 // For the Win32 side only: host names are UTF-16 at the Win32 calls and
 // UTF-8 in the program's strings; file times count 100 ns since 1601.
+// The program's host paths put '/' between names on every host ("C:/KAZAA"),
+// so that they are taken apart alike; Windows gets its backslashes here.
 #pragma once
 
 #include <string>
@@ -12,6 +14,12 @@
 // name on the way back: such a name cannot be opened again by its bytes.
 std::wstring WideOf(std::string_view utf8);
 std::string Utf8Of(std::wstring_view wide);
+
+// A host path for a Win32 call: backslashes, and a long drive path in the
+// "\\?\" form, which lifts the limit of 260 characters.
+std::wstring WidePathOf(std::string_view path);
+// A path from Windows as the program holds it: '/' between names, no "\\?\".
+std::string HostPathFromWide(std::wstring_view path);
 
 HostTime HostTimeOf(const FILETIME& time);
 FILETIME FileTimeOf(int64_t seconds);

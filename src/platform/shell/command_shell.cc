@@ -163,6 +163,18 @@ void Substitute(const std::vector<Text>& arguments, CommandOutput& output) {
     Say(output, shell_text::kInvalidParameter, arguments[0]);
 }
 
+// "net use X: /DELETE"; without a letter, "net use" only lists, and there
+// is nothing to list.
+void CancelConnection(const std::vector<Text>& arguments, CommandOutput& output) {
+  if (arguments.size() < 2) return;
+  int drive = DriveOfDesignator(arguments[1]);
+  bool deleting = arguments.size() == 3 &&
+                  (UpperCase(arguments[2]) == "/DELETE" || UpperCase(arguments[2]) == "/D");
+  if (drive < 0 || !deleting || !CancelNetworkConnection(drive))
+    return Say(output, shell_text::kNoNetworkConnection);
+  Say(output, Text(arguments[1]), shell_text::kConnectionDeleted);
+}
+
 void RunCommand(PreparedLine& prepared, CommandOutput& output) {
   const std::vector<Text>& arguments = prepared.parsed.arguments;
   switch (prepared.command) {
@@ -179,9 +191,7 @@ void RunCommand(PreparedLine& prepared, CommandOutput& output) {
     case Command::kSubst:
       return Substitute(arguments, output);
     case Command::kNetUse:
-      // No network connections exist in this world.
-      if (arguments.size() > 1) Say(output, shell_text::kNoNetworkConnection);
-      return;
+      return CancelConnection(arguments, output);
     case Command::kUnknown:
       break;
   }

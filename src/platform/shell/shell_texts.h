@@ -22,6 +22,7 @@ inline constexpr std::string_view kInvalidParameter = "Ungültiger Parameter - "
 inline constexpr std::string_view kPathNotFound = "Pfad nicht gefunden - "_cp850;
 inline constexpr std::string_view kNoNetworkConnection =
     "Die Netzwerkverbindung konnte nicht gefunden werden."_cp850;
+inline constexpr std::string_view kConnectionDeleted = " wurde erfolgreich gelöscht."_cp850;
 inline constexpr std::string_view kCannotCreateFile = "Fehler beim Anlegen der Datei"_cp850;
 
 // The "dir" listing.

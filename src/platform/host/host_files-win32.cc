@@ -1,0 +1,199 @@
+#include <string>
+
+#include "platform/host/host_files.h"
+#include "platform/host/win32_status.h"
+#include "platform/host/win32_text.h"
+
+// A HostFile stands for one of these, a HostFolder for the folder's path:
+// Win32 reaches a file by its full path anyway, and a path costs no handle.
+namespace {
+
+struct Win32File {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  // Taken by HostFileHeldElsewhere: shares no writing, so no other program
+  // can start writing the file until it is closed.
+  HANDLE guard = INVALID_HANDLE_VALUE;
+};
+
+Win32File* FileOf(HostFile file) {
+  return reinterpret_cast<Win32File*>(file);
+}
+
+HostFile HostFileOf(HANDLE handle) {
+  auto* file = new Win32File;
+  file->handle = handle;
+  return HostFile(reinterpret_cast<intptr_t>(file));
+}
+
+const std::string* FolderPathOf(HostFolder folder) {
+  return reinterpret_cast<const std::string*>(folder);
+}
+
+std::string PathOf(HostFolder folder, const char* name) {
+  if (folder == HostFolder::kNone) return name;
+  std::string path = *FolderPathOf(folder);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+// Someone may put a new link at the name between the removal and the
+// creation; the open is tried again a few times, then refused.
+constexpr int kWriteAttempts = 8;
+
+HostError RemoveLink(const std::string& path) {
+  std::wstring wide = WidePathOf(path);
+  // A link to a folder is removed as a folder, whatever it points to.
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  bool folder_link =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  bool removed = folder_link ? RemoveDirectoryW(wide.c_str()) : DeleteFileW(wide.c_str());
+  if (removed || GetLastError() == ERROR_FILE_NOT_FOUND) return HostError::kNone;
+  return LastHostError();
+}
+
+}  // namespace
+
+HostFolder OpenHostFolder(const std::string& path) {
+  if (!IsHostFolder(path)) return HostFolder::kNone;
+  return HostFolder(reinterpret_cast<intptr_t>(new std::string(path)));
+}
+
+void CloseHostFolder(HostFolder folder) {
+  if (folder != HostFolder::kNone) delete FolderPathOf(folder);
+}
+
+// Others may read, write and delete while the program reads: a state file
+// is only looked at. A client that shares nothing still keeps it out.
+HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen how,
+                             HostFile* file) {
+  *file = HostFile::kNone;
+  std::string path = PathOf(folder, name);
+  DWORD flags = FILE_ATTRIBUTE_NORMAL;
+  if (how == HostReadOpen::kNoWaitNoLink) {
+    flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    HostStatus status;
+    if (StatHostPath(path, false, &status) == HostError::kNone && status.kind == HostKind::kLink)
+      return HostError::kIsLink;
+  }
+  HANDLE handle = CreateFileW(WidePathOf(path).c_str(), GENERIC_READ, kAnyShare, nullptr,
+                              OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastHostError();
+  // A device or a pipe behind the name is never read by a look.
+  if (how != HostReadOpen::kPlain && GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return HostError::kNoDevice;
+  }
+  *file = HostFileOf(handle);
+  return HostError::kNone;
+}
+
+HostError OpenHostFileToWrite(const std::string& path, bool append, HostFile* file,
+                              bool* replaced_link) {
+  *file = HostFile::kNone;
+  *replaced_link = false;
+  std::wstring wide = WidePathOf(path);
+  // Readers may look while the log is written; nobody else writes it.
+  DWORD access = append ? FILE_APPEND_DATA | SYNCHRONIZE : GENERIC_WRITE;
+  for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+    HostStatus status;
+    HostError looked = StatHostPath(path, false, &status);
+    bool link = looked == HostError::kNone && status.kind == HostKind::kLink;
+    if (link) {
+      if (HostError removed = RemoveLink(path); removed != HostError::kNone) return removed;
+      *replaced_link = true;
+    }
+    DWORD disposition = link ? CREATE_NEW : append ? OPEN_ALWAYS : CREATE_ALWAYS;
+    HANDLE handle = CreateFileW(wide.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      HostError error = LastHostError();
+      if (link && error == HostError::kExists) continue;
+      return error;
+    }
+    // A link put there since the look: it is not written through.
+    if (StatusOfHostHandle(handle, false, &status) == HostError::kNone &&
+        status.kind == HostKind::kLink) {
+      CloseHandle(handle);
+      continue;
+    }
+    *file = HostFileOf(handle);
+    return HostError::kNone;
+  }
+  return HostError::kRefused;
+}
+
+HostError ReadHostFile(HostFile file, char* bytes, size_t count, size_t* got) {
+  DWORD read = 0;
+  DWORD wanted = count > MAXDWORD ? MAXDWORD : DWORD(count);
+  bool done = ReadFile(FileOf(file)->handle, bytes, wanted, &read, nullptr);
+  *got = read;
+  // A pipe whose writer has gone has come to its end.
+  if (!done && GetLastError() == ERROR_BROKEN_PIPE) return HostError::kNone;
+  return done ? HostError::kNone : LastHostError();
+}
+
+// Windows moves the position even with an offset given; it is put back.
+HostError ReadHostFileAt(HostFile file, int64_t offset, char* bytes, size_t count, size_t* got) {
+  HANDLE handle = FileOf(file)->handle;
+  *got = 0;
+  LARGE_INTEGER zero{}, position{};
+  if (!SetFilePointerEx(handle, zero, &position, FILE_CURRENT)) return LastHostError();
+  OVERLAPPED at{};
+  at.Offset = DWORD(uint64_t(offset) & 0xFFFFFFFF);
+  at.OffsetHigh = DWORD(uint64_t(offset) >> 32);
+  DWORD read = 0;
+  DWORD wanted = count > MAXDWORD ? MAXDWORD : DWORD(count);
+  bool done = ReadFile(handle, bytes, wanted, &read, &at);
+  DWORD error = done ? ERROR_SUCCESS : GetLastError();
+  SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
+  *got = read;
+  if (error == ERROR_HANDLE_EOF) return HostError::kNone;
+  return HostErrorOf(error);
+}
+
+HostError WriteHostFile(HostFile file, std::string_view bytes, size_t* written) {
+  DWORD wrote = 0;
+  DWORD wanted = bytes.size() > MAXDWORD ? MAXDWORD : DWORD(bytes.size());
+  bool done = WriteFile(FileOf(file)->handle, bytes.data(), wanted, &wrote, nullptr);
+  *written = wrote;
+  return done ? HostError::kNone : LastHostError();
+}
+
+HostError CloseHostFile(HostFile file) {
+  Win32File* open = FileOf(file);
+  if (open->guard != INVALID_HANDLE_VALUE) CloseHandle(open->guard);
+  bool closed = CloseHandle(open->handle);
+  HostError error = closed ? HostError::kNone : LastHostError();
+  delete open;
+  return error;
+}
+
+HostError StatusOfHostFile(HostFile file, HostStatus* status) {
+  return StatusOfHostHandle(FileOf(file)->handle, true, status);
+}
+
+HostError StatHostName(HostFolder folder, const char* name, bool follow_link, HostStatus* status) {
+  return StatHostPath(PathOf(folder, name), follow_link, status);
+}
+
+// DeleteFileW takes a link itself, never what it points to.
+HostError DeleteHostName(HostFolder folder, const char* name) {
+  if (DeleteFileW(WidePathOf(PathOf(folder, name)).c_str())) return HostError::kNone;
+  return LastHostError();
+}
+
+// A second handle that wants to delete and shares only reading and
+// deleting: Windows refuses it while another program has the file open
+// for writing or deleting, or open without letting it be deleted, as a
+// download client holds its file. Granted, it keeps new writers out until
+// the file is closed.
+bool HostFileHeldElsewhere(HostFile file, const HostStatus&) {
+  Win32File* open = FileOf(file);
+  if (open->guard != INVALID_HANDLE_VALUE) return false;
+  HANDLE guard = ReOpenFile(open->handle, DELETE | FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_DELETE, 0);
+  if (guard == INVALID_HANDLE_VALUE) return LastHostError() == HostError::kInUse;
+  open->guard = guard;
+  return false;
+}
