@@ -21,7 +21,6 @@ foreach(layer "common:dw_common" "platform:dw_platform" "platform/files:dw_platf
     string(REPLACE "/" "_" name "${dir}_tests")
     add_executable(${name} ${tests})
     target_link_libraries(${name} PRIVATE ${library} GTest::gtest_main)
-    target_compile_definitions(${name} PRIVATE DATWACHT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
     # With the toolchain's emulator CTest starts it under Wine.
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)

@@ -4,7 +4,7 @@
 #   test   also the tests: libgtest-dev (GoogleTest)
 #   ci     also the fuzzers: clang and its fuzzer runtime, libclang-rt-dev;
 #          and clang-format for the style check
-#   windows  the build set, the cross compiler for Windows, Wine to run
+#   windows  the test set, the cross compiler for Windows, Wine to run
 #          its tests, and GoogleTest's sources to build for it
 # Nothing is installed when everything is there. As root it runs apt-get,
 # otherwise sudo; when neither can work it prints the command to run and
@@ -32,7 +32,7 @@ has_file() { compgen -G "$1" >/dev/null; }
 want cmake command -v cmake
 want make command -v make
 want g++ command -v g++
-if [ "$set_name" = test ] || [ "$set_name" = ci ]; then
+if [ "$set_name" != build ]; then
   want libgtest-dev has_file /usr/include/gtest/gtest.h
 fi
 if [ "$set_name" = ci ]; then
