@@ -26,3 +26,8 @@ foreach(layer "common:dw_common" "platform:dw_platform" "platform/files:dw_platf
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   endif()
 endforeach()
+
+# Helpers of the scenarios that only a Windows program can play.
+add_executable(hold_open tests/windows/hold_open.cc)
+target_link_options(hold_open PRIVATE -municode)
+set_target_properties(hold_open PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
