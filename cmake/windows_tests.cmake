@@ -28,6 +28,6 @@ foreach(layer "common:dw_common" "platform:dw_platform" "platform/files:dw_platf
 endforeach()
 
 # Helpers of the scenarios that only a Windows program can play.
-add_executable(hold_open tests/windows/hold_open.cc)
-target_link_options(hold_open PRIVATE -municode)
-set_target_properties(hold_open PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_executable(windows_peer tests/windows/windows_peer.cc)
+target_link_options(windows_peer PRIVATE -municode)
+set_target_properties(windows_peer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/host/host_drives.h"
+#include "platform/host/host_files.h"
 #include "platform/host/host_folders.h"
 #include "platform/host/win32_error.h"
 #include "platform/host/win32_text.h"
@@ -92,6 +94,98 @@ TEST(Win32FoldersTest, AFileHeldWithoutSharingStillHasItsStatus) {
   EXPECT_EQ(status.size, 4);
   CloseHandle(held);
   std::filesystem::remove(file);
+}
+
+TEST(Win32TextTest, PathsMeetWindowsWithBackslashesAndComeBackWithSlashes) {
+  EXPECT_EQ(WidePathOf("C:/KAZAA/A.DAT"), L"C:\\KAZAA\\A.DAT");
+  EXPECT_EQ(HostPathFromWide(L"C:\\KAZAA\\A.DAT"), "C:/KAZAA/A.DAT");
+  EXPECT_EQ(HostPathFromWide(L"\\\\?\\C:\\KAZAA"), "C:/KAZAA");
+  EXPECT_EQ(HostPathFromWide(L"\\\\?\\UNC\\SERVER\\SHARE\\X"), "//SERVER/SHARE/X");
+  // A long path takes the form without the limit of 260 characters.
+  std::string long_path = "C:/" + std::string(300, 'A');
+  std::wstring wide = WidePathOf(long_path);
+  EXPECT_TRUE(wide.starts_with(L"\\\\?\\C:\\AAA")) << Utf8Of(wide.substr(0, 12));
+  EXPECT_EQ(HostPathFromWide(wide), long_path);
+}
+
+// Each case: how another handle holds the file, and whether a deletion must
+// wait for it.
+TEST(Win32FilesTest, AFileOpenElsewhereForWritingOrWithoutDeleteSharingIsHeld) {
+  std::filesystem::path file = std::filesystem::temp_directory_path() / "datwacht-share.dat";
+  std::u8string name8 = file.u8string();
+  const std::string name(name8.begin(), name8.end());
+  struct Case {
+    DWORD access;
+    DWORD share;
+    bool read_refused;
+    bool held;
+  } cases[] = {
+      {GENERIC_READ | GENERIC_WRITE, 0, true, true},
+      {GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, true},
+      {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, false, true},
+      {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, false},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(file, std::ios::binary) << "held";
+    HANDLE other = CreateFileW(file.wstring().c_str(), c.access, c.share, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    HostFile mine = HostFile::kNone;
+    HostError opened =
+        OpenHostFileToRead(HostFolder::kNone, name.c_str(), HostReadOpen::kNoWaitNoLink, &mine);
+    EXPECT_EQ(opened, c.read_refused ? HostError::kInUse : HostError::kNone) << c.share;
+    if (opened == HostError::kNone) {
+      HostStatus status;
+      ASSERT_EQ(StatusOfHostFile(mine, &status), HostError::kNone);
+      EXPECT_EQ(HostFileHeldElsewhere(mine, status), c.held) << c.access << " " << c.share;
+      CloseHostFile(mine);
+    }
+    CloseHandle(other);
+  }
+  // Once free, the check keeps new writers out until the file is closed.
+  HostFile mine = HostFile::kNone;
+  ASSERT_EQ(OpenHostFileToRead(HostFolder::kNone, name.c_str(), HostReadOpen::kNoWait, &mine),
+            HostError::kNone);
+  HostStatus status;
+  ASSERT_EQ(StatusOfHostFile(mine, &status), HostError::kNone);
+  ASSERT_FALSE(HostFileHeldElsewhere(mine, status));
+  HANDLE writer = CreateFileW(file.wstring().c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  EXPECT_EQ(DeleteHostName(HostFolder::kNone, name.c_str()), HostError::kNone);
+  CloseHostFile(mine);
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(Win32DrivesTest, TheSystemsDrivesAreRootsAndANewOneIsSeenBySubstitution) {
+  std::array<std::string, 26> roots = HostSystemDrives();
+  EXPECT_EQ(roots[2], "C:/");
+  int free_drive = 25;
+  while (free_drive > 3 && !roots[free_drive].empty()) --free_drive;
+  ASSERT_GT(free_drive, 3) << "no free letter";
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / "datwacht-subst";
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder / "IN.DAT") << "x";
+  std::u8string folder8 = folder.u8string();
+  ASSERT_TRUE(DefineHostDrive(free_drive, std::string(folder8.begin(), folder8.end())));
+  const std::string root = std::string(1, char('A' + free_drive)) + ":/";
+  EXPECT_EQ(HostSystemDrives()[free_drive], root);
+  wchar_t target[1024] = L"";
+  std::wstring designator{wchar_t(L'A' + free_drive), L':'};
+  ASSERT_TRUE(QueryDosDeviceW(designator.c_str(), target, 1024));
+  EXPECT_EQ(std::wstring(target), L"\\??\\" + folder.wstring());
+  // Wine 8 keeps the letter for the session, as Windows does, but reaches
+  // files through its own drive links only.
+  bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  HostStatus status;
+  if (!wine) {
+    EXPECT_EQ(StatHostPath(root + "IN.DAT", true, &status), HostError::kNone);
+  }
+  EXPECT_FALSE(CancelHostNetworkDrive(free_drive));
+  DefineDosDeviceW(DDD_REMOVE_DEFINITION, designator.c_str(), nullptr);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(Win32FoldersTest, DevicesAreNoFiles) {
