@@ -19,6 +19,7 @@
 #include "support/running_program.h"
 #include "support/state_files.h"
 #include "support/temp_world.h"
+#include "support/wine_mode.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ class FullDiskRecordTest : public RecordTest, public testing::WithParamInterface
 };
 
 TEST_P(FullDiskRecordTest, NoFileIsDeletedAheadOfItsLineInTheLog) {
+  SKIP_UNDER_WINE("the full disk is a tmpfs mount or a file size rlimit");
   constexpr int kFiles = 250;
   MakeManyDefectiveFiles(Kazaa(), kFiles);
   const std::set<std::string> before = NamesIn(Kazaa());

@@ -11,6 +11,7 @@
 #include "support/run_texts.h"
 #include "support/state_files.h"
 #include "support/temp_world.h"
+#include "support/wine_mode.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ class DriveErrorsTest : public ::testing::Test {
 };
 
 TEST_F(DriveErrorsTest, APrefixWithoutDrivesEndsTheRunWithError68) {
+  SKIP_UNDER_WINE("the Windows build has its drives from Windows; WINEPREFIX is Wine's own");
   const std::string root = world_.root();
   TempWorld::MakeFolder(root + "/empty/dosdevices");
   // Entries that are no drives: Wine's serial ports and a raw device.
@@ -82,6 +84,7 @@ TEST_F(DriveErrorsTest, APrefixWithoutDrivesEndsTheRunWithError68) {
 
 // An empty WINEPREFIX counts as unset: the drives of ~/.wine, as before.
 TEST_F(DriveErrorsTest, AnEmptyPrefixTakesTheHomeWine) {
+  SKIP_UNDER_WINE("the Windows build has its drives from Windows; WINEPREFIX is Wine's own");
   const std::string home = world_.root() + "/home";
   TempWorld::MakeFolder(home + "/.wine");
   fs::create_directory_symlink(world_.Prefix() + "/dosdevices", home + "/.wine/dosdevices");
@@ -92,6 +95,7 @@ TEST_F(DriveErrorsTest, AnEmptyPrefixTakesTheHomeWine) {
 }
 
 TEST_F(DriveErrorsTest, AStartDirectoryOnNoDriveIsNamedBeforeError76) {
+  SKIP_UNDER_WINE("a Windows program always starts on a drive");
   const std::string root = world_.root();
   TempWorld::MakeFolder(root + "/außen€");
   const std::string home = root + "/home";

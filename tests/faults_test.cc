@@ -17,6 +17,7 @@
 #include "support/state_files.h"
 #include "support/temp_world.h"
 #include "support/unprivileged_run.h"
+#include "support/wine_mode.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ TEST_F(FaultTest, ReadOnlyDefectiveFileInDeleteModeEndsTheRunWithError75) {
 }
 
 TEST_F(FaultTest, StartDirectoryThatCannotBeWrittenEndsTheRunWithError53) {
+  SKIP_UNDER_WINE("runs as another POSIX user, and Wine serves only the prefix's owner");
   MakeStateFile(Kazaa() + "/KAPUTT.DAT", "..\\KAZAA\\KAPUTT.AVI");
   // Root may write anywhere: the run goes as a user without rights, who must
   // still reach the world.
@@ -89,6 +91,7 @@ void PrintTo(const FullDiskCase& c, std::ostream* os) {
 class FullDiskTest : public FaultTest, public testing::WithParamInterface<FullDiskCase> {};
 
 TEST_P(FullDiskTest, LogOnAFullDiskEndsTheRunWithError61) {
+  SKIP_UNDER_WINE("the full disk is a Linux device node");
   const FullDiskCase& c = GetParam();
   MakeStateFolder(Kazaa(), c.files, "E:\\KAZAA\\", {"--mix", "1,0,0,0"});
   if (!MakeFullDisk(Log())) GTEST_SKIP() << "no device here";

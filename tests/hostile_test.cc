@@ -17,6 +17,7 @@
 #include "support/temp_world.h"
 #include "support/terminal_run.h"
 #include "support/trailer_bytes.h"
+#include "support/wine_mode.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ TEST_F(HostileFolderTest, EveryLineAsItStandsAndNothingOutsideTheDrives) {
 // A terminal is told nothing by the bytes of a line: a control byte shows
 // as its glyph, and no escape sequence reaches the terminal.
 TEST_F(HostileFolderTest, TerminalSeesNoControlByte) {
+  SKIP_UNDER_WINE("a pseudo-terminal, which Wine's console fills with its own escapes");
   TerminalRun run = RunInTerminal({"E:\\KAZAA", "/nokill"}, Start());
 
   EXPECT_EQ(run.status, 0);

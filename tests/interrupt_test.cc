@@ -11,6 +11,7 @@
 #include "support/state_files.h"
 #include "support/temp_world.h"
 #include "support/terminal_run.h"
+#include "support/wine_mode.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ std::string NameIn(const std::string& line) {
 class InterruptTest : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
+    SKIP_UNDER_WINE("Ctrl+C typed into a pseudo-terminal and its termios settings");
     MakeStateFolder(Kazaa(), kFiles, "E:\\KAZAA\\",
                     {"--long-names", "--other", "D:\\KAZAA\\", "--payload", "200"});
   }
@@ -121,6 +123,7 @@ class TerminalTest : public testing::Test {
 };
 
 TEST_F(TerminalTest, NormalEndShowsNoKeyPrompt) {
+  SKIP_UNDER_WINE("a pseudo-terminal and its termios settings");
   MakeStateFolder(Kazaa(), 20, "E:\\KAZAA\\");
 
   TerminalRun run = RunInTerminal({"E:\\KAZAA", "/nokill"}, Start());
@@ -132,6 +135,7 @@ TEST_F(TerminalTest, NormalEndShowsNoKeyPrompt) {
 }
 
 TEST_F(TerminalTest, FailureWaitsForAKeyAndGivesTheTerminalBack) {
+  SKIP_UNDER_WINE("a pseudo-terminal and its termios settings");
   MakeStateFile(Kazaa() + "/KAPUTT.DAT", "..\\KAZAA\\KAPUTT.AVI");
   chmod((Kazaa() + "/KAPUTT.DAT").c_str(), 0444);
 

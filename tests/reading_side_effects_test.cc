@@ -18,6 +18,7 @@
 #include "support/running_program.h"
 #include "support/state_files.h"
 #include "support/temp_world.h"
+#include "support/wine_mode.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ class SpecialNameTest : public testing::TestWithParam<SpecialCase> {
 };
 
 TEST_P(SpecialNameTest, IsJudgedAsAnEmptyFileAtOnceAndNeverOpened) {
+  SKIP_UNDER_WINE("a FIFO, socket or device node has no Windows counterpart");
   const SpecialCase& c = GetParam();
   TempWorld::MakeFolder(Kazaa());
   MakeStateFile(Kazaa() + "/A.DAT", "E:\\KAZAA\\A.MP3");
@@ -125,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 // a device node by the time it is checked (a gate before it holds the run
 // in between): it is still never opened.
 TEST(SpecialNameSwapTest, ALinkPutInPlaceOfAListedFileIsNeverFollowed) {
+  SKIP_UNDER_WINE("a device node has no Windows counterpart");
   TempWorld world;
   const std::string kazaa = world.DriveE() + "/KAZAA";
   const std::string node = world.DriveC() + "/node";

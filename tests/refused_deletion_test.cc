@@ -22,6 +22,7 @@
 #include "support/state_files.h"
 #include "support/temp_world.h"
 #include "support/unprivileged_run.h"
+#include "support/wine_mode.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ auto HoldName(const testing::TestParamInfo<HoldCase>& info) {
 class HeldFileTest : public RefusedDeletionTest, public testing::WithParamInterface<HoldCase> {};
 
 TEST_P(HeldFileTest, AFileAnotherProgramHoldsIsNotDeleted) {
+  SKIP_UNDER_WINE("an open or lock by a Linux process is no Windows share mode");
   Holder holder(Defective(), GetParam().hold);
   ASSERT_TRUE(holder.held());
 
@@ -144,6 +146,7 @@ class UnprivilegedHeldFileTest : public RefusedDeletionTest,
                                  public testing::WithParamInterface<UnprivilegedCase> {};
 
 TEST_P(UnprivilegedHeldFileTest, AFileAnotherProgramHoldsIsNotDeleted) {
+  SKIP_UNDER_WINE("runs as another POSIX user and holds the file from a Linux process");
   const UnprivilegedCase& c = GetParam();
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make the files of another user";
   OpenTheWayTo(world_.root(), Start());

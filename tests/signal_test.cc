@@ -12,6 +12,7 @@
 #include "support/state_files.h"
 #include "support/temp_world.h"
 #include "support/terminal_run.h"
+#include "support/wine_mode.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ class SignalTest : public testing::TestWithParam<SignalCase> {
 };
 
 TEST_P(SignalTest, BetweenFilesTheRunEndsAsInterrupted) {
+  SKIP_UNDER_WINE("POSIX signals on a pseudo-terminal");
   const SignalCase& c = GetParam();
   MakeStateFolder(Kazaa(), 3000, "E:\\KAZAA\\", {"--long-names", "--payload", "200"});
   TerminalOptions options;
@@ -79,6 +81,7 @@ TEST_P(SignalTest, BetweenFilesTheRunEndsAsInterrupted) {
 
 // In the pause before the wait, and in the wait with the terminal in raw mode.
 TEST_P(SignalTest, AtTheKeyPromptTheWaitEndsAndTheTerminalIsGivenBack) {
+  SKIP_UNDER_WINE("POSIX signals on a pseudo-terminal");
   const SignalCase& c = GetParam();
   for (int after_ms : {0, 500}) {
     SCOPED_TRACE(after_ms);

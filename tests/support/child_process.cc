@@ -8,11 +8,21 @@
 
 #include <stdexcept>
 
+#include "support/wine_mode.h"
+
 pid_t StartChild(const ChildSetup& setup) {
   // What the child needs is made before the fork, so that it only runs
   // system calls between fork and exec.
+  // Under Wine the program is the Windows build, started by Wine's loader;
+  // every other program of the build runs as it is.
+  const bool wine = UnderWine() && setup.program == DATWACHT_BINARY;
+  const std::string program = wine ? kWineLoader : setup.program;
+  std::vector<std::string> environment;
+  if (wine) environment.push_back("WINEDEBUG=-all");
+  environment.insert(environment.end(), setup.environment.begin(), setup.environment.end());
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(setup.program.c_str()));
+  argv.push_back(const_cast<char*>(program.c_str()));
+  if (wine) argv.push_back(const_cast<char*>(WineExe().c_str()));
   for (const std::string& argument : setup.arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -25,8 +35,8 @@ pid_t StartChild(const ChildSetup& setup) {
     if (setup.in_child && !setup.in_child()) _exit(125);
     if (!setup.cwd.empty() && chdir(setup.cwd.c_str()) != 0) _exit(126);
     // The child's copy of the entries lives until the exec.
-    for (const std::string& entry : setup.environment) putenv(const_cast<char*>(entry.c_str()));
-    execv(setup.program.c_str(), argv.data());
+    for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   return child;

@@ -1,6 +1,7 @@
 // The one way the tests start a program of the build as a process of its
 // own: its standard handles, folder and environment set in the child, then
-// the program run in its place.
+// the program run in its place. Under Wine (support/wine_mode.h) the
+// program build/datwacht is the Windows build, run by Wine's loader.
 #pragma once
 
 #include <sys/types.h>

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/wine_mode.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,6 +42,10 @@ HostSnapshot SnapshotTree(const std::string& top, const std::vector<std::string>
   for (auto it = fs::recursive_directory_iterator(top, error);
        it != fs::recursive_directory_iterator(); it.increment(error)) {
     const std::string path = it->path().string();
+    if (WinesOwn(path)) {
+      it.disable_recursion_pending();
+      continue;
+    }
     shot[path] = StateOf(path, with_contents);
     if (std::find(skip.begin(), skip.end(), path) != skip.end()) it.disable_recursion_pending();
   }

@@ -11,7 +11,8 @@
 using HostSnapshot = std::map<std::string, std::string>;
 
 // Every entry below `top`, links not followed. The entries below a path in
-// `skip` are left out; the path itself is kept.
+// `skip` are left out; the path itself is kept. Wine's own entries of a
+// world (support/wine_mode.h) are left out whole.
 HostSnapshot SnapshotTree(const std::string& top, const std::vector<std::string>& skip = {},
                           bool with_contents = false);
 

@@ -10,6 +10,8 @@
 #include <stdexcept>
 
 #include "platform/dos_world.h"
+#include "support/child_process.h"
+#include "support/wine_mode.h"
 
 namespace fs = std::filesystem;
 
@@ -23,6 +25,7 @@ TempWorld::TempWorld() {
   MakeFolder(Prefix() + "/dosdevices");
   fs::create_directory_symlink("../../drive_c", Prefix() + "/dosdevices/c:");
   fs::create_directory_symlink(DriveE(), Prefix() + "/dosdevices/e:");
+  if (UnderWine()) BorrowWineSystem();
 
   if (const char* prefix = getenv("WINEPREFIX")) {
     had_prefix_ = true;
@@ -41,12 +44,33 @@ TempWorld::~TempWorld() {
     setenv("WINEPREFIX", saved_prefix_.c_str(), 1);
   else
     unsetenv("WINEPREFIX");
+  // The world's server writes its registry on the way out: it must be gone
+  // before the folder goes.
+  if (UnderWine()) {
+    ChildSetup stop;
+    stop.program = kWineServer;
+    stop.arguments = {"-k"};
+    stop.environment = {"WINEPREFIX=" + Prefix()};
+    stop.cwd = root_;
+    try {
+      WaitForChild(StartChild(stop));
+    } catch (const std::exception&) {
+    }
+  }
   // Read-only files and folders left by a test must not stop the clean-up.
   for (auto it = fs::recursive_directory_iterator(root_, ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored)) {
     if (!it->is_symlink()) chmod(it->path().c_str(), 0755);
   }
   fs::remove_all(root_, ignored);
+}
+
+// Wine starts in a prefix that has the registry of a booted one and finds
+// its system folder on C:; the template's is shared, not copied.
+void TempWorld::BorrowWineSystem() {
+  for (const std::string& name : WinePrefixFiles())
+    fs::copy_file(WineTemplate() + "/" + name, Prefix() + "/" + name);
+  fs::create_directory_symlink(WineTemplate() + "/drive_c/windows", DriveC() + "/windows");
 }
 
 std::string TempWorld::HostPath(const Text& dos_name) {
@@ -60,7 +84,9 @@ void TempWorld::EmptyDrives() {
          it != fs::recursive_directory_iterator(); it.increment(error)) {
       if (!it->is_symlink()) chmod(it->path().c_str(), 0755);
     }
-    for (const auto& entry : fs::directory_iterator(drive, error)) fs::remove_all(entry, error);
+    for (const auto& entry : fs::directory_iterator(drive, error))
+      if (!(WinesOwn(entry.path().string()) && entry.path().filename() == "windows"))
+        fs::remove_all(entry, error);
   }
   for (const auto& entry : fs::directory_iterator(Prefix() + "/dosdevices", error)) {
     const std::string name = entry.path().filename().string();

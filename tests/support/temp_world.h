@@ -1,6 +1,8 @@
 // A throw-away DOS world for tests: a temporary folder with its own Wine
 // prefix whose drives C: and E: are folders beside it, and a start
 // directory C:\START that is the current directory while the world lives.
+// Under Wine (support/wine_mode.h) the prefix is one Wine starts in, and
+// the world's Wine server is ended with the world.
 #pragma once
 
 #include <string>
@@ -25,7 +27,8 @@ class TempWorld {
   static std::string HostPath(const Text& dos_name);
 
   // Back to the fresh world's folders: the drives emptied (read-only
-  // entries too), drive links beyond c: and e: taken back, C:\START made.
+  // entries too; under Wine C:\windows stays), drive links beyond c: and e:
+  // taken back, C:\START made.
   void EmptyDrives();
 
   // Host-side helpers; `path` is a host path. WriteFile makes the folders on
@@ -36,6 +39,8 @@ class TempWorld {
   static void MakeFolder(const std::string& path);
 
  private:
+  void BorrowWineSystem();
+
   std::string root_;
   std::string saved_cwd_;
   std::string saved_prefix_;

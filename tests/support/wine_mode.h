@@ -1,0 +1,38 @@
+// The end-to-end runs against the Windows build under Wine: switched on by
+// DATWACHT_WINE_EXE (the host path of datwacht.exe) and
+// DATWACHT_WINE_TEMPLATE (a booted Wine prefix whose system files each
+// world borrows). Without both the tests run build/datwacht as always.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Where Wine's loader and server are on this host.
+inline constexpr const char* kWineLoader = "/usr/lib/wine/wine64";
+inline constexpr const char* kWineServer = "/usr/lib/wine/wineserver";
+
+bool UnderWine();
+// The host paths of datwacht.exe and of the template prefix; empty when
+// not under Wine.
+const std::string& WineExe();
+const std::string& WineTemplate();
+
+// The registry files and stamp a world's prefix copies from the template.
+const std::vector<std::string>& WinePrefixFiles();
+
+// Whether a host path is an entry that Wine itself keeps in a world: its
+// system folders on C: (C:\windows, C:\users), the registry and server
+// files of the prefix and its serial port links. Never under Linux.
+bool WinesOwn(const std::string& path);
+
+// The names in `folder`, Wine's own entries left out.
+std::vector<std::string> EntryNames(const std::string& folder);
+
+// A scenario that cannot hold on Windows ends here under Wine, skipped,
+// with the reason why.
+#define SKIP_UNDER_WINE(reason)                                      \
+  do {                                                               \
+    if (UnderWine()) GTEST_SKIP() << "not under Wine: " << (reason); \
+  } while (false)
