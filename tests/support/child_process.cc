@@ -15,7 +15,7 @@ pid_t StartChild(const ChildSetup& setup) {
   // system calls between fork and exec.
   // Under Wine the program is the Windows build, started by Wine's loader;
   // every other program of the build runs as it is.
-  const bool wine = UnderWine() && setup.program == DATWACHT_BINARY;
+  const bool wine = UnderWine() && !setup.as_built && setup.program == DATWACHT_BINARY;
   const std::string program = wine ? kWineLoader : setup.program;
   std::vector<std::string> environment;
   if (wine) environment.push_back("WINEDEBUG=-all");

@@ -24,6 +24,8 @@ struct ChildSetup {
   // Runs in the child once the handles are in place, before `cwd` is
   // entered; false from it ends the child with status 125.
   std::function<bool()> in_child;
+  // Under Wine as well, build/datwacht itself rather than the Windows build.
+  bool as_built = false;
 };
 
 // Starts the program. In the child, status 125 means `in_child` failed,

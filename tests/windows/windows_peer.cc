@@ -1,8 +1,9 @@
 // Another Windows program of the session, for the scenarios under Wine:
 //   windows_peer hold PATH   opens the file for reading and writing, sharing
-//                            nothing, as a download client holds its state
-//                            file; says "held" or "refused" and keeps it
+//                            nothing; says "held" or "refused" and keeps it
 //                            until its input ends
+//   windows_peer write PATH  the same, opened for writing and letting others
+//                            read, as a download client holds its state file
 //   windows_peer target X:   prints what the letter stands for, as the
 //                            session's other programs see it, or "none"
 #ifndef WIN32_LEAN_AND_MEAN
@@ -15,9 +16,9 @@
 
 namespace {
 
-int Hold(const wchar_t* path) {
-  HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+int Hold(const wchar_t* path, DWORD access, DWORD share) {
+  HANDLE file =
+      CreateFileW(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   std::fputs(file == INVALID_HANDLE_VALUE ? "refused\n" : "held\n", stdout);
   std::fflush(stdout);
   if (file == INVALID_HANDLE_VALUE) return 1;
@@ -42,8 +43,11 @@ int Target(const wchar_t* letter) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc == 3 && std::wcscmp(argv[1], L"hold") == 0) return Hold(argv[2]);
+  if (argc == 3 && std::wcscmp(argv[1], L"hold") == 0)
+    return Hold(argv[2], GENERIC_READ | GENERIC_WRITE, 0);
+  if (argc == 3 && std::wcscmp(argv[1], L"write") == 0)
+    return Hold(argv[2], GENERIC_WRITE, FILE_SHARE_READ);
   if (argc == 3 && std::wcscmp(argv[1], L"target") == 0) return Target(argv[2]);
-  std::fputs("usage: windows_peer hold PATH | target X:\n", stderr);
+  std::fputs("usage: windows_peer hold PATH | write PATH | target X:\n", stderr);
   return 2;
 }

@@ -1,0 +1,214 @@
+// What only the Windows build under Wine can show: the same screen, log and
+// deletions as the Linux build on the same folder, a subst that the other
+// programs of the session see, and a state file that another Windows
+// program holds kept with error 70. On Linux alone there is nothing to
+// compare, so these run under Wine only (scripts/wine-scenarios.sh).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/run_program.h"
+#include "support/run_texts.h"
+#include "support/state_files.h"
+#include "support/temp_world.h"
+#include "support/wine_mode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#define ONLY_UNDER_WINE()                                                   \
+  do {                                                                      \
+    if (!UnderWine()) GTEST_SKIP() << "needs the Windows build under Wine"; \
+  } while (false)
+
+std::string PeerProgram() {
+  return (fs::path(WineExe()).parent_path() / "windows_peer.exe").string();
+}
+
+// The folder of every verdict, with prefixes on D:, E: and F:.
+void MakeEveryVerdict(const TempWorld& world) {
+  const std::string kazaa = world.DriveE() + "/KAZAA/";
+  MakeStateFile(kazaa + "LIED.DAT", "E:\\KAZAA\\MUSIK\\LIED.MP3", {"--payload", "4000"});
+  MakeStateFile(kazaa + "mein film.dat", "E:\\KAZAA\\Mein Film.avi", {"--payload", "20000"});
+  MakeStateFile(kazaa + "HOERBUCH.DAT", "e:\\kazaa\\hoerbuch.mp3");
+  MakeStateFile(kazaa + "KAPUTT.DAT", "KAPUTT.AVI");
+  MakeStateFile(kazaa + "NETZ.DAT", "\\\\SERVER\\KAZAA\\NETZ.MP3");
+  MakeStateFile(kazaa + "ALT.DAT", "D:\\KAZAA\\ALT.MP3");
+  MakeStateFile(kazaa + "ARCHIV.DAT", "E:\\ALT\\MUSIK\\ARCHIV.MP3");
+  MakeStateFile(kazaa + "ROCK.DAT", "F:\\MP3\\ROCK\\LIED.MP3");
+  MakeStateFile(kazaa + "OHNESIG.DAT", "E:\\KAZAA\\X.MP3", {"--no-signature"});
+  TempWorld::WriteFile(kazaa + "LEER.DAT", "");
+  TempWorld::WriteFile(kazaa + "LIESMICH.TXT", "kein Zustand\n");
+  TempWorld::MakeFolder(kazaa + "ORDNER.DAT");
+}
+
+// Every entry below `top` with its kind and, for a file, its bytes; no
+// times, which differ from run to run. Wine's own entries are left out.
+std::map<std::string, std::string> Tree(const std::string& top) {
+  std::map<std::string, std::string> tree;
+  for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator();
+       ++it) {
+    if (WinesOwn(it->path().string())) {
+      if (it->is_directory() && !it->is_symlink()) it.disable_recursion_pending();
+      continue;
+    }
+    std::string name = fs::relative(it->path(), top).string();
+    if (it->is_symlink())
+      tree[name] = "link " + fs::read_symlink(it->path()).string();
+    else if (it->is_directory())
+      tree[name] = "folder";
+    else
+      tree[name] = "file " + TempWorld::ReadFile(it->path().string());
+  }
+  return tree;
+}
+
+struct Outcome {
+  ProgramRun run;
+  std::string log;
+  std::map<std::string, std::string> drives;
+};
+
+// `native`: the Linux build itself, though the tests run under Wine.
+Outcome RunOnEveryVerdict(TempWorld& world, bool native) {
+  world.EmptyDrives();
+  MakeEveryVerdict(world);
+  ProgramRun run;
+  const std::string start = world.DriveC() + "/START";
+  if (native) {
+    int ends[2];
+    MakePipe(ends);
+    ChildSetup setup;
+    setup.program = DATWACHT_BINARY;
+    setup.as_built = true;
+    setup.arguments = {"E:\\KAZAA"};
+    setup.cwd = start;
+    setup.output = ends[1];
+    pid_t child = StartChild(setup);
+    close(ends[1]);
+    run.output = ReadToEnd(ends[0]);
+    run.status = WaitForChild(child);
+  } else {
+    run = RunProgram({"E:\\KAZAA"}, start);
+  }
+  Outcome outcome{run, LogBody(start + "/datwacht.log"), {}};
+  for (const std::string& drive : {world.DriveC(), world.DriveE()})
+    for (auto& [name, state] : Tree(drive)) outcome.drives[drive + "/" + name] = state;
+  // Its header holds the time of the run; the body is compared.
+  outcome.drives[start + "/datwacht.log"] = "the log";
+  return outcome;
+}
+
+// What a peer program of the session prints (its lines end in CR LF), to
+// its end.
+std::string RunPeer(const std::vector<std::string>& arguments, const std::string& cwd) {
+  int ends[2];
+  MakePipe(ends);
+  ChildSetup setup;
+  setup.program = kWineLoader;
+  setup.arguments = {PeerProgram()};
+  setup.arguments.insert(setup.arguments.end(), arguments.begin(), arguments.end());
+  setup.environment = {"WINEDEBUG=-all"};
+  setup.cwd = cwd;
+  setup.output = ends[1];
+  pid_t child = StartChild(setup);
+  close(ends[1]);
+  std::string output = ReadToEnd(ends[0]);
+  WaitForChild(child);
+  return output;
+}
+
+TEST(WindowsBuildTest, PrintsLogsAndDeletesAsTheLinuxBuildDoes) {
+  ONLY_UNDER_WINE();
+  TempWorld world;
+  Outcome linux_build = RunOnEveryVerdict(world, true);
+  Outcome windows_build = RunOnEveryVerdict(world, false);
+  EXPECT_EQ(windows_build.run.output, linux_build.run.output);
+  EXPECT_EQ(windows_build.run.status, linux_build.run.status);
+  EXPECT_EQ(windows_build.log, linux_build.log);
+  EXPECT_EQ(windows_build.drives, linux_build.drives);
+  // The run did delete and repair: the comparison is not of two empty runs.
+  EXPECT_EQ(windows_build.run.status, 0);
+  EXPECT_FALSE(TempWorld::Exists(world.DriveE() + "/KAZAA/KAPUTT.DAT"));
+  EXPECT_TRUE(TempWorld::Exists(world.DriveE() + "/ALT"));
+}
+
+// The Linux build links d: in dosdevices; the Windows build asks Windows,
+// and the letter lasts for the session.
+TEST(WindowsBuildTest, TheRepairsSubstIsSeenByTheSessionsOtherPrograms) {
+  ONLY_UNDER_WINE();
+  TempWorld world;
+  const std::string start = world.DriveC() + "/START";
+  MakeStateFile(world.DriveE() + "/KAZAA/ALT.DAT", "D:\\KAZAA\\ALT.MP3");
+  // The session outlives the run by a minute, as a login outlives a program.
+  ChildSetup keep;
+  keep.program = kWineServer;
+  keep.arguments = {"-p", "60"};
+  WaitForChild(StartChild(keep));
+  EXPECT_EQ(RunPeer({"target", "D:"}, start), "none\r\n");
+  ProgramRun run = RunProgram({"E:\\KAZAA"}, start);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(RunPeer({"target", "D:"}, start), "\\??\\E:\\\r\n");
+  EXPECT_FALSE(TempWorld::Exists(world.Prefix() + "/dosdevices/d:"));
+}
+
+struct HoldCase {
+  const char* how;  // the peer's command
+  bool judged;      // read and given its DEFEKT line before the refusal
+};
+
+class HeldStateFileTest : public testing::TestWithParam<HoldCase> {};
+
+// Sharing nothing, the client keeps the program from even reading the
+// file; writing and sharing reading, from deleting it.
+TEST_P(HeldStateFileTest, AFileAnotherWindowsProgramHoldsIsKeptWithError70) {
+  ONLY_UNDER_WINE();
+  TempWorld world;
+  const std::string start = world.DriveC() + "/START";
+  const std::string held = world.DriveE() + "/KAZAA/HELD.DAT";
+  MakeStateFile(held, "KAPUTT.AVI");
+  int input[2], output[2];
+  MakePipe(input);
+  MakePipe(output);
+  ChildSetup holder;
+  holder.program = kWineLoader;
+  holder.arguments = {PeerProgram(), GetParam().how, "E:\\KAZAA\\HELD.DAT"};
+  holder.environment = {"WINEDEBUG=-all"};
+  holder.cwd = start;
+  holder.input = input[0];
+  holder.output = output[1];
+  pid_t child = StartChild(holder);
+  close(input[0]);
+  close(output[1]);
+  std::string said;
+  char byte;
+  while (said.find('\n') == std::string::npos && read(output[0], &byte, 1) == 1) said += byte;
+  ASSERT_EQ(said, "held\r\n");
+
+  ProgramRun run = RunProgram({"E:\\KAZAA"}, start);
+  EXPECT_EQ(run.status, 70);
+  EXPECT_TRUE(TempWorld::Exists(held));
+  EXPECT_EQ(LogBody(start + "/datwacht.log").find("DEFEKT: HELD.DAT") != std::string::npos,
+            GetParam().judged);
+
+  // Let go, the file goes.
+  close(input[1]);
+  ReadToEnd(output[0]);
+  WaitForChild(child);
+  run = RunProgram({"E:\\KAZAA"}, start);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(TempWorld::Exists(held));
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HeldStateFileTest,
+                         testing::Values(HoldCase{"hold", false}, HoldCase{"write", true}));
+
+}  // namespace
