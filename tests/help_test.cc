@@ -7,6 +7,7 @@
 #include "support/run_texts.h"
 #include "support/state_files.h"
 #include "support/temp_world.h"
+#include "support/wine_mode.h"
 
 namespace {
 
@@ -32,8 +33,9 @@ class HelpTest : public ::testing::Test {
 };
 
 TEST_F(HelpTest, EachSpellingAloneShowsBannerSyntaxAndManual) {
-  const std::string help = Lines(
-      {kLine1, kLine2, "Syntax: DATWACHT Part:\\Ordner [/nokill]", "Anleitung: man datwacht"});
+  const std::string help =
+      Lines({kLine1, kLine2, "Syntax: DATWACHT Part:\\Ordner [/nokill]",
+             UnderWine() ? "Anleitung: README-Windows.txt" : "Anleitung: man datwacht"});
   for (const char* spelling : {"--help", "-h", "/?"}) {
     SCOPED_TRACE(spelling);
     ProgramRun run = RunProgram({spelling}, Start());

@@ -46,7 +46,9 @@ void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments) {
     ShowBannerLine1();
     ShowBannerLine2();
     ShowLine(kSyntax);
-    ShowLine("Anleitung: man datwacht");
+    // The build names where its manual is: the manual page, or on Windows
+    // the text beside the program.
+    ShowLine(Text("Anleitung: ") + DATWACHT_MANUAL_HINT);
     EndRun(0);
   }
   if (only == "--version") {
