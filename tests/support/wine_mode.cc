@@ -75,6 +75,13 @@ bool WinesOwn(const std::string& path) {
          IsPortName(name);
 }
 
+bool HoldsWinesOwn(const std::string& path) {
+  if (!UnderWine()) return false;
+  const fs::path folder = fs::path(path).lexically_normal();
+  return WinesOwn((folder / "windows").string()) || WinesOwn((folder / "wineserver").string()) ||
+         WinesOwn((folder / "com1").string());
+}
+
 std::vector<std::string> EntryNames(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder))

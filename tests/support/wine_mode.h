@@ -27,6 +27,11 @@ const std::vector<std::string>& WinePrefixFiles();
 // files of the prefix and its serial port links. Never under Linux.
 bool WinesOwn(const std::string& path);
 
+// Whether a host path is a folder of a world where Wine adds its own
+// entries while a run goes: the folder's time then tells nothing of the
+// run. Never under Linux.
+bool HoldsWinesOwn(const std::string& path);
+
 // The names in `folder`, Wine's own entries left out.
 std::vector<std::string> EntryNames(const std::string& folder);
 
