@@ -63,6 +63,7 @@ cat "$work"/shard-*.xml 2>/dev/null | sed -n -e '/<testcase .*result="skipped"/{
   s/&quot;/"/g
   p
 }' | sort
+echo "Failed:"
 grep -h '^\[  FAILED  \]' "$work"/shard-*.out | grep ' ms)$' | sort || true
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Failed under Wine: shard(s) ${failed[*]} of $shards" >&2

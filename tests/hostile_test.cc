@@ -34,7 +34,10 @@ struct HostileFile {
   std::string bytes;
   std::string line;  // the verdict line as the log and a redirected screen get it
   bool defective;
-  bool windows_name = true;  // false: a name Windows cannot have
+  // False: Wine cannot show it to a Windows program as it is (a name
+  // Windows cannot have; a link, which Wine 8 shows as its target and
+  // deletes the target for).
+  bool seen_by_wine = true;
 };
 
 // In the order in which "dir" lists them: by name, a-z taken as A-Z.
@@ -69,7 +72,7 @@ const std::vector<HostileFile> kFiles = {
      "OK:     H09.DAT - A??DEFEKT: FAKE.DAT - X", false},
     // A link to a defective file outside the drives: the link goes, the
     // file stays.
-    {"LINK.DAT", "", "DEFEKT: LINK.DAT - ", true},
+    {"LINK.DAT", "", "DEFEKT: LINK.DAT - ", true, false},
     // A name of 204 bytes.
     {std::string(200, 'L') + ".dat", StateBytes("E:\\KAZAA\\LONG.MP3"),
      "OK:     " + std::string(200, 'L') + ".dat - LONG.MP3", false},
@@ -77,12 +80,12 @@ const std::vector<HostileFile> kFiles = {
     {"Z00.DAT", StateBytes("\0\0\0"s, std::string(5000, '\0')), "DEFEKT: Z00.DAT - ", true},
 };
 
-// The files of the folder; under Wine those whose names Windows can have.
+// The files of the folder; under Wine those it shows as they are.
 const std::vector<HostileFile>& Files() {
   static const std::vector<HostileFile> files = [] {
     std::vector<HostileFile> kept;
     for (const HostileFile& file : kFiles)
-      if (file.windows_name || !UnderWine()) kept.push_back(file);
+      if (file.seen_by_wine || !UnderWine()) kept.push_back(file);
     return kept;
   }();
   return files;
@@ -113,7 +116,7 @@ class HostileFolderTest : public testing::Test {
     for (const HostileFile& file : Files())
       if (file.host_name != "LINK.DAT")
         TempWorld::WriteFile(Kazaa() + "/" + file.host_name, file.bytes);
-    fs::create_symlink(Victim(), Kazaa() + "/LINK.DAT");
+    if (!UnderWine()) fs::create_symlink(Victim(), Kazaa() + "/LINK.DAT");
     guard_.Settle();
   }
   TempWorld& World() { return guard_.world(); }
