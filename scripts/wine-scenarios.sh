@@ -35,15 +35,17 @@ export DATWACHT_WINE_EXE=$exe DATWACHT_WINE_TEMPLATE=$work/template
 shards=$(nproc)
 pids=()
 for ((shard = 0; shard < shards; shard++)); do
-  GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
-    "$tests" --gtest_brief=1 "$@" >"$work/shard-$shard.out" 2>&1 &
+  # A scenario that hangs fails its shard instead of holding the run.
+  GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard timeout --kill-after=10 900 \
+    "$tests" --gtest_brief=1 --gtest_output="xml:$work/shard-$shard.xml" "$@" \
+    >"$work/shard-$shard.out" 2>&1 &
   pids+=($!)
 done
 failed=()
 for ((shard = 0; shard < shards; shard++)); do
   wait "${pids[$shard]}" || failed+=("$shard")
 done
-# A failing shard's output in full; of the others only their skips.
+# A failing shard's output in full.
 for ((shard = 0; shard < shards; shard++)); do
   out=$work/shard-$shard.out
   if [[ " ${failed[*]} " == *" $shard "* ]]; then
@@ -51,8 +53,18 @@ for ((shard = 0; shard < shards; shard++)); do
     grep -v '^Running main() from ' "$out" || true
   fi
 done
-grep -h '^\[  SKIPPED \]' "$work"/shard-*.out | grep ' ms)$' || true
-grep -h '^\[  FAILED  \]' "$work"/shard-*.out | grep ' ms)$' || true
+# Each skipped case with its reason, from the shards' reports.
+echo "Skipped:"
+cat "$work"/shard-*.xml 2>/dev/null | sed -n -e '/<testcase .*result="skipped"/{
+  s/.*<testcase name="\([^"]*\)".*classname="\([^"]*\)".*/  \2.\1/
+  N
+  s/\n.*&#x0A;\([^"]*\)".*/: \1/
+  s/&apos;/'"'"'/g
+  s/&quot;/"/g
+  p
+}' | sort
+echo "Failed:"
+grep -h '^\[  FAILED  \]' "$work"/shard-*.out | grep ' ms)$' | sort || true
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Failed under Wine: shard(s) ${failed[*]} of $shards" >&2
   exit 1

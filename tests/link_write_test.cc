@@ -10,6 +10,7 @@
 #include "support/run_texts.h"
 #include "support/state_files.h"
 #include "support/temp_world.h"
+#include "support/wine_mode.h"
 
 namespace fs = std::filesystem;
 
@@ -27,6 +28,9 @@ void PrintTo(const LinkCase& c, std::ostream* os) {
 class LinkWriteTest : public testing::TestWithParam<LinkCase> {};
 
 TEST_P(LinkWriteTest, ReplacesTheLinkAndLeavesItsTargetAlone) {
+  // A Windows program cannot tell a host link from its target under Wine 8:
+  // it has no reparse point, and writes and deletions go to the target.
+  SKIP_UNDER_WINE("Wine 8 shows a Unix symbolic link as the file it points to");
   const LinkCase& c = GetParam();
   TempWorld world;
   std::string start = world.DriveC() + "/START";

@@ -10,10 +10,14 @@
 #include "support/running_program.h"
 #include "support/state_files.h"
 #include "support/temp_world.h"
+#include "support/wine_mode.h"
 
 namespace {
 
 TEST(RunLockTest, ASecondRunInTheSameStartDirectoryEndsWithError70) {
+  // The gate holds the open of the Wine server, which opens every file for
+  // the prefix's programs: the second run would wait in its server as well.
+  SKIP_UNDER_WINE("a gate on an open holds Wine's server and every run with it");
   TempWorld world;
   const std::string kazaa = world.DriveE() + "/KAZAA";
   const std::string start = world.DriveC() + "/START";

@@ -13,6 +13,7 @@
 #include "support/running_program.h"
 #include "support/state_files.h"
 #include "support/temp_world.h"
+#include "support/wine_mode.h"
 
 namespace {
 
@@ -138,6 +139,7 @@ struct Scenario {
   std::vector<std::string> log;   // after the header line; empty: no log
   std::vector<std::string> made;  // host paths, below the world's root
   std::vector<std::string> gone;
+  const char* not_under_wine = nullptr;  // why the scenario cannot hold on Windows
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* os) {
@@ -148,6 +150,7 @@ class RunTest : public testing::TestWithParam<Scenario> {};
 
 TEST_P(RunTest, ChecksTheFolder) {
   const Scenario& s = GetParam();
+  if (s.not_under_wine) SKIP_UNDER_WINE(s.not_under_wine);
   TempWorld world;
   s.lay_out(world);
   std::string start = world.DriveC() + "/" + s.start;
@@ -162,8 +165,12 @@ TEST_P(RunTest, ChecksTheFolder) {
   } else {
     EXPECT_EQ(LogBody(start + "/datwacht.log"), Lines(s.log));
   }
-  for (const std::string& path : s.made)
+  for (const std::string& path : s.made) {
+    // A drive the Windows build's repair makes lives in the system, not as
+    // a link in the prefix.
+    if (UnderWine() && path.starts_with("prefix/dosdevices/")) continue;
     EXPECT_TRUE(TempWorld::Exists(world.root() + "/" + path)) << path;
+  }
   for (const std::string& path : s.gone)
     EXPECT_FALSE(TempWorld::Exists(world.root() + "/" + path)) << path;
 }
@@ -285,7 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kDeletes + Lines({"Verzeichnispfad: C:\\KAZAA\\"}) + Report("Pfad nicht gefunden"),
                  {},
                  {"drive_c/KAZAA/LIED.DAT"},
-                 {"drive_c/X /datwacht.dum", "drive_c/X /datwacht.log"}},
+                 {"drive_c/X /datwacht.dum", "drive_c/X /datwacht.log"},
+                 "a folder name ending in a blank is Linux-only"},
         // The interpreter keeps every path on its drive.
         Scenario{
             "PrefixClimbingAboveTheRoot",

@@ -13,13 +13,15 @@
 #include "support/run_texts.h"
 #include "support/state_files.h"
 #include "support/temp_world.h"
+#include "support/wine_mode.h"
 
 namespace {
 
 struct WayBackCase {
   const char* name;
-  std::string start;    // host name of the start folder below C:\ (UTF-8)
-  std::string sibling;  // a folder beside it, or empty
+  std::string start;                     // host name of the start folder below C:\ (UTF-8)
+  std::string sibling;                   // a folder beside it, or empty
+  const char* not_under_wine = nullptr;  // why the case cannot hold on Windows
 };
 
 void PrintTo(const WayBackCase& c, std::ostream* os) {
@@ -30,6 +32,7 @@ class WayBackTest : public testing::TestWithParam<WayBackCase> {};
 
 TEST_P(WayBackTest, AStartFolderThatCdCannotEnterEndsTheRunWith76) {
   const WayBackCase& c = GetParam();
+  if (c.not_under_wine) SKIP_UNDER_WINE(c.not_under_wine);
   TempWorld world;
   const std::string start = world.DriveC() + "/" + c.start;
   TempWorld::MakeFolder(start);
@@ -59,10 +62,14 @@ TEST_P(WayBackTest, AStartFolderThatCdCannotEnterEndsTheRunWith76) {
   EXPECT_TRUE(SnapshotTree(start).empty());
 }
 
+// Wine cannot start a program in such a folder: it starts it in another.
+constexpr const char* kNoWindowsName = "a folder name ending in a dot or blank is Linux-only";
+
 INSTANTIATE_TEST_SUITE_P(
     Names, WayBackTest,
-    testing::Values(WayBackCase{"TrailingDot", "X.", "X"}, WayBackCase{"TrailingBlank", "Y ", "Y"},
-                    WayBackCase{"TrailingDotAlone", "V.", ""},
+    testing::Values(WayBackCase{"TrailingDot", "X.", "X", kNoWindowsName},
+                    WayBackCase{"TrailingBlank", "Y ", "Y", kNoWindowsName},
+                    WayBackCase{"TrailingDotAlone", "V.", "", kNoWindowsName},
                     // Both show as "Z?"; "cd" takes the first in dir's order.
                     WayBackCase{"OutsideCp850", "Z\xE6\x9C\xAC", "Z\xE6\x97\xA5"}),
     [](const testing::TestParamInfo<WayBackCase>& info) { return std::string(info.param.name); });

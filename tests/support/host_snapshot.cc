@@ -16,9 +16,13 @@ namespace {
 std::string StateOf(const std::string& path, bool with_contents) {
   struct stat info {};
   if (lstat(path.c_str(), &info) != 0) return "gone";
-  std::string state = std::to_string(info.st_mode) + " " + std::to_string(info.st_size) + " " +
-                      std::to_string(info.st_mtim.tv_sec) + "." +
-                      std::to_string(info.st_mtim.tv_nsec);
+  std::string state = std::to_string(info.st_mode);
+  // A folder's size and time change with Wine's own entries as well.
+  if (!HoldsWinesOwn(path)) {
+    state += ' ';
+    state += std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+             std::to_string(info.st_mtim.tv_nsec);
+  }
   std::error_code ignored;
   if (S_ISLNK(info.st_mode)) state += " -> " + fs::read_symlink(path, ignored).string();
   if (with_contents && S_ISREG(info.st_mode)) {

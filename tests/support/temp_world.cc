@@ -52,7 +52,10 @@ TempWorld::~TempWorld() {
     stop.arguments = {"-k"};
     stop.environment = {"WINEPREFIX=" + Prefix()};
     stop.cwd = root_;
+    // -k asks it to go, -w waits until it has.
     try {
+      WaitForChild(StartChild(stop));
+      stop.arguments = {"-w"};
       WaitForChild(StartChild(stop));
     } catch (const std::exception&) {
     }

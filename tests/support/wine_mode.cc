@@ -55,8 +55,7 @@ const std::vector<std::string>& WinePrefixFiles() {
   return files;
 }
 
-bool WinesOwn(const std::string& path) {
-  if (!UnderWine()) return false;
+bool WineKeepsEntry(const std::string& path) {
   const fs::path entry(path);
   const std::string name = entry.filename().string();
   const fs::path folder = entry.parent_path();
@@ -75,10 +74,14 @@ bool WinesOwn(const std::string& path) {
          IsPortName(name);
 }
 
-std::vector<std::string> EntryNames(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (!WinesOwn(entry.path().string())) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
+bool WinesOwn(const std::string& path) {
+  return UnderWine() && WineKeepsEntry(path);
+}
+
+bool HoldsWinesOwn(const std::string& path) {
+  if (!UnderWine()) return false;
+  const fs::path folder = fs::path(path).lexically_normal();
+  return WineKeepsEntry((folder / "windows").string()) ||
+         WineKeepsEntry((folder / "wineserver").string()) ||
+         WineKeepsEntry((folder / "com1").string());
 }

@@ -22,13 +22,17 @@ const std::string& WineTemplate();
 // The registry files and stamp a world's prefix copies from the template.
 const std::vector<std::string>& WinePrefixFiles();
 
-// Whether a host path is an entry that Wine itself keeps in a world: its
-// system folders on C: (C:\windows, C:\users), the registry and server
-// files of the prefix and its serial port links. Never under Linux.
+// Whether a host path is an entry that Wine itself keeps in a world laid
+// out as TempWorld does: its system folders on C: (C:\windows, C:\users),
+// the registry and server files of the prefix and its serial port links.
+bool WineKeepsEntry(const std::string& path);
+// The same under Wine; never under Linux.
 bool WinesOwn(const std::string& path);
 
-// The names in `folder`, Wine's own entries left out.
-std::vector<std::string> EntryNames(const std::string& folder);
+// Whether a host path is a folder of a world where Wine adds its own
+// entries while a run goes: the folder's time then tells nothing of the
+// run. Never under Linux.
+bool HoldsWinesOwn(const std::string& path);
 
 // A scenario that cannot hold on Windows ends here under Wine, skipped,
 // with the reason why.
