@@ -29,7 +29,9 @@ class LinkWriteTest : public testing::TestWithParam<LinkCase> {};
 
 TEST_P(LinkWriteTest, ReplacesTheLinkAndLeavesItsTargetAlone) {
   // A Windows program cannot tell a host link from its target under Wine 8:
-  // it has no reparse point, and writes and deletions go to the target.
+  // it has no reparse point, and writes and deletions would go to the
+  // target. The Windows build refuses such a name instead of replacing it
+  // (WindowsBuildTest.AUnixLinkIsNeitherDeletedNorWrittenThrough).
   SKIP_UNDER_WINE("Wine 8 shows a Unix symbolic link as the file it points to");
   const LinkCase& c = GetParam();
   TempWorld world;

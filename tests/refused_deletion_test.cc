@@ -198,6 +198,9 @@ void PrintTo(const SwapCase& c, std::ostream* os) {
 class SwappedFileTest : public RefusedDeletionTest, public testing::WithParamInterface<SwapCase> {};
 
 TEST_P(SwappedFileTest, AFileMovedInAfterTheCheckIsNotDeleted) {
+  SKIP_UNDER_WINE(
+      "Wine opens a file to look at its status, so the gate on its first open stops the run "
+      "elsewhere");
   OpenGate gate(Defective());
   if (!gate.Available()) GTEST_SKIP() << "no open gate without root";
   const std::string beside = world_.DriveE() + "/OTHER.DAT";

@@ -318,6 +318,9 @@ INSTANTIATE_TEST_SUITE_P(
 // first, it cannot get past the second before this test lets it, and B.DAT
 // goes in between. The gates are empty files.
 TEST(RunTest, AFileRemovedBetweenTheListingAndItsCheckIsJudgedEmpty) {
+  SKIP_UNDER_WINE(
+      "Wine opens a file to look at its status, so the gate on its first open stops the run "
+      "elsewhere");
   TempWorld world;
   std::string kazaa = world.DriveE() + "/KAZAA";
   TempWorld::MakeFolder(kazaa);

@@ -160,6 +160,34 @@ TEST(WindowsBuildTest, TheRepairsSubstIsSeenByTheSessionsOtherPrograms) {
   EXPECT_FALSE(TempWorld::Exists(world.Prefix() + "/dosdevices/d:"));
 }
 
+// Wine 8 shows a Unix symbolic link to a Windows program as the file it
+// points to, and deleting or emptying the name would hit that file. The
+// Windows build leaves such a name alone and ends with 75: the state file,
+// the log, the work file.
+TEST(WindowsBuildTest, AUnixLinkIsNeitherDeletedNorWrittenThrough) {
+  ONLY_UNDER_WINE();
+  struct Case {
+    const char* link;  // in C:\START or E:\KAZAA
+    bool in_kazaa;
+  } cases[] = {{"LINK.DAT", true}, {"datwacht.log", false}, {"datwacht.dum", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    TempWorld world;
+    const std::string start = world.DriveC() + "/START";
+    const std::string victim = world.root() + "/outside/victim";
+    // Defective when read through the link.
+    MakeStateFile(victim, "KAPUTT.AVI");
+    const std::string before = TempWorld::ReadFile(victim);
+    const std::string link = (c.in_kazaa ? world.DriveE() + "/KAZAA/" : start + "/") + c.link;
+    TempWorld::MakeFolder(world.DriveE() + "/KAZAA");
+    fs::create_symlink(victim, link);
+    ProgramRun run = RunProgram({"E:\\KAZAA"}, start);
+    EXPECT_EQ(run.status, 75) << run.output;
+    EXPECT_EQ(TempWorld::ReadFile(victim), before);
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
+}
+
 struct HoldCase {
   const char* how;  // the peer's command
   bool judged;      // read and given its DEFEKT line before the refusal

@@ -230,7 +230,7 @@ FileNumber OpenTextRead(const Text& name) {
   HostError error =
       OpenHostFileToRead(HostFolder::kNone, host.path.c_str(), HostReadOpen::kPlain, &opened.file);
   if (error != HostError::kNone) {
-    RaiseRunTimeError(IsRefusal(error) || IsSharingConflict(error)
+    RaiseRunTimeError(IsRefusal(error) || IsSharingConflict(error) || error == HostError::kIsLink
                           ? RefusalError(error)
                           : RunTimeErrorNumber::kFileNotFound);
   }
@@ -250,7 +250,9 @@ FileNumber OpenTextWrite(const Text& name) {
   bool replaced_link = false;
   HostError error = OpenHostFileToWrite(host.path, false, &opened.file, &replaced_link);
   if (error != HostError::kNone) {
-    if (IsRefusal(error) || IsSharingConflict(error) || error == HostError::kReadOnlyDisk)
+    // kIsLink: a link the host cannot take away without what it points to.
+    if (IsRefusal(error) || IsSharingConflict(error) || error == HostError::kReadOnlyDisk ||
+        error == HostError::kIsLink)
       RaiseRunTimeError(RefusalError(error));
     if (IsFolderMissing(error)) RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
     if (error == HostError::kNameTooLong) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "platform/host/host_files.h"
@@ -41,6 +42,26 @@ std::string PathOf(HostFolder folder, const char* name) {
 // creation; the open is tried again a few times, then refused.
 constexpr int kWriteAttempts = 8;
 
+// Wine 8 shows a Unix symbolic link as the file it points to, no reparse
+// point, and deleting or emptying the name deletes or empties that file.
+// Such a name's file, every link followed, lies in another folder, under
+// another name or on no drive: nothing is written or deleted through it.
+bool LeadsElsewhere(const std::string& path) {
+  std::optional<std::string> file = CanonicalHostPath(path);
+  // A file that is there but has no name on any drive lies outside them.
+  HostStatus status;
+  if (!file) return StatHostPath(path, true, &status) == HostError::kNone;
+  HostPathParts parts = SplitHostPath(path);
+  std::optional<std::string> folder = CanonicalHostPath(std::string(parts.folder));
+  if (!folder) return false;
+  std::string expected = *folder;
+  if (expected.back() != '/') expected += '/';
+  expected += parts.name;
+  std::wstring a = WideOf(*file), b = WideOf(expected);
+  return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) !=
+         CSTR_EQUAL;
+}
+
 HostError RemoveLink(const std::string& path) {
   std::wstring wide = WidePathOf(path);
   // A link to a folder is removed as a folder, whatever it points to.
@@ -69,6 +90,8 @@ HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen h
                              HostFile* file) {
   *file = HostFile::kNone;
   std::string path = PathOf(folder, name);
+  // The program's own work file is read back by name; not from elsewhere.
+  if (how == HostReadOpen::kPlain && LeadsElsewhere(path)) return HostError::kIsLink;
   DWORD flags = FILE_ATTRIBUTE_NORMAL;
   if (how == HostReadOpen::kNoWaitNoLink) {
     flags |= FILE_FLAG_OPEN_REPARSE_POINT;
@@ -102,6 +125,8 @@ HostError OpenHostFileToWrite(const std::string& path, bool append, HostFile* fi
     if (link) {
       if (HostError removed = RemoveLink(path); removed != HostError::kNone) return removed;
       *replaced_link = true;
+    } else if (looked == HostError::kNone && LeadsElsewhere(path)) {
+      return HostError::kIsLink;
     }
     DWORD disposition = link ? CREATE_NEW : append ? OPEN_ALWAYS : CREATE_ALWAYS;
     HANDLE handle = CreateFileW(wide.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
@@ -177,9 +202,15 @@ HostError StatHostName(HostFolder folder, const char* name, bool follow_link, Ho
   return StatHostPath(PathOf(folder, name), follow_link, status);
 }
 
-// DeleteFileW takes a link itself, never what it points to.
+// DeleteFileW takes a link that Windows knows as one itself, never what it
+// points to.
 HostError DeleteHostName(HostFolder folder, const char* name) {
-  if (DeleteFileW(WidePathOf(PathOf(folder, name)).c_str())) return HostError::kNone;
+  std::string path = PathOf(folder, name);
+  HostStatus status;
+  bool known_link =
+      StatHostPath(path, false, &status) == HostError::kNone && status.kind == HostKind::kLink;
+  if (!known_link && LeadsElsewhere(path)) return HostError::kIsLink;
+  if (DeleteFileW(WidePathOf(path).c_str())) return HostError::kNone;
   return LastHostError();
 }
 

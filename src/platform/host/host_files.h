@@ -28,13 +28,17 @@ enum class HostReadOpen : uint8_t {
   kNoWaitNoLink  // as kNoWait, and a symbolic link at the name gives kIsLink
 };
 // Opens `name` in `folder` for reading; `file` stays kNone on a failure.
+// Under Wine, whose Unix links a Windows program sees as plain files, a
+// kPlain name whose file lies elsewhere gives kIsLink.
 HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen how, HostFile* file);
 
 // Opens `path` for writing: a file is emptied, or with `append` written at
 // its end; a missing one is made. A symbolic link at the end of the path
 // (to a file, a folder or nothing) is removed and a new file made in its
 // place, so that a stranger's link never has the program write elsewhere;
-// `replaced_link` says so.
+// `replaced_link` says so. A link that the host cannot take away without
+// what it points to (a Unix link under Wine) gives kIsLink, and nothing is
+// written.
 HostError OpenHostFileToWrite(const std::string& path, bool append, HostFile* file,
                               bool* replaced_link);
 
@@ -51,7 +55,8 @@ HostError StatusOfHostFile(HostFile file, HostStatus* status);
 // The status of `name` in `folder`, of a link itself where `follow_link` is
 // false.
 HostError StatHostName(HostFolder folder, const char* name, bool follow_link, HostStatus* status);
-// Deletes the file `name` in `folder`; a link goes, not what it points to.
+// Deletes the file `name` in `folder`; a link goes, not what it points to,
+// or where the host cannot do that (Wine), nothing goes and kIsLink is given.
 HostError DeleteHostName(HostFolder folder, const char* name);
 
 // Whether another program has `file` open or locked; `status` is the open
