@@ -39,6 +39,13 @@ void MakeEveryVerdict(const TempWorld& world) {
   MakeStateFile(kazaa + "LIED.DAT", "E:\\KAZAA\\MUSIK\\LIED.MP3", {"--payload", "4000"});
   MakeStateFile(kazaa + "mein film.dat", "E:\\KAZAA\\Mein Film.avi", {"--payload", "20000"});
   MakeStateFile(kazaa + "HOERBUCH.DAT", "e:\\kazaa\\hoerbuch.mp3");
+  // A host name beyond ASCII: UTF-16 on Windows, UTF-8 on Linux, CP850 in
+  // the lines of both.
+  MakeStateFile(kazaa +
+                    "Gr\xC3\xBC\xC3\x9F"
+                    "e.dat",
+                "E:\\KAZAA\\Gr\x81\xE1"
+                "e.mp3");
   MakeStateFile(kazaa + "KAPUTT.DAT", "KAPUTT.AVI");
   MakeStateFile(kazaa + "NETZ.DAT", "\\\\SERVER\\KAZAA\\NETZ.MP3");
   MakeStateFile(kazaa + "ALT.DAT", "D:\\KAZAA\\ALT.MP3");
@@ -137,6 +144,10 @@ TEST(WindowsBuildTest, PrintsLogsAndDeletesAsTheLinuxBuildDoes) {
   EXPECT_EQ(windows_build.drives, linux_build.drives);
   // The run did delete and repair: the comparison is not of two empty runs.
   EXPECT_EQ(windows_build.run.status, 0);
+  EXPECT_NE(windows_build.run.output.find("OK:     Gr\x81\xE1"
+                                          "e.dat - Gr\x81\xE1"
+                                          "e.mp3\r\n"),
+            std::string::npos);
   EXPECT_FALSE(TempWorld::Exists(world.DriveE() + "/KAZAA/KAPUTT.DAT"));
   EXPECT_TRUE(TempWorld::Exists(world.DriveE() + "/ALT"));
 }
