@@ -24,6 +24,9 @@ struct StoredEntry {
   bool is_folder = false;
   bool is_plain_file = false;
   bool removed = false;
+  bool status_known = false;
+  int64_t size = 0;
+  int64_t changed = 0;
 };
 
 struct Folder {
@@ -36,11 +39,16 @@ struct Folder {
   NameIndex index;
   // Entry numbers in dir's order; empty when entries were added since.
   std::vector<uint32_t> order;
+  // Which reading from the host this is (see FolderHostReadings), and
+  // whether it told the entries' status.
+  uint64_t reading = 0;
+  bool told_status = false;
 };
 
 std::unordered_map<std::string, Folder> g_folders;
 uint64_t g_generation = 0;
 uint64_t g_readings = 0;
+uint64_t g_host_readings = 0;
 
 // The numbers in a folder's index: an entry's number twice, and odd for
 // its alias.
@@ -59,6 +67,14 @@ std::string_view LongNameOf(const Folder& folder, const StoredEntry& entry) {
 FolderEntry ViewOf(const Folder& folder, const StoredEntry& entry) {
   return FolderEntry{HostNameOf(folder, entry), LongNameOf(folder, entry), entry.short_name,
                      entry.is_folder, entry.is_plain_file};
+}
+
+FolderEntry ViewWithStatusOf(const Folder& folder, const StoredEntry& entry) {
+  FolderEntry view = ViewOf(folder, entry);
+  view.status_known = entry.status_known;
+  view.size = entry.size;
+  view.changed = entry.changed;
+  return view;
 }
 
 DirOrderName OrderNameOf(const Folder& folder, uint32_t number) {
@@ -201,6 +217,7 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
   // Taken before reading, so that a change made meanwhile shows next time.
   folder.stamp = StampOf(status);
   folder.listed = true;
+  folder.reading = ++g_host_readings;
   std::vector<uint32_t> fresh;
   std::vector<std::string_view> taken;
   HostFolderEntry found;
@@ -209,6 +226,12 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
     if (name.size() > UINT16_MAX) continue;
     StoredEntry& entry = AppendEntry(folder, name, LongFormOf(name), found.is_folder);
     entry.is_plain_file = found.is_plain_file;
+    if (found.status_known) {
+      entry.status_known = true;
+      entry.size = found.size;
+      entry.changed = found.changed.seconds;
+      folder.told_status = true;
+    }
     const StoredEntry* before = known ? FindByHostName(*known, name) : nullptr;
     if (before) {
       SetShortName(entry, before->short_name);
@@ -282,8 +305,13 @@ std::optional<FolderEntry> FindFolderEntry(const std::string& folder_path, std::
   return std::nullopt;
 }
 
-std::vector<FolderEntry> ListFolderEntries(const std::string& folder_path) {
+std::vector<FolderEntry> ListFolderEntries(const std::string& folder_path, uint64_t read_after) {
   Folder& folder = CurrentFolder(folder_path);
+  bool with_status = read_after != kNoStatus;
+  if (with_status && folder.told_status && folder.reading <= read_after)
+    Refresh(folder_path, folder);
+  // A folder that could not be read again keeps an older reading's status.
+  with_status = with_status && folder.reading > read_after;
   if (folder.order.size() != folder.entries.size()) {
     std::vector<DirOrderName> in_order;
     in_order.reserve(folder.entries.size());
@@ -295,7 +323,9 @@ std::vector<FolderEntry> ListFolderEntries(const std::string& folder_path) {
   std::vector<FolderEntry> entries;
   entries.reserve(folder.order.size());
   for (uint32_t number : folder.order)
-    if (!folder.entries[number].removed) entries.push_back(ViewOf(folder, folder.entries[number]));
+    if (!folder.entries[number].removed)
+      entries.push_back(with_status ? ViewWithStatusOf(folder, folder.entries[number])
+                                    : ViewOf(folder, folder.entries[number]));
   return entries;
 }
 
@@ -348,4 +378,8 @@ uint64_t FolderCacheGeneration() {
 
 uint64_t FolderReadings() {
   return g_readings;
+}
+
+uint64_t FolderHostReadings() {
+  return g_host_readings;
 }

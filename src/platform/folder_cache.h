@@ -18,6 +18,12 @@ struct FolderEntry {
   // A regular file itself, no link, when the folder was read; false when
   // the folder did not tell.
   bool is_plain_file = false;
+  // The entry's size and last change (seconds) as a status gives them, from
+  // the reading of the folder, where ListFolderEntries was asked for them
+  // and the host told them with the names.
+  bool status_known = false;
+  int64_t size = 0;
+  int64_t changed = 0;
 };
 
 // The entry that `name` (one CP850 name, no separators) names in `folder`:
@@ -27,8 +33,17 @@ struct FolderEntry {
 std::optional<FolderEntry> FindFolderEntry(const std::string& folder, std::string_view name);
 
 // Every entry of `folder`, brought up to date with the host, in the order
-// "dir" shows them (see dir_order.h).
-std::vector<FolderEntry> ListFolderEntries(const std::string& folder);
+// "dir" shows them (see dir_order.h). With `read_after`, a count that
+// FolderHostReadings gave, the entries tell their status as a reading made
+// since then found it: a folder whose reading told the status but was made
+// before is read again, which costs one call for the folder, not one for
+// each file.
+constexpr uint64_t kNoStatus = UINT64_MAX;
+std::vector<FolderEntry> ListFolderEntries(const std::string& folder,
+                                           uint64_t read_after = kNoStatus);
+
+// Counts the readings of folders from the host.
+uint64_t FolderHostReadings();
 
 // What the program changes itself keeps a known folder right without
 // reading it again.

@@ -14,16 +14,41 @@ struct Win32File {
   // Taken by HostFileHeldElsewhere: shares no writing, so no other program
   // can start writing the file until it is closed.
   HANDLE guard = INVALID_HANDLE_VALUE;
+  // Known from the open, so that a status needs no call to ask for it.
+  DWORD type = FILE_TYPE_UNKNOWN;
+  // Where the next plain read or write goes, and where the system's file
+  // pointer stands: a read at an offset moves only the pointer, and the
+  // pointer is set only when it stands elsewhere than wanted.
+  int64_t next = 0;
+  int64_t pointer = 0;
 };
 
 Win32File* FileOf(HostFile file) {
   return reinterpret_cast<Win32File*>(file);
 }
 
-HostFile HostFileOf(HANDLE handle) {
+HostFile HostFileOf(HANDLE handle, DWORD type = FILE_TYPE_UNKNOWN) {
   auto* file = new Win32File;
   file->handle = handle;
+  file->type = type;
   return HostFile(reinterpret_cast<intptr_t>(file));
+}
+
+// Puts the system's pointer at `offset` unless it stands there already.
+bool PointTo(Win32File& file, int64_t offset) {
+  if (file.pointer == offset) return true;
+  LARGE_INTEGER at{};
+  at.QuadPart = offset;
+  if (!SetFilePointerEx(file.handle, at, nullptr, FILE_BEGIN)) return false;
+  file.pointer = offset;
+  return true;
+}
+
+// A symbolic link or a junction at a name opened as a reparse point itself.
+bool IsOpenLink(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  return GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag.ReparseTag);
 }
 
 const std::string* FolderPathOf(HostFolder folder) {
@@ -92,22 +117,32 @@ HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen h
   std::string path = PathOf(folder, name);
   // The program's own work file is read back by name; not from elsewhere.
   if (how == HostReadOpen::kPlain && LeadsElsewhere(path)) return HostError::kIsLink;
-  DWORD flags = FILE_ATTRIBUTE_NORMAL;
-  if (how == HostReadOpen::kNoWaitNoLink) {
-    flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-    HostStatus status;
-    if (StatHostPath(path, false, &status) == HostError::kNone && status.kind == HostKind::kLink)
-      return HostError::kIsLink;
-  }
+  bool no_link = how == HostReadOpen::kNoWaitNoLink;
+  // A link is opened as itself and recognised from the handle, which saves
+  // a look at the name before each open.
+  DWORD flags = FILE_ATTRIBUTE_NORMAL | (no_link ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   HANDLE handle = CreateFileW(WidePathOf(path).c_str(), GENERIC_READ, kAnyShare, nullptr,
                               OPEN_EXISTING, flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return LastHostError();
+  if (handle == INVALID_HANDLE_VALUE) {
+    HostError error = LastHostError();
+    // A link to a folder cannot be opened as a file at all.
+    HostStatus status;
+    if (no_link && error != HostError::kNotFound &&
+        StatHostPath(path, false, &status) == HostError::kNone && status.kind == HostKind::kLink)
+      return HostError::kIsLink;
+    return error;
+  }
+  if (no_link && IsOpenLink(handle)) {
+    CloseHandle(handle);
+    return HostError::kIsLink;
+  }
   // A device or a pipe behind the name is never read by a look.
-  if (how != HostReadOpen::kPlain && GetFileType(handle) != FILE_TYPE_DISK) {
+  DWORD type = GetFileType(handle);
+  if (how != HostReadOpen::kPlain && type != FILE_TYPE_DISK) {
     CloseHandle(handle);
     return HostError::kNoDevice;
   }
-  *file = HostFileOf(handle);
+  *file = HostFileOf(handle, type);
   return HostError::kNone;
 }
 
@@ -149,39 +184,44 @@ HostError OpenHostFileToWrite(const std::string& path, bool append, HostFile* fi
 }
 
 HostError ReadHostFile(HostFile file, char* bytes, size_t count, size_t* got) {
+  Win32File& open = *FileOf(file);
+  *got = 0;
+  if (!PointTo(open, open.next)) return LastHostError();
   DWORD read = 0;
   DWORD wanted = count > MAXDWORD ? MAXDWORD : DWORD(count);
-  bool done = ReadFile(FileOf(file)->handle, bytes, wanted, &read, nullptr);
+  bool done = ReadFile(open.handle, bytes, wanted, &read, nullptr);
   *got = read;
+  open.next += read;
+  open.pointer = open.next;
   // A pipe whose writer has gone has come to its end.
   if (!done && GetLastError() == ERROR_BROKEN_PIPE) return HostError::kNone;
   return done ? HostError::kNone : LastHostError();
 }
 
-// Windows moves the position even with an offset given; it is put back.
+// A plain read from the pointer: one that names its offset moves the
+// pointer all the same, and under Wine costs a call to its server.
 HostError ReadHostFileAt(HostFile file, int64_t offset, char* bytes, size_t count, size_t* got) {
-  HANDLE handle = FileOf(file)->handle;
+  Win32File& open = *FileOf(file);
   *got = 0;
-  LARGE_INTEGER zero{}, position{};
-  if (!SetFilePointerEx(handle, zero, &position, FILE_CURRENT)) return LastHostError();
-  OVERLAPPED at{};
-  at.Offset = DWORD(uint64_t(offset) & 0xFFFFFFFF);
-  at.OffsetHigh = DWORD(uint64_t(offset) >> 32);
+  if (!PointTo(open, offset)) return LastHostError();
   DWORD read = 0;
   DWORD wanted = count > MAXDWORD ? MAXDWORD : DWORD(count);
-  bool done = ReadFile(handle, bytes, wanted, &read, &at);
-  DWORD error = done ? ERROR_SUCCESS : GetLastError();
-  SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
+  bool done = ReadFile(open.handle, bytes, wanted, &read, nullptr);
   *got = read;
-  if (error == ERROR_HANDLE_EOF) return HostError::kNone;
-  return HostErrorOf(error);
+  open.pointer = offset + read;
+  return done ? HostError::kNone : LastHostError();
 }
 
 HostError WriteHostFile(HostFile file, std::string_view bytes, size_t* written) {
+  Win32File& open = *FileOf(file);
+  *written = 0;
+  if (!PointTo(open, open.next)) return LastHostError();
   DWORD wrote = 0;
   DWORD wanted = bytes.size() > MAXDWORD ? MAXDWORD : DWORD(bytes.size());
-  bool done = WriteFile(FileOf(file)->handle, bytes.data(), wanted, &wrote, nullptr);
+  bool done = WriteFile(open.handle, bytes.data(), wanted, &wrote, nullptr);
   *written = wrote;
+  open.next += wrote;
+  open.pointer = open.next;
   return done ? HostError::kNone : LastHostError();
 }
 
@@ -195,7 +235,8 @@ HostError CloseHostFile(HostFile file) {
 }
 
 HostError StatusOfHostFile(HostFile file, HostStatus* status) {
-  return StatusOfHostHandle(FileOf(file)->handle, true, status);
+  const Win32File& open = *FileOf(file);
+  return StatusOfHostHandle(open.handle, true, status, open.type);
 }
 
 HostError StatHostName(HostFolder folder, const char* name, bool follow_link, HostStatus* status) {

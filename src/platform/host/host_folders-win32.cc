@@ -85,6 +85,11 @@ bool NextHostFolderEntry(HostFolderReading* reading, HostFolderEntry* entry) {
                                : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entry->is_plain_file =
         !is_link && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+    entry->status_known = !is_link && !(attributes & FILE_ATTRIBUTE_DEVICE);
+    entry->size = entry->status_known
+                      ? int64_t((uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow)
+                      : 0;
+    entry->changed = entry->status_known ? HostTimeOf(found.ftLastWriteTime) : HostTime{};
     return true;
   }
 }

@@ -47,6 +47,12 @@ struct HostFolderEntry {
   std::string_view name;
   bool is_folder = false;      // a folder, also behind a link
   bool is_plain_file = false;  // a regular file itself, no link; false when unknown
+  // What the reading found of a regular file or a folder itself, no link,
+  // where the host tells it with the names (`status_known`), as a status
+  // would give it: one call for the folder instead of one for each entry.
+  bool status_known = false;
+  int64_t size = 0;
+  HostTime changed;
 };
 
 // Reading a folder's entries, "." and ".." left out, in the host's order.

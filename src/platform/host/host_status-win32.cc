@@ -5,8 +5,8 @@ bool IsLinkTag(DWORD tag) {
   return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT;
 }
 
-HostError StatusOfHostHandle(HANDLE handle, bool follow_link, HostStatus* status) {
-  DWORD type = GetFileType(handle);
+HostError StatusOfHostHandle(HANDLE handle, bool follow_link, HostStatus* status, DWORD type) {
+  if (type == FILE_TYPE_UNKNOWN) type = GetFileType(handle);
   if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
     *status = HostStatus{};
     status->kind = HostKind::kDevice;

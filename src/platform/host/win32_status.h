@@ -12,5 +12,7 @@ constexpr DWORD kAnyShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 bool IsLinkTag(DWORD tag);
 
 // `follow_link` false: a handle opened on a reparse point itself shows as a
-// link.
-HostError StatusOfHostHandle(HANDLE handle, bool follow_link, HostStatus* status);
+// link. `type`: what GetFileType gave for the handle, when it was asked at
+// the open already.
+HostError StatusOfHostHandle(HANDLE handle, bool follow_link, HostStatus* status,
+                             DWORD type = FILE_TYPE_UNKNOWN);

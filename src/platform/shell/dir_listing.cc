@@ -250,6 +250,9 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
 }
 
 void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
+  // The entries show what a reading made for this listing found; one made
+  // before, even while the name was looked up, may be out of date.
+  const uint64_t readings_before = FolderHostReadings();
   std::vector<Text> names;
   for (const Text& argument : arguments)
     if (argument.empty() || argument[0] != '/') names.push_back(argument);
@@ -283,7 +286,7 @@ void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
   std::string host = HostPathOf(folder);
   Totals totals;
   if (!folder.names.empty()) ListDots(output, folder, pattern, totals);
-  const std::vector<FolderEntry> entries = ListFolderEntries(host);
+  const std::vector<FolderEntry> entries = ListFolderEntries(host, readings_before);
   // Each entry is looked up from its folder, not by its whole path; the
   // handle is taken after the reading, which may have found the folder made
   // anew. The files the run then opens from the folder share it.
@@ -299,22 +302,28 @@ void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
     if (CommandBreakRequested()) break;
     if (!MatchesPattern(pattern, entry.short_name) && !MatchesPattern(pattern, entry.long_name))
       continue;
-    name = entry.host_name;
-    HostStatus info;
-    if (held == HostFolder::kNone ||
-        (StatHostName(held, name.c_str(), true, &info) != HostError::kNone &&
-         StatHostName(held, name.c_str(), false, &info) != HostError::kNone))
-      continue;
-    if (info.kind == HostKind::kFolder) {
-      BuildEntryLine(line, entry.short_name, folder_field, times.Of(info.changed.seconds),
-                     entry.long_name);
+    if (held == HostFolder::kNone) continue;
+    bool is_folder = entry.is_folder;
+    int64_t size = entry.size;
+    int64_t changed = entry.changed;
+    if (!entry.status_known) {
+      name = entry.host_name;
+      HostStatus info;
+      if (StatHostName(held, name.c_str(), true, &info) != HostError::kNone &&
+          StatHostName(held, name.c_str(), false, &info) != HostError::kNone)
+        continue;
+      is_folder = info.kind == HostKind::kFolder;
+      size = info.size;
+      changed = info.changed.seconds;
+    }
+    if (is_folder) {
+      BuildEntryLine(line, entry.short_name, folder_field, times.Of(changed), entry.long_name);
       ++totals.folders;
     } else {
-      BuildFileField(size_field, info.size);
-      BuildEntryLine(line, entry.short_name, size_field, times.Of(info.changed.seconds),
-                     entry.long_name);
+      BuildFileField(size_field, size);
+      BuildEntryLine(line, entry.short_name, size_field, times.Of(changed), entry.long_name);
       ++totals.files;
-      totals.bytes += info.size;
+      totals.bytes += size;
     }
     WriteCommandLine(output, line);
   }
