@@ -12,16 +12,6 @@
 #include "platform/folder_cache.h"
 #include "platform/host/host_folders.h"
 
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,29 +41,12 @@ class FolderEntryStatusTest : public testing::Test {
     return listed;
   }
 
-  // By an hour; false where that cannot be done.
+  // By an hour; false where that cannot be done (the C library of
+  // Windows sets no folder's time).
   bool PutFolderTimeBack() {
-#ifdef _WIN32
-    // The C library sets no folder's time on Windows.
-    HANDLE handle = CreateFileW(folder_.c_str(), FILE_WRITE_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    FILETIME written{};
-    bool set = GetFileTime(handle, nullptr, nullptr, &written);
-    ULARGE_INTEGER ticks{};
-    ticks.LowPart = written.dwLowDateTime;
-    ticks.HighPart = written.dwHighDateTime;
-    ticks.QuadPart -= uint64_t(3600) * 10'000'000;
-    written = {ticks.LowPart, ticks.HighPart};
-    set = set && SetFileTime(handle, nullptr, nullptr, &written);
-    CloseHandle(handle);
-    return set;
-#else
     std::error_code unset;
     fs::last_write_time(folder_, fs::last_write_time(folder_) - std::chrono::hours(1), unset);
     return !unset;
-#endif
   }
 
   fs::path folder_;
@@ -95,10 +68,6 @@ TEST_F(FolderEntryStatusTest, EachEntrysStatusIsWhatAStatusOfItsNameGives) {
   for (const auto& [name, entry] : listed) {
     HostStatus status;
     ASSERT_EQ(StatHostPath(Path() + "/" + name, true, &status), HostError::kNone) << name;
-#ifdef _WIN32
-    // Windows tells them with the names.
-    EXPECT_TRUE(entry.status_known) << name;
-#endif
     if (!entry.status_known) continue;
     EXPECT_EQ(entry.is_folder, status.kind == HostKind::kFolder) << name;
     EXPECT_EQ(entry.changed, status.changed.seconds) << name;
@@ -124,13 +93,11 @@ TEST_F(FolderEntryStatusTest, AReadingFromBeforeTheListingIsNotTrusted) {
 
   std::map<std::string, FolderEntry> listed = Listed(before_listing);
   ASSERT_EQ(listed.size(), 2u);
-  const FolderEntry& grown = listed.at("GROWS.DAT");
+  // A copy: the map is listed anew below.
+  const FolderEntry grown = listed.at("GROWS.DAT");
   if (grown.status_known) {
     EXPECT_EQ(grown.size, 8);
   }
-#ifdef _WIN32
-  EXPECT_TRUE(grown.status_known);
-#endif
   if (settled) {
     // Read again only where the reading tells the status at all, and a
     // listing right after it takes that reading as it is.

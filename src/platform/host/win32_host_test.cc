@@ -188,6 +188,35 @@ TEST(Win32DrivesTest, TheSystemsDrivesAreRootsAndANewOneIsSeenBySubstitution) {
   std::filesystem::remove_all(folder);
 }
 
+// Windows tells size and time with the names, which spares "dir" a status
+// call per entry.
+TEST(Win32FoldersTest, AReadingTellsEachPlainEntrysStatus) {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / "datwacht-reading";
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder / "A.DAT", std::ios::binary) << "abcd";
+  std::filesystem::create_directory(folder / "SUB");
+  std::u8string name8 = folder.u8string();
+  const std::string path(name8.begin(), name8.end());
+  HostStatus own;
+  HostFolderReading* reading = StartHostFolderReading(path, &own);
+  ASSERT_NE(reading, nullptr);
+  HostFolderEntry entry;
+  int seen = 0;
+  while (NextHostFolderEntry(reading, &entry)) {
+    ++seen;
+    HostStatus status;
+    ASSERT_EQ(StatHostPath(path + "/" + std::string(entry.name), true, &status), HostError::kNone);
+    EXPECT_TRUE(entry.status_known) << entry.name;
+    EXPECT_EQ(entry.changed, status.changed) << entry.name;
+    if (!entry.is_folder) {
+      EXPECT_EQ(entry.size, 4) << entry.name;
+    }
+  }
+  EndHostFolderReading(reading);
+  EXPECT_EQ(seen, 2);
+  std::filesystem::remove_all(folder);
+}
+
 TEST(Win32FoldersTest, DevicesAreNoFiles) {
   HostStatus status;
   ASSERT_EQ(StatHostPath("NUL", true, &status), HostError::kNone);
