@@ -9,13 +9,13 @@
 
 RunningProgram StartProgram(const std::vector<std::string>& arguments, const std::string& cwd,
                             const std::vector<std::string>& environment,
-                            const std::function<bool()>& in_child) {
+                            const std::function<bool()>& in_child, const std::string& program) {
   int pipe_ends[2];
   MakePipe(pipe_ends);
   int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (nothing < 0) throw std::runtime_error("cannot open /dev/null");
   ChildSetup setup;
-  setup.program = DATWACHT_BINARY;
+  setup.program = program;
   setup.arguments = arguments;
   setup.cwd = cwd;
   setup.environment = environment;

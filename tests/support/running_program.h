@@ -15,9 +15,11 @@ struct RunningProgram {
   int output = -1;  // read end of the pipe on its standard output
 };
 
-// Starts build/datwacht as RunProgram does, but returns at once.
+// Starts build/datwacht (or `program`, a copy of it) as RunProgram does,
+// but returns at once.
 RunningProgram StartProgram(const std::vector<std::string>& arguments, const std::string& cwd = ".",
                             const std::vector<std::string>& environment = {},
-                            const std::function<bool()>& in_child = {});
+                            const std::function<bool()>& in_child = {},
+                            const std::string& program = DATWACHT_BINARY);
 // Collects what it printed and waits for its end.
 ProgramRun FinishProgram(RunningProgram& running);
