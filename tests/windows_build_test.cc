@@ -78,6 +78,19 @@ std::map<std::string, std::string> Tree(const std::string& top) {
   return tree;
 }
 
+// Runs `setup` with its output into a pipe, to its end.
+ProgramRun RunToEnd(ChildSetup setup) {
+  int ends[2];
+  MakePipe(ends);
+  setup.output = ends[1];
+  pid_t child = StartChild(setup);
+  close(ends[1]);
+  ProgramRun run;
+  run.output = ReadToEnd(ends[0]);
+  run.status = WaitForChild(child);
+  return run;
+}
+
 struct Outcome {
   ProgramRun run;
   std::string log;
@@ -88,21 +101,15 @@ struct Outcome {
 Outcome RunOnEveryVerdict(TempWorld& world, bool native) {
   world.EmptyDrives();
   MakeEveryVerdict(world);
-  ProgramRun run;
   const std::string start = world.DriveC() + "/START";
+  ProgramRun run;
   if (native) {
-    int ends[2];
-    MakePipe(ends);
     ChildSetup setup;
     setup.program = DATWACHT_BINARY;
     setup.as_built = true;
     setup.arguments = {"E:\\KAZAA"};
     setup.cwd = start;
-    setup.output = ends[1];
-    pid_t child = StartChild(setup);
-    close(ends[1]);
-    run.output = ReadToEnd(ends[0]);
-    run.status = WaitForChild(child);
+    run = RunToEnd(setup);
   } else {
     run = RunProgram({"E:\\KAZAA"}, start);
   }
@@ -117,20 +124,13 @@ Outcome RunOnEveryVerdict(TempWorld& world, bool native) {
 // What a peer program of the session prints (its lines end in CR LF), to
 // its end.
 std::string RunPeer(const std::vector<std::string>& arguments, const std::string& cwd) {
-  int ends[2];
-  MakePipe(ends);
   ChildSetup setup;
   setup.program = kWineLoader;
   setup.arguments = {PeerProgram()};
   setup.arguments.insert(setup.arguments.end(), arguments.begin(), arguments.end());
   setup.environment = {"WINEDEBUG=-all"};
   setup.cwd = cwd;
-  setup.output = ends[1];
-  pid_t child = StartChild(setup);
-  close(ends[1]);
-  std::string output = ReadToEnd(ends[0]);
-  WaitForChild(child);
-  return output;
+  return RunToEnd(setup).output;
 }
 
 TEST(WindowsBuildTest, PrintsLogsAndDeletesAsTheLinuxBuildDoes) {
