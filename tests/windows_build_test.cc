@@ -91,6 +91,14 @@ ProgramRun RunToEnd(ChildSetup setup) {
   return run;
 }
 
+// The output without banner line 2, where each build names its own edition.
+std::string WithoutBannerLine2(const std::string& output) {
+  size_t first = output.find("\r\n");
+  size_t second = first == std::string::npos ? first : output.find("\r\n", first + 2);
+  if (second == std::string::npos) return output;
+  return output.substr(0, first + 2) + output.substr(second + 2);
+}
+
 struct Outcome {
   ProgramRun run;
   std::string log;
@@ -138,7 +146,8 @@ TEST(WindowsBuildTest, PrintsLogsAndDeletesAsTheLinuxBuildDoes) {
   TempWorld world;
   Outcome linux_build = RunOnEveryVerdict(world, true);
   Outcome windows_build = RunOnEveryVerdict(world, false);
-  EXPECT_EQ(windows_build.run.output, linux_build.run.output);
+  EXPECT_EQ(WithoutBannerLine2(windows_build.run.output),
+            WithoutBannerLine2(linux_build.run.output));
   EXPECT_EQ(windows_build.run.status, linux_build.run.status);
   EXPECT_EQ(windows_build.log, linux_build.log);
   EXPECT_EQ(windows_build.drives, linux_build.drives);

@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 
+#include "app/build_info.h"
 #include "common/cp850.h"
 #include "platform/run_end.h"
 #include "report/report_channels.h"
@@ -14,8 +15,14 @@ void ShowBannerLine1() {
 }
 
 void ShowBannerLine2() {
-  ShowLine(Text("Freie Linux-Fassung") + ", Version " + Text(kVersionText) +
-           " vom 10. Maerz 2003.");
+  ShowLine(Text(kEdition) + ", Version " + Text(kVersionText) + " vom 10. Maerz 2003.");
+}
+
+// The rebuild's own release, for a bug report to name the build.
+void ShowReleaseLine() {
+  Text line = Text("datwacht ") + Text(kReleaseVersion);
+  if (!kBuildCommit.empty()) line += Text(" (git ") + Text(kBuildCommit) + ")";
+  ShowLine(line);
 }
 
 // Leading blanks skipped, cut at CR or NUL, a-z upper-cased.
@@ -53,6 +60,7 @@ void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments) {
   }
   if (only == "--version") {
     ShowBannerLine2();
+    ShowReleaseLine();
     EndRun(0);
   }
 }

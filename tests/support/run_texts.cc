@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "support/temp_world.h"
+#include "support/wine_mode.h"
 
 namespace {
 
@@ -17,6 +18,11 @@ bool HasShape(std::string_view text, std::string_view shape) {
 }
 
 }  // namespace
+
+std::string BannerLine2() {
+  return std::string(UnderWine() ? "Freie Windows-Fassung" : "Freie Linux-Fassung") +
+         ", Version 1.03 vom 10. Maerz 2003.";
+}
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
