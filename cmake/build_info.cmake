@@ -31,5 +31,7 @@ if(GIT_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/.git)
   endif()
 endif()
 
+# For scripts/package.sh, which names the packages by it.
+file(WRITE ${CMAKE_BINARY_DIR}/release_version.txt "${PROJECT_VERSION}\n")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_info.h.in
                ${CMAKE_BINARY_DIR}/generated/app/build_info.h @ONLY)
