@@ -3,7 +3,7 @@
 #   build  the program and the demo: cmake, make, g++
 #   test   also the tests: libgtest-dev (GoogleTest)
 #   ci     also the fuzzers: clang and its fuzzer runtime, libclang-rt-dev;
-#          and clang-format for the style check
+#          clang-format for the style check; the package set and lintian
 #   windows  the test set, the cross compiler for Windows, Wine to run
 #          its tests, and GoogleTest's sources to build for it
 #   package  the build set, the cross compiler, dpkg-dev (dpkg-shlibdeps,
@@ -41,6 +41,7 @@ if [ "$set_name" = ci ]; then
   want clang command -v clang++
   want libclang-rt-dev has_file '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a'
   want clang-format command -v clang-format
+  want lintian command -v lintian
 fi
 if [ "$set_name" = package ] || [ "$set_name" = ci ]; then
   want g++-mingw-w64-x86-64-posix command -v x86_64-w64-mingw32-g++-posix
