@@ -14,8 +14,9 @@ fail() {
   exit 1
 }
 one_file() {
-  local matches=("$dist"/$1)
-  [ ${#matches[@]} -eq 1 ] && [ -f "${matches[0]}" ] || fail "expected one $1 in $dist"
+  local matches=()
+  mapfile -t matches < <(compgen -G "$dist/$1" || true)
+  if [ ${#matches[@]} -ne 1 ] || [ ! -f "${matches[0]}" ]; then fail "expected one $1 in $dist"; fi
   realpath "${matches[0]}"
 }
 deb=$(one_file 'datwacht_*.deb')
