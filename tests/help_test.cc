@@ -54,7 +54,7 @@ TEST_F(HelpTest, VersionShowsBannerLine2AndTheRelease) {
   std::string output = run.output;
   const std::string commit = " (git ";
   size_t at = kLine2.size() + 2 + release.size();
-  if (output.compare(at, commit.size(), commit) == 0) {
+  if (output.size() > at && output.compare(at, commit.size(), commit) == 0) {
     size_t close = output.find(")\r\n", at);
     ASSERT_NE(close, std::string::npos) << output;
     std::string hex = output.substr(at + commit.size(), close - at - commit.size());
