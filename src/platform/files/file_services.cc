@@ -180,6 +180,25 @@ bool IsJudgedFile(const HostStatus& info, const FileIdentity& judged) {
          info.inode == judged.inode;
 }
 
+// What `name` in `folder` is, with `status` the file's: the judged file
+// itself, or a link to it when it was read through one (true); anything
+// else raises 53. Only the link goes then, as Wine deletes it.
+bool LookAtJudgedName(HostFolder folder, const std::string& name, const FileIdentity& judged,
+                      HostStatus* status) {
+  HostError looked =
+      RetryingHostCall([&] { return StatHostName(folder, name.c_str(), false, status); });
+  const bool link = looked == HostError::kNone && status->kind == HostKind::kLink;
+  if (looked == HostError::kNone && link != judged.through_link)
+    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  if (link)
+    looked = RetryingHostCall([&] { return StatHostName(folder, name.c_str(), true, status); });
+  if (looked != HostError::kNone)
+    RaiseRunTimeError(IsFolderMissing(looked) ? RunTimeErrorNumber::kFileNotFound
+                                              : RefusalError(looked));
+  if (!IsJudgedFile(*status, judged)) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  return link;
+}
+
 // A file the program itself still has open.
 void RequireNotHeldHere(const HostStatus& info) {
   for (const OpenFile& file : g_files)
@@ -438,24 +457,26 @@ void DeleteFile(const Text& name) {
 
 void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
   const HostName host = HostNameToDelete(name);
+  // Every step below goes through one handle on the file's folder and ends
+  // at it: a name not found there is not looked for elsewhere.
+  const HostPathParts parts = SplitHostPath(host.path);
+  bool opened_now = false;
+  const HostFolder folder =
+      parts.folder.empty() ? HostFolder::kNone : FolderHandle(parts.folder, &opened_now);
+  if (folder == HostFolder::kNone) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  const std::string leaf(parts.name);
   // A look first: a name that is now a link, a pipe or a device is never
-  // opened. A name that was a link when it was read still leads to the file
-  // read, and only the link goes, as Wine deletes it.
+  // opened.
   HostStatus info;
-  HostError looked = StatListedFile(host.path, false, &info);
-  const bool link = looked == HostError::kNone && info.kind == HostKind::kLink;
-  if (looked == HostError::kNone && link != judged.through_link)
-    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  if (link) looked = StatListedFile(host.path, true, &info);
-  if (looked != HostError::kNone)
-    RaiseRunTimeError(IsFolderMissing(looked) ? RunTimeErrorNumber::kFileNotFound
-                                              : RefusalError(looked));
-  if (!IsJudgedFile(info, judged)) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  const bool link = LookAtJudgedName(folder, leaf, judged, &info);
   RequireNotHeldHere(info);
   if (info.read_only) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   HeldFile held;
-  HostError error = OpenListedFile(
-      host.path, link ? HostReadOpen::kNoWait : HostReadOpen::kNoWaitNoLink, &held.file);
+  HostError error = RetryingHostCall([&] {
+    return OpenHostFileToRead(folder, leaf.c_str(),
+                              link ? HostReadOpen::kNoWait : HostReadOpen::kNoWaitNoLink,
+                              &held.file);
+  });
   // kIsLink: a link by now.
   if (error != HostError::kNone)
     RaiseRunTimeError(IsFolderMissing(error) || error == HostError::kIsLink
@@ -466,5 +487,18 @@ void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
   // No other program may have the file open or locked while it is deleted.
   if (HostFileHeldElsewhere(held.file, info))
     RaiseRunTimeError(RunTimeErrorNumber::kPermissionDenied);
-  NoteUnlinked(host.path, DeleteListedFile(host.path));
+  // The name's folder by its path is still the one held, or the name leads
+  // elsewhere now (a folder renamed, a link put in its place).
+  HostStatus at_path, of_held;
+  if (StatHostPath(std::string(parts.folder), true, &at_path) != HostError::kNone ||
+      StatusOfHostFolder(folder, &of_held) != HostError::kNone ||
+      at_path.device != of_held.device || at_path.inode != of_held.inode)
+    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  // Last, the name in the held folder still is what was opened, right
+  // before it goes.
+  if (LookAtJudgedName(folder, leaf, judged, &info) != link)
+    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  NoteUnlinked(host.path, RetryingHostCall([&] {
+                 return DeleteHostFile(folder, leaf.c_str(), held.file, link);
+               }));
 }

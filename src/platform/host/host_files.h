@@ -21,6 +21,8 @@ enum class HostFolder : intptr_t { kNone = -1 };
 // kNone when the folder cannot be held.
 HostFolder OpenHostFolder(const std::string& path);
 void CloseHostFolder(HostFolder folder);
+// The status of the folder held, wherever it stands now.
+HostError StatusOfHostFolder(HostFolder folder, HostStatus* status);
 
 enum class HostReadOpen : uint8_t {
   kPlain,        // as any reader opens a file: a pipe may wait for its writer
@@ -58,8 +60,16 @@ HostError StatHostName(HostFolder folder, const char* name, bool follow_link, Ho
 // Deletes the file `name` in `folder`; a link goes, not what it points to,
 // or where the host cannot do that (Wine), nothing goes and kIsLink is given.
 HostError DeleteHostName(HostFolder folder, const char* name);
+// Deletes `file`, which was opened as `name` in the held `folder` and found
+// to be the file wanted; with `link`, `name` is a symbolic link to it and
+// only the link goes. On POSIX the name goes from the folder's handle, and
+// kNotFound says that what went was no name of `file` (one put there in the
+// last moment); on Windows `file` goes through its own handle, with the
+// right to delete, and a link through a handle on the link itself.
+HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, bool link);
 
 // Whether another program has `file` open or locked; `status` is the open
-// file's. Where the answer is no, the others are kept out until the file is
-// closed, as far as the host can.
+// file's. Only the file itself is asked, so the answer costs the same
+// whatever else is locked. Where the answer is no, the others are kept out
+// until the file is closed, as far as the host can.
 bool HostFileHeldElsewhere(HostFile file, const HostStatus& status);
