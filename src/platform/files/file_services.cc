@@ -413,6 +413,18 @@ void WritePendingLines(FileNumber number) {
   if (file.mode == Mode::kTextWrite && !file.pending.empty()) WriteOut(file);
 }
 
+void PutLinesOnDisk(FileNumber number) {
+  WritePendingLines(number);
+  if (number < 1 || size_t(number) > g_files.size()) return;
+  OpenFile& file = g_files[number - 1];
+  if (file.mode != Mode::kTextWrite || file.file == HostFile::kNone) return;
+  HostError error;
+  do {
+    error = SyncHostFile(file.file);
+  } while (error == HostError::kInterrupted);
+  if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
+}
+
 // No break check here: closing is also the way out of an interrupted run.
 void CloseFile(FileNumber number) {
   if (number < 1 || size_t(number) > g_files.size()) return;

@@ -44,6 +44,8 @@ void WriteLine(FileNumber file, std::string_view text);
 // Hands a text file's buffered lines to the system now (a full disk: 61);
 // a file that is not open for writing is no error.
 void WritePendingLines(FileNumber file);
+// As WritePendingLines, and waits until the system has them on the disk.
+void PutLinesOnDisk(FileNumber file);
 
 // Writes out what is buffered; a file that is not open is no error.
 void CloseFile(FileNumber file);

@@ -94,6 +94,13 @@ HostError WriteHostFile(HostFile file, std::string_view bytes, size_t* written) 
   return result < 0 ? LastHostError() : HostError::kNone;
 }
 
+// A file that cannot be put on a disk (a pipe, a device) has nothing to wait
+// for.
+HostError SyncHostFile(HostFile file) {
+  if (fdatasync(DescriptorOf(file)) == 0 || errno == EINVAL) return HostError::kNone;
+  return LastHostError();
+}
+
 HostError CloseHostFile(HostFile file) {
   return close(DescriptorOf(file)) != 0 ? LastHostError() : HostError::kNone;
 }

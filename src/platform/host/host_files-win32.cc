@@ -239,6 +239,14 @@ HostError WriteHostFile(HostFile file, std::string_view bytes, size_t* written) 
   return done ? HostError::kNone : LastHostError();
 }
 
+// A console or a pipe has no disk to wait for.
+HostError SyncHostFile(HostFile file) {
+  const Win32File& open = *FileOf(file);
+  if (FlushFileBuffers(open.handle) || GetLastError() == ERROR_INVALID_HANDLE)
+    return HostError::kNone;
+  return LastHostError();
+}
+
 HostError CloseHostFile(HostFile file) {
   Win32File* open = FileOf(file);
   if (open->guard != INVALID_HANDLE_VALUE) CloseHandle(open->guard);

@@ -50,6 +50,9 @@ HostError ReadHostFile(HostFile file, char* bytes, size_t count, size_t* got);
 HostError ReadHostFileAt(HostFile file, int64_t offset, char* bytes, size_t count, size_t* got);
 // Some of `bytes`, perhaps not all; `written` 0 means no room.
 HostError WriteHostFile(HostFile file, std::string_view bytes, size_t* written);
+// What was written to `file` is on the disk, not only in the system's
+// buffers.
+HostError SyncHostFile(HostFile file);
 // The file is closed also when an error is given.
 HostError CloseHostFile(HostFile file);
 
