@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/run_state.h"
@@ -19,12 +20,14 @@ FileNumber OpenTextWrite(const Text& name);
 // is never opened and reads as empty too.
 FileNumber OpenRandom(const Text& name);
 
-// Which host file a random file is, kept past its close, so that a deletion
+// Which host file an open file is, kept past its close, so that a deletion
 // takes only the file that was read. Inode 0: no file (a name read as empty).
 struct FileIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
   bool through_link = false;  // its name was a symbolic link to it
+  // A text file's host name in the start folder, where it was read by it.
+  std::string start_folder_name;
 };
 FileIdentity IdentityOf(FileNumber file);
 
@@ -57,3 +60,6 @@ void DeleteFile(const Text& name);
 // `judged` itself, not through a link (else 53), and while no other program
 // has it open or locked (70).
 void DeleteJudgedFile(const Text& name, const FileIdentity& judged);
+// As DeleteFile, for a file the run wrote and read back as `written`: only
+// while the name names that very file, not through a link (else 53).
+void DeleteWrittenFile(const Text& name, const FileIdentity& written);

@@ -23,9 +23,9 @@ int DescriptorOf(HostFolder folder) {
 // creation; the open is tried again a few times, then refused.
 constexpr int kWriteAttempts = 8;
 
-bool IsLink(const std::string& path) {
+bool IsLink(int folder, const char* name) {
   struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  return fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
 }
 
 }  // namespace
@@ -56,20 +56,21 @@ HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen h
   return fd < 0 ? LastHostError() : HostError::kNone;
 }
 
-HostError OpenHostFileToWrite(const std::string& path, bool append, HostFile* file,
+HostError OpenHostFileToWrite(HostFolder folder, const char* name, bool append, HostFile* file,
                               bool* replaced_link) {
   *file = HostFile::kNone;
   *replaced_link = false;
+  const int at = DescriptorOf(folder);
   int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
   for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
-    int fd = open(path.c_str(), flags, 0666);
+    int fd = openat(at, name, flags, 0666);
     if (fd >= 0) *file = HostFile(fd);
     if (fd >= 0 || errno != ELOOP) return fd >= 0 ? HostError::kNone : LastHostError();
     // ELOOP with O_NOFOLLOW: the name is a link, unless it changed since.
-    if (!IsLink(path)) continue;
-    if (unlink(path.c_str()) != 0 && errno != ENOENT) return LastHostError();
+    if (!IsLink(at, name)) continue;
+    if (unlinkat(at, name, 0) != 0 && errno != ENOENT) return LastHostError();
     *replaced_link = true;
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = openat(at, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) *file = HostFile(fd);
     if (fd >= 0 || errno != EEXIST) return fd >= 0 ? HostError::kNone : LastHostError();
   }

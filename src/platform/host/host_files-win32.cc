@@ -160,8 +160,9 @@ HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen h
   return HostError::kNone;
 }
 
-HostError OpenHostFileToWrite(const std::string& path, bool append, HostFile* file,
+HostError OpenHostFileToWrite(HostFolder folder, const char* name, bool append, HostFile* file,
                               bool* replaced_link) {
+  const std::string path = PathOf(folder, name);
   *file = HostFile::kNone;
   *replaced_link = false;
   std::wstring wide = WidePathOf(path);

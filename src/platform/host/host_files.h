@@ -34,14 +34,14 @@ enum class HostReadOpen : uint8_t {
 // kPlain name whose file lies elsewhere gives kIsLink.
 HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen how, HostFile* file);
 
-// Opens `path` for writing: a file is emptied, or with `append` written at
-// its end; a missing one is made. A symbolic link at the end of the path
+// Opens `name` in `folder` for writing: a file is emptied, or with `append`
+// written at its end; a missing one is made. A symbolic link at the end of the path
 // (to a file, a folder or nothing) is removed and a new file made in its
 // place, so that a stranger's link never has the program write elsewhere;
 // `replaced_link` says so. A link that the host cannot take away without
 // what it points to (a Unix link under Wine) gives kIsLink, and nothing is
 // written.
-HostError OpenHostFileToWrite(const std::string& path, bool append, HostFile* file,
+HostError OpenHostFileToWrite(HostFolder folder, const char* name, bool append, HostFile* file,
                               bool* replaced_link);
 
 // `got` 0: the end of the file.
