@@ -1,7 +1,7 @@
 #include "platform/run_lock.h"
 
 #include "platform/dos_world.h"
-#include "platform/files/start_folder.h"
+#include "platform/start_folder.h"
 #include "platform/host/host_lock.h"
 #include "platform/run_end.h"
 

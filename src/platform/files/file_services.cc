@@ -7,7 +7,7 @@
 
 #include "platform/dos_world.h"
 #include "platform/files/folder_handle.h"
-#include "platform/files/start_folder.h"
+#include "platform/start_folder.h"
 #include "platform/host/host_files.h"
 #include "platform/run_end.h"
 

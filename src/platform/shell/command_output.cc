@@ -2,7 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_world.h"
-#include "platform/files/start_folder.h"
+#include "platform/start_folder.h"
 #include "platform/host/host_files.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/files/start_folder.h"
+#include "platform/start_folder.h"
 
 namespace {
 
