@@ -1,9 +1,9 @@
 #include "platform/run_lock.h"
 
 #include "platform/dos_world.h"
-#include "platform/start_folder.h"
 #include "platform/host/host_lock.h"
 #include "platform/run_end.h"
+#include "platform/start_folder.h"
 
 // A start directory that cannot be locked, or a file system without locks,
 // lets the run go on without.

@@ -7,9 +7,9 @@
 
 #include "platform/dos_world.h"
 #include "platform/files/folder_handle.h"
-#include "platform/start_folder.h"
 #include "platform/host/host_files.h"
 #include "platform/run_end.h"
+#include "platform/start_folder.h"
 
 namespace {
 

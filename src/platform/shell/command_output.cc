@@ -2,8 +2,8 @@
 
 #include "platform/console.h"
 #include "platform/dos_world.h"
-#include "platform/start_folder.h"
 #include "platform/host/host_files.h"
+#include "platform/start_folder.h"
 
 namespace {
 
