@@ -201,9 +201,11 @@ TEST_F(RecordTest, TheLogIsOnTheDiskBeforeEachDeletion) {
   const std::set<std::string> before = NamesIn(Kazaa());
   const std::string trace = world_.root() + "/trace.txt";
 
-  RunningProgram running = StartProgram({"-f", "-qq", "-e", "trace=fdatasync,unlink,unlinkat", "-o",
-                                         trace, DATWACHT_BINARY, "E:\\KAZAA"},
-                                        Start(), {}, {}, strace);
+  RunningProgram running =
+      StartProgram({"-f", "-qq", "-e", "trace=fdatasync,unlink,unlinkat", "-o", trace,
+                    DATWACHT_BINARY, "E:\\KAZAA"},
+                   // The leak check of a sanitized build cannot work under a tracer.
+                   Start(), {"ASAN_OPTIONS=detect_leaks=0"}, {}, strace);
   ProgramRun run = FinishProgramWithin(running, 60);
   if (run.status != 0 && !TempWorld::Exists(trace))
     GTEST_SKIP() << "strace cannot trace here: " << run.output;
