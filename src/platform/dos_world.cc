@@ -199,6 +199,13 @@ DosName LocateDosName(const Text& name) {
   return located;
 }
 
+bool NamesLink(const Text& name) {
+  DosName located = LocateDosName(name);
+  // Asked of the host, not of a reading that may be out of date.
+  return located.state == NameState::kFound && !located.host_name.empty() &&
+         IsHostLink(HostChild(std::move(located.host_folder), located.host_name));
+}
+
 uint64_t DosWorldGeneration() {
   return FolderCacheGeneration() + g_world.drives_removed;
 }
