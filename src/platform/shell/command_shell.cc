@@ -19,7 +19,7 @@ constexpr size_t kLongestLine = 124;
 
 std::vector<Text>* g_record = nullptr;
 
-// The folder whose entries the last "dir" listed; none when it listed none.
+// The folder the last "dir" listed; none when it named no folder.
 std::optional<DosFolder> g_listed_folder;
 
 // Ctrl+C belongs to the command while it runs, whatever way it ends.
@@ -214,8 +214,8 @@ void CommandShell(const Text& line) {
   if (g_record) g_record->push_back(line);
   PreparedLine& prepared = PreparedOnce(line);
   const CommandLine& parsed = prepared.parsed;
-  // A "dir" that lists nothing, its output going nowhere included, leaves
-  // no folder listed.
+  // A "dir" never carried out (a pipe, an output file that cannot be made)
+  // leaves no folder listed.
   if (prepared.command == Command::kDir) g_listed_folder.reset();
   CommandScope scope;
   CommandOutput output;

@@ -15,8 +15,8 @@ void CommandShell(const Text& line);
 // taken apart and looked up as the built-in "cd" does it.
 bool LeadsToCurrentFolder(const Text& folder);
 
-// Whether the current folder of the current drive is the one whose entries
-// the last "dir" listed; false when that "dir" listed none.
+// Whether the current folder of the current drive is the one the last "dir"
+// listed; false when that "dir" named no folder.
 bool InListedFolder();
 
 // For tests: every line given to CommandShell is also appended to `sink`
