@@ -9,9 +9,10 @@
 #include "platform/console.h"
 #include "platform/drive_map.h"
 #include "platform/folder_cache/folder_cache.h"
+#include "platform/folder_cache/name_forms.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_folders.h"
-#include "platform/folder_cache/name_forms.h"
+#include "platform/host/host_paths.h"
 #include "platform/run_end.h"
 
 namespace {
@@ -60,12 +61,6 @@ bool NamesDrive(std::string_view name) {
 std::string_view Trimmed(std::string_view part) {
   size_t end = part.find_last_not_of(" .");
   return end == std::string_view::npos ? std::string_view() : part.substr(0, end + 1);
-}
-
-std::string HostChild(std::string path, std::string_view name) {
-  if (path.back() != '/') path += '/';
-  path.append(name);
-  return path;
 }
 
 // The typed parts from `first` on, for the header of a folder not found.
@@ -185,7 +180,7 @@ DosName LocateDosName(const Text& name) {
       return located;
     }
     folder.names.emplace_back(entry->host_name);
-    host = HostChild(std::move(host), entry->host_name);
+    host = JoinHostPath(std::move(host), entry->host_name);
   }
 
   if (DosPathSize(part_sizes) > kLongestPath || located.host_name.size() > kLongestHostName)
@@ -214,7 +209,7 @@ HostName ResolveFileName(const Text& name) {
   HostName host;
   host.path = located.host_name.empty()
                   ? std::move(located.host_folder)
-                  : HostChild(std::move(located.host_folder), located.host_name);
+                  : JoinHostPath(std::move(located.host_folder), located.host_name);
   host.exists = located.state == NameState::kFound;
   host.is_folder = located.is_folder;
   host.is_plain_file = located.is_plain_file;
@@ -230,8 +225,8 @@ std::string HostPathOf(const DosFolder& folder, const std::string& host_name) {
   std::string path;
   path.reserve(size);
   path = root;
-  for (const std::string& name : folder.names) path = HostChild(std::move(path), name);
-  if (!host_name.empty()) path = HostChild(std::move(path), host_name);
+  for (const std::string& name : folder.names) path = JoinHostPath(std::move(path), name);
+  if (!host_name.empty()) path = JoinHostPath(std::move(path), host_name);
   return path;
 }
 

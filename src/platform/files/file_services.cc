@@ -86,19 +86,6 @@ void RequireCreatableName(const Text& name) {
   if (name.find_first_of("*?") != Text::npos) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
 }
 
-// Wine shows a file without any write permission as read-only; DOS refuses to
-// write or delete it, whoever runs the program.
-bool IsReadOnly(const std::string& path) {
-  HostStatus status;
-  return StatHostPath(path, true, &status) == HostError::kNone &&
-         status.kind != HostKind::kFolder && status.read_only;
-}
-
-bool IsSymbolicLink(const std::string& path) {
-  HostStatus status;
-  return StatHostPath(path, false, &status) == HostError::kNone && status.kind == HostKind::kLink;
-}
-
 bool IsRefusal(HostError error) {
   return error == HostError::kRefused;
 }

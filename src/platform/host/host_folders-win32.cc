@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/host/host_folders.h"
+#include "platform/host/host_paths.h"
 #include "platform/host/win32_status.h"
 #include "platform/host/win32_text.h"
 // After windows.h, which it needs.
@@ -27,13 +28,6 @@ HANDLE OpenForStatus(const std::string& path, bool follow_link) {
                      OPEN_EXISTING, flags, nullptr);
 }
 
-std::string InFolder(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
 }  // namespace
 
 HostError StatHostPath(const std::string& path, bool follow_link, HostStatus* status) {
@@ -56,8 +50,8 @@ HostFolderReading* StartHostFolderReading(const std::string& path, HostStatus* s
   auto* reading = new HostFolderReading;
   reading->folder = path;
   reading->find =
-      FindFirstFileExW(WidePathOf(InFolder(path, "*")).c_str(), FindExInfoBasic, &reading->found,
-                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+      FindFirstFileExW(WidePathOf(JoinHostPath(path, "*")).c_str(), FindExInfoBasic,
+                       &reading->found, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (reading->find != INVALID_HANDLE_VALUE) {
     reading->pending = true;
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
@@ -81,7 +75,7 @@ bool NextHostFolderEntry(HostFolderReading* reading, HostFolderEntry* entry) {
     entry->name = reading->name;
     DWORD attributes = found.dwFileAttributes;
     bool is_link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(found.dwReserved0);
-    entry->is_folder = is_link ? IsHostFolder(InFolder(reading->folder, reading->name))
+    entry->is_folder = is_link ? IsHostFolder(JoinHostPath(reading->folder, reading->name))
                                : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entry->is_plain_file =
         !is_link && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));

@@ -22,16 +22,6 @@ void WritePending(CommandOutput& output) {
   output.pending.clear();
 }
 
-bool IsReadOnly(const std::string& path) {
-  HostStatus status;
-  return StatHostPath(path, true, &status) == HostError::kNone && status.read_only;
-}
-
-bool IsSymbolicLink(const std::string& path) {
-  HostStatus status;
-  return StatHostPath(path, false, &status) == HostError::kNone && status.kind == HostKind::kLink;
-}
-
 }  // namespace
 
 CommandOutput::~CommandOutput() {
