@@ -81,14 +81,12 @@ size_t DosPathSize(const std::pmr::vector<size_t>& part_sizes) {
   return size;
 }
 
-}  // namespace
-
-void StartDosWorld() {
+void StartWorld(const DriveMap* given) {
   ForgetFolders();
   g_world = World{};
   g_world.started = true;
   g_world.comspec_built_in = NamesBuiltInInterpreter(HostEnvironmentValue("COMSPEC"));
-  g_world.map = ReadDriveMap();
+  g_world.map = given ? *given : ReadDriveMap();
   for (int drive = 0; drive < 26; ++drive) g_world.folders[drive].drive = drive;
   std::string here = HostCurrentDirectory();
   std::vector<std::string> below;
@@ -107,6 +105,16 @@ void StartDosWorld() {
   }
   g_world.current = drive;
   g_world.folders[drive].names = std::move(below);
+}
+
+}  // namespace
+
+void StartDosWorld() {
+  StartWorld(nullptr);
+}
+
+void StartDosWorldOn(const DriveMap& map) {
+  StartWorld(&map);
 }
 
 DosName LocateDosName(const Text& name) {

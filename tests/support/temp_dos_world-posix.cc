@@ -1,8 +1,7 @@
+#include "platform/dos_world.h"
 #include "support/temp_dos_world.h"
 
-#include "platform/dos_world.h"
-
-TempDosWorld::TempDosWorld() {
+void TempDosWorld::Restart() {
   StartDosWorld();
 }
 

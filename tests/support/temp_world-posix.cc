@@ -1,15 +1,12 @@
-#include "support/temp_world.h"
-
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "support/child_process.h"
+#include "support/temp_world.h"
 #include "support/wine_mode.h"
 
 namespace fs = std::filesystem;
@@ -90,27 +87,4 @@ void TempWorld::EmptyDrives() {
     if (name != "c:" && name != "e:") fs::remove(entry.path(), error);
   }
   MakeFolder(DriveC() + "/START");
-}
-
-void TempWorld::WriteFile(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::string TempWorld::ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-bool TempWorld::Exists(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0;
-}
-
-void TempWorld::MakeFolder(const std::string& path) {
-  fs::create_directories(path);
 }
