@@ -29,3 +29,8 @@ bool TempWorld::Exists(const std::string& path) {
 void TempWorld::MakeFolder(const std::string& path) {
   fs::create_directories(path);
 }
+
+void TempWorld::ReadOnly(const std::string& path) {
+  using fs::perms;
+  fs::permissions(path, perms::owner_read | perms::group_read | perms::others_read);
+}

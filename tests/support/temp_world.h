@@ -34,6 +34,9 @@ class TempWorld {
   static std::string ReadFile(const std::string& path);
   static bool Exists(const std::string& path);
   static void MakeFolder(const std::string& path);
+  // Nobody may write it any more (mode 0444; on Windows the read-only
+  // attribute).
+  static void ReadOnly(const std::string& path);
 
  private:
   void BorrowWineSystem();
