@@ -1,6 +1,10 @@
 #include "platform/dos_world.h"
 #include "support/temp_dos_world.h"
 
+TempDosWorld::TempDosWorld() {
+  Restart();
+}
+
 void TempDosWorld::Restart() {
   StartDosWorld();
 }

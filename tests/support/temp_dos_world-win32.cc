@@ -2,6 +2,10 @@
 #include "platform/drive_map.h"
 #include "support/temp_dos_world.h"
 
+TempDosWorld::TempDosWorld() {
+  Restart();
+}
+
 void TempDosWorld::Restart() {
   DriveMap map;
   map.roots[DriveOfLetter('C')] = DriveC();

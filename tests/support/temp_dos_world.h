@@ -10,7 +10,7 @@
 
 class TempDosWorld : public TempWorld {
  public:
-  TempDosWorld() { Restart(); }
+  TempDosWorld();
 
   // Starts the DOS world anew on this world's drives, as after the test
   // moved the current directory. Under Linux they are read from the
