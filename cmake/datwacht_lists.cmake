@@ -101,14 +101,19 @@ function(datwacht_tests name)
   endif()
 endfunction()
 
-# Every source and header below `folders` is in a list: one left out would
-# not be built, or its tests never run.
+# Every source and header below the FOLDERS is in a list: one left out would
+# not be built, or its tests never run. WITHOUT_TESTS: a build without the
+# tests lists no test, so the tests are not looked at.
 function(datwacht_check_listed)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "WITHOUT_TESTS" "" "FOLDERS")
   get_property(listed GLOBAL PROPERTY DATWACHT_LISTED)
-  foreach(folder ${ARGN})
+  foreach(folder ${arg_FOLDERS})
     file(GLOB_RECURSE present CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cc
          ${CMAKE_SOURCE_DIR}/${folder}/*.h)
     foreach(file ${present})
+      if(arg_WITHOUT_TESTS AND file MATCHES "_test\\.cc$")
+        continue()
+      endif()
       if(NOT file IN_LIST listed)
         file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${file})
         message(SEND_ERROR "${shown} is in no list of CMakeLists.txt")
