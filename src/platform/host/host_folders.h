@@ -33,11 +33,6 @@ struct HostStatus {
 // The status of `path`, of the link itself where `follow_link` is false.
 HostError StatHostPath(const std::string& path, bool follow_link, HostStatus* status);
 bool IsHostFolder(const std::string& path);
-// A file (no folder) that nobody may write: Wine shows it as read-only, and
-// DOS refuses to write or delete it, whoever runs the program.
-bool IsReadOnly(const std::string& path);
-// `path` itself is a symbolic link.
-bool IsSymbolicLink(const std::string& path);
 
 // One entry of a folder being read; `name` lasts until the next entry.
 struct HostFolderEntry {

@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/host/host_files.h"
+#include "platform/start_folder.h"
 
 namespace {
 
@@ -50,11 +51,17 @@ bool RedirectCommandOutput(CommandOutput& output, const Text& name, bool append)
       located.last.find_first_of("*?") != Text::npos)
     return false;
   std::string path = HostPathOf(located.folder, located.host_name);
+  // The work file in the start folder is written through its handle.
+  const HostPlace place = PlaceOf(path);
   // A link is replaced by a fresh file, whatever it points to.
-  if (found && (located.is_folder || IsReadOnly(path)) && !IsSymbolicLink(path)) return false;
+  if (found && (located.is_folder || IsReadOnly(place.folder, place.name.c_str())) &&
+      !IsSymbolicLink(place.folder, place.name.c_str()))
+    return false;
   HostFile file = HostFile::kNone;
   bool replaced_link = false;
-  if (OpenHostFileToWrite(path, append, &file, &replaced_link) != HostError::kNone) return false;
+  if (OpenHostFileToWrite(place.folder, place.name.c_str(), append, &file, &replaced_link) !=
+      HostError::kNone)
+    return false;
   if (replaced_link) NoteFileDeleted(path);
   if (!found || replaced_link) NoteFileCreated(path);
   output.target = CommandOutput::Target::kFile;
