@@ -12,12 +12,12 @@ bash scripts/install-deps.sh windows
 
 # Folders the user configured keep their build type (RelWithDebInfo, the
 # build's default, for new ones); the toolchain is set when the folder is
-# made.
+# made. Warnings are errors, as in the Linux build that CI makes.
 if [ -f build-windows/CMakeCache.txt ]; then
-  cmake -S . -B build-windows -DDATWACHT_TESTS=ON >/dev/null
+  cmake -S . -B build-windows -DDATWACHT_TESTS=ON -DCMAKE_CXX_FLAGS=-Werror >/dev/null
 else
   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-    -DDATWACHT_TESTS=ON >/dev/null
+    -DDATWACHT_TESTS=ON -DCMAKE_CXX_FLAGS=-Werror >/dev/null
 fi
 cmake --build build-windows -j "$(nproc)"
 # The scenarios are the Linux test programs; they start datwacht.exe.
