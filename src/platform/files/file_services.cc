@@ -8,6 +8,7 @@
 #include "platform/dos_world.h"
 #include "platform/files/folder_handle.h"
 #include "platform/host/host_files.h"
+#include "platform/read_ahead.h"
 #include "platform/run_end.h"
 
 namespace {
@@ -268,6 +269,7 @@ FileNumber OpenRandom(const Text& name) {
   BreakCheck();
   RequireValidName(name);
   HostName host = ResolveFileName(name);
+  ReadAheadTurnOf(host.path);
   OpenFile opened;
   opened.mode = Mode::kRandom;
   HostStatus info;
@@ -414,6 +416,7 @@ void CloseFile(FileNumber number) {
 }
 
 void CloseAllFiles() {
+  StopReadAhead();
   // Every file is closed even when one of them fails; the first failure wins.
   std::exception_ptr first;
   for (size_t i = 0; i < g_files.size(); ++i) {
@@ -437,6 +440,7 @@ void DeleteFile(const Text& name) {
 }
 
 void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
+  ReadAheadPause pause;
   const HostName host = HostNameToDelete(name);
   // A look first: a name that is now a link, a pipe or a device is never
   // opened. A name that was a link when it was read still leads to the file

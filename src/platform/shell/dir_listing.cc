@@ -12,6 +12,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_folders.h"
 #include "platform/name_forms.h"
+#include "platform/read_ahead.h"
 #include "platform/run_end.h"
 #include "platform/shell/shell_texts.h"
 
@@ -249,6 +250,26 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
   return pattern.ends_with(".*") && Wildcard(pattern.substr(0, pattern.size() - 2), name);
 }
 
+namespace {
+
+// The files whose lines a reader of the listing takes as entries: no
+// folder, "DAT" in the extension's columns, no folder mark in the line.
+std::vector<std::string_view> FilesOfEntryLines(const std::vector<FolderEntry>& entries,
+                                                std::string_view pattern) {
+  std::vector<std::string_view> files;
+  for (const FolderEntry& entry : entries) {
+    if (entry.is_folder || !entry.short_name.ends_with(".DAT") ||
+        entry.short_name.find(shell_text::kFolderMark) != std::string_view::npos ||
+        entry.long_name.find(shell_text::kFolderMark) != std::string_view::npos)
+      continue;
+    if (MatchesPattern(pattern, entry.short_name) || MatchesPattern(pattern, entry.long_name))
+      files.push_back(entry.host_name);
+  }
+  return files;
+}
+
+}  // namespace
+
 void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
   // The entries show what a reading made for this listing found; one made
   // before, even while the name was looked up, may be out of date.
@@ -292,6 +313,8 @@ void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
   // anew. The files the run then opens from the folder share it.
   bool opened_now = false;
   HostFolder held = FolderHandle(host, &opened_now);
+  if (ReadAheadThisListing() && held != HostFolder::kNone)
+    ReadAheadFiles(host, FilesOfEntryLines(entries, pattern));
   std::string name;
   const Text folder_field = FolderField();
   Text size_field;

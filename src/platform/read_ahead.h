@@ -1,0 +1,46 @@
+// Reading ahead for a folder that is not in the system's cache: while the
+// check goes through the listed state files in order, a few threads read
+// the tails of the files further down, so that the disk serves many at a
+// time. They only warm the cache: the check still opens and reads each file
+// itself at its turn, and judges the bytes it read then. Only files the
+// check will open are read ahead, and only regular ones.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The next folder listing is the scan folder's, whose files the check opens.
+void ReadAheadNextListing();
+
+// Whether the listing being made is the one announced; it is taken with the
+// answer. The environment variable DATWACHT_READ_AHEAD=0 turns the reading
+// ahead off, and the answer is no.
+bool ReadAheadThisListing();
+// Reads ahead the files `host_names` of the host folder `folder`, from the
+// first on, in the order the check opens them.
+void ReadAheadFiles(const std::string& folder, const std::vector<std::string_view>& host_names);
+
+// The check opens the file at host path `path` now. From here on no
+// read-ahead thread has it open, and they keep to the files after it. A
+// path that is not the next listed file stops the reading ahead.
+void ReadAheadTurnOf(const std::string& path);
+
+// While one stands, no read-ahead thread has any file open: a deletion that
+// asks whether another program holds the file does not see the program's
+// own reading of the same file under another name.
+class ReadAheadPause {
+ public:
+  ReadAheadPause();
+  ~ReadAheadPause();
+  ReadAheadPause(const ReadAheadPause&) = delete;
+  ReadAheadPause& operator=(const ReadAheadPause&) = delete;
+};
+
+// Stops the reading ahead and waits for the reads under way, one per
+// thread. Ctrl+C and the end requests stop it as well, before their check.
+void StopReadAhead();
+
+// How many files the reading ahead has had its threads read, for the tests.
+uint64_t ReadAheadFilesWarmed();
