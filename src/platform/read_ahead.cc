@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -23,19 +22,33 @@ constexpr size_t kTail = 301;
 // threads than it would wait for their start.
 constexpr size_t kMostThreads = 16;
 constexpr size_t kFilesPerThread = 64;
+// After this many tails in a row found in the cache, the folder counts as
+// cached: only every kSample-th file is still read ahead, to notice where
+// the disk has to be read again.
+constexpr size_t kCachedRun = 64;
+constexpr size_t kSample = 16;
+
+// A file's status as a thread found it, for the listing.
+struct Look {
+  std::atomic<bool> ready{false};
+  HostStatus status;
+};
 
 // The files to read ahead, in the check's order, and how far each side is.
 struct ReadAhead {
   std::mutex lock;
-  std::condition_variable work;  // for the threads: more to do, or the end
+  std::condition_variable work;  // for the threads: the pause is over, or the end
   std::condition_variable idle;  // for the check: a file or all given back
-  std::string prefix;            // the folder's host path and its separator
   HostFolder folder = HostFolder::kNone;
+  std::string prefix;          // the folder's host path and its separator
   std::string names;           // the host names, one after another
   std::vector<size_t> starts;  // where each begins, and the end of the last
-  size_t next = 0;             // the first file no thread has taken
-  size_t reached = 0;          // the files before it have had their turn
-  std::vector<size_t> open;    // the files the threads have open now
+  std::unique_ptr<Look[]> looks;
+  size_t next = 0;           // the first file no thread has taken
+  size_t reached = 0;        // the files before it have had their turn
+  std::vector<size_t> open;  // the files the threads have open now
+  size_t cached_run = 0;
+  bool cached = false;  // the folder is in the cache: only samples are read
   int pauses = 0;
   bool waiting = false;  // the check waits for `idle`
   bool stopping = false;
@@ -60,19 +73,42 @@ std::atomic<uint64_t> g_warmed{0};
 void ReadAheadThread() {
   EnterReadAheadThread();
   ReadAhead& state = State();
+  std::string name;
   std::unique_lock<std::mutex> hold(state.lock);
   for (;;) {
     state.work.wait(hold, [&] { return state.stopping || state.pauses == 0; });
     if (state.stopping || BreakPending()) return;
+    const bool for_listing = state.reached == 0;
     size_t i = std::max(state.next, state.reached);
+    // Once the listing is made, a cached folder's files are only sampled.
+    if (state.cached && !for_listing) i = (i + kSample - 1) / kSample * kSample;
     if (i >= state.Count()) return;
+    const bool sample_only = state.cached && i % kSample != 0;
     state.next = i + 1;
     state.open.push_back(i);
-    const std::string name(state.Name(i));
+    name.assign(state.Name(i));
     hold.unlock();
-    if (WarmHostFileTail(state.folder, name.c_str(), kTail)) ++g_warmed;
+
+    bool regular = true;
+    if (for_listing) {
+      Look& look = state.looks[i];
+      if (StatHostName(state.folder, name.c_str(), false, &look.status) == HostError::kNone) {
+        regular = look.status.kind == HostKind::kFile;
+        if (look.status.kind != HostKind::kLink) look.ready.store(true, std::memory_order_release);
+      }
+    }
+    TailWarmth warmth = TailWarmth::kNotRead;
+    if (regular && !sample_only) warmth = WarmHostFileTail(state.folder, name.c_str(), kTail);
+    if (warmth != TailWarmth::kNotRead) ++g_warmed;
+
     hold.lock();
     state.open.erase(std::find(state.open.begin(), state.open.end(), i));
+    if (warmth == TailWarmth::kRead) {
+      state.cached_run = 0;
+      state.cached = false;
+    } else if (warmth == TailWarmth::kCached && ++state.cached_run >= kCachedRun) {
+      state.cached = true;
+    }
     if (state.waiting) state.idle.notify_all();
   }
 }
@@ -101,6 +137,8 @@ void ReadAheadFiles(const std::string& folder, const std::vector<std::string_vie
   std::lock_guard<std::mutex> hold(state.lock);
   state.next = 0;
   state.reached = 0;
+  state.cached_run = 0;
+  state.cached = false;
   state.stopping = false;
   state.starts.reserve(host_names.size() + 1);
   for (std::string_view name : host_names) {
@@ -108,6 +146,7 @@ void ReadAheadFiles(const std::string& folder, const std::vector<std::string_vie
     state.names.append(name);
   }
   state.starts.push_back(state.names.size());
+  state.looks = std::make_unique<Look[]>(host_names.size());
   state.prefix = folder;
   if (state.prefix.empty() || state.prefix.back() != '/') state.prefix += '/';
   state.folder = OpenHostFolder(folder);
@@ -118,6 +157,15 @@ void ReadAheadFiles(const std::string& folder, const std::vector<std::string_vie
   } catch (const std::system_error&) {
     // Fewer threads read ahead less; the check reads for itself.
   }
+}
+
+bool ReadAheadStatusOf(size_t index, HostStatus* status) {
+  ReadAhead& state = State();
+  if (!state.looks || index >= state.Count() ||
+      !state.looks[index].ready.load(std::memory_order_acquire))
+    return false;
+  *status = state.looks[index].status;
+  return true;
 }
 
 void ReadAheadTurnOf(const std::string& path) {
@@ -168,6 +216,7 @@ void StopReadAhead() {
   state.folder = HostFolder::kNone;
   state.names = {};
   state.starts = {};
+  state.looks.reset();
 }
 
 uint64_t ReadAheadFilesWarmed() {

@@ -6,10 +6,13 @@
 // check will open are read ahead, and only regular ones.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/host/host_folders.h"
 
 // The next folder listing is the scan folder's, whose files the check opens.
 void ReadAheadNextListing();
@@ -19,8 +22,13 @@ void ReadAheadNextListing();
 // ahead off, and the answer is no.
 bool ReadAheadThisListing();
 // Reads ahead the files `host_names` of the host folder `folder`, from the
-// first on, in the order the check opens them.
+// first on, in the order the check opens them, and looks at their status
+// for the listing being made.
 void ReadAheadFiles(const std::string& folder, const std::vector<std::string_view>& host_names);
+// The status of the `index`-th of those files, as a read-ahead thread found
+// it while the listing was being made, when one has looked already and it
+// was no link.
+bool ReadAheadStatusOf(size_t index, HostStatus* status);
 
 // The check opens the file at host path `path` now. From here on no
 // read-ahead thread has it open, and they keep to the files after it. A

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,14 +26,14 @@ void EnterReadAheadThread() {
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }
 
-bool WarmHostFileTail(HostFolder folder, const char* name, size_t tail) {
+TailWarmth WarmHostFileTail(HostFolder folder, const char* name, size_t tail) {
   // A handle on the name alone opens nothing: no pipe's writer is woken and
   // no device is touched while the kind is not known.
   Descriptor at;
   at.fd = openat(folder == HostFolder::kNone ? AT_FDCWD : int(folder), name,
                  O_PATH | O_NOFOLLOW | O_CLOEXEC);
   struct stat info {};
-  if (at.fd < 0 || fstat(at.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (at.fd < 0 || fstat(at.fd, &info) != 0 || !S_ISREG(info.st_mode)) return TailWarmth::kNotRead;
   // Opened again through the handle, so it is the file just looked at.
   char again[40];
   std::snprintf(again, sizeof again, "/proc/self/fd/%d", at.fd);
@@ -43,9 +44,16 @@ bool WarmHostFileTail(HostFolder folder, const char* name, size_t tail) {
   struct stat opened {};
   if (file.fd < 0 || fstat(file.fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
       opened.st_ino != info.st_ino || opened.st_dev != info.st_dev)
-    return false;
+    return TailWarmth::kNotRead;
   char bytes[512];
   size_t count = tail < sizeof bytes ? tail : sizeof bytes;
   if (off_t(count) > opened.st_size) count = size_t(opened.st_size);
-  return count == 0 || pread(file.fd, bytes, count, opened.st_size - off_t(count)) >= 0;
+  if (count == 0) return TailWarmth::kCached;
+  const off_t offset = opened.st_size - off_t(count);
+  iovec buffer{bytes, count};
+  // Asked first without waiting for the disk: what is there already tells
+  // whether the folder is in the cache.
+  if (preadv2(file.fd, &buffer, 1, offset, RWF_NOWAIT) == ssize_t(count))
+    return TailWarmth::kCached;
+  return pread(file.fd, bytes, count, offset) >= 0 ? TailWarmth::kRead : TailWarmth::kNotRead;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/host/host_files.h"
 
@@ -11,10 +12,14 @@
 // program's own thread, as they did before there were others.
 void EnterReadAheadThread();
 
-// Reads the last `tail` bytes of `name` in `folder` (a path with kNone) and
-// forgets them. Only a regular file is opened, never through a link, never
-// a device, pipe or socket even for a moment; it is opened to be read alone,
-// sharing everything, and its time of last access stays where the host
-// lets it. Whatever fails is passed over, as the check's own reading
-// decides; true when the tail was read.
-bool WarmHostFileTail(HostFolder folder, const char* name, size_t tail);
+enum class TailWarmth : uint8_t {
+  kNotRead,  // no regular file, gone, or refused: passed over
+  kCached,   // the tail was in the system's cache already
+  kRead,     // the tail was read from the disk, or the host does not tell
+};
+// Reads the last `tail` bytes (at most 512) of `name` in `folder` (a path
+// with kNone) and forgets them. Only a regular file is opened, never through
+// a link, never a device, pipe or socket even for a moment; it is opened for
+// reading alone, sharing everything, and its time of last access stays
+// where the host lets it.
+TailWarmth WarmHostFileTail(HostFolder folder, const char* name, size_t tail);
