@@ -18,9 +18,9 @@ namespace {
 
 // The trailer reading looks at no more than the last 301 bytes.
 constexpr size_t kTail = 301;
-// Enough reads at a time for a disk's queue; a small folder gets fewer
-// threads than it would wait for their start.
-constexpr size_t kMostThreads = 16;
+// Enough looks at a time to keep a disk's queue full; a small folder gets
+// fewer threads than it would wait for their start.
+constexpr size_t kMostThreads = 32;
 constexpr size_t kFilesPerThread = 64;
 // After this many tails in a row found in the cache, the folder counts as
 // cached: only every kSample-th file is still read ahead, to notice where
@@ -201,16 +201,30 @@ ReadAheadPause::~ReadAheadPause() {
   if (--state.pauses == 0) state.work.notify_all();
 }
 
-void StopReadAhead() {
+namespace {
+
+// Ends the threads, at once with `stop`, else when they have read all.
+void EndThreads(bool stop) {
   ReadAhead& state = State();
   std::vector<std::thread> threads;
   {
     std::lock_guard<std::mutex> hold(state.lock);
-    state.stopping = true;
+    state.stopping = stop;
     threads.swap(state.threads);
     state.work.notify_all();
   }
   for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
+
+void FinishReadAhead() {
+  EndThreads(false);
+}
+
+void StopReadAhead() {
+  EndThreads(true);
+  ReadAhead& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
   CloseHostFolder(state.folder);
   state.folder = HostFolder::kNone;

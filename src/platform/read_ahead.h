@@ -50,5 +50,8 @@ class ReadAheadPause {
 // thread. Ctrl+C and the end requests stop it as well, before their check.
 void StopReadAhead();
 
-// How many files the reading ahead has had its threads read, for the tests.
+// For the tests: how many files' tails the threads have read or found in the
+// cache, and a wait until they have gone through every file (no pause may
+// stand), after which they have ended.
 uint64_t ReadAheadFilesWarmed();
+void FinishReadAhead();

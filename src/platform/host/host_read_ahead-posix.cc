@@ -55,5 +55,6 @@ TailWarmth WarmHostFileTail(HostFolder folder, const char* name, size_t tail) {
   // whether the folder is in the cache.
   if (preadv2(file.fd, &buffer, 1, offset, RWF_NOWAIT) == ssize_t(count))
     return TailWarmth::kCached;
-  return pread(file.fd, bytes, count, offset) >= 0 ? TailWarmth::kRead : TailWarmth::kNotRead;
+  // Else the disk is asked for it, and the thread goes on to the next file.
+  return readahead(file.fd, offset, count) == 0 ? TailWarmth::kRead : TailWarmth::kNotRead;
 }

@@ -17,8 +17,9 @@ enum class TailWarmth : uint8_t {
   kCached,   // the tail was in the system's cache already
   kRead,     // the tail was read from the disk, or the host does not tell
 };
-// Reads the last `tail` bytes (at most 512) of `name` in `folder` (a path
-// with kNone) and forgets them. Only a regular file is opened, never through
+// Brings the last `tail` bytes (at most 512) of `name` in `folder` (a path
+// with kNone) into the system's cache, without waiting for the disk where
+// the host can ask it so. Only a regular file is opened, never through
 // a link, never a device, pipe or socket even for a moment; it is opened for
 // reading alone, sharing everything, and its time of last access stays
 // where the host lets it.
