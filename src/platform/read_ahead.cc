@@ -27,6 +27,9 @@ constexpr size_t kFilesPerThread = 64;
 // the disk has to be read again.
 constexpr size_t kCachedRun = 64;
 constexpr size_t kSample = 16;
+// A cached folder keeps only a few threads going, which look at its files
+// for the listing; the others wait until a file has to come from the disk.
+constexpr size_t kCachedThreads = 4;
 
 // A file's status as a thread found it, for the listing.
 struct Look {
@@ -70,19 +73,26 @@ ReadAhead& State() {
 bool g_next_listing = false;  // the check's thread alone
 std::atomic<uint64_t> g_warmed{0};
 
-void ReadAheadThread() {
+void ReadAheadThread(size_t number) {
   EnterReadAheadThread();
   ReadAhead& state = State();
   std::string name;
   std::unique_lock<std::mutex> hold(state.lock);
   for (;;) {
-    state.work.wait(hold, [&] { return state.stopping || state.pauses == 0; });
+    state.work.wait(hold, [&] {
+      return state.stopping || (state.pauses == 0 && (!state.cached || number < kCachedThreads ||
+                                                      state.next >= state.Count()));
+    });
     if (state.stopping || BreakPending()) return;
     const bool for_listing = state.reached == 0;
     size_t i = std::max(state.next, state.reached);
     // Once the listing is made, a cached folder's files are only sampled.
     if (state.cached && !for_listing) i = (i + kSample - 1) / kSample * kSample;
-    if (i >= state.Count()) return;
+    if (i >= state.Count()) {
+      state.next = i;
+      state.work.notify_all();  // the waiting ones end too
+      return;
+    }
     const bool sample_only = state.cached && i % kSample != 0;
     state.next = i + 1;
     state.open.push_back(i);
@@ -105,6 +115,7 @@ void ReadAheadThread() {
     state.open.erase(std::find(state.open.begin(), state.open.end(), i));
     if (warmth == TailWarmth::kRead) {
       state.cached_run = 0;
+      if (state.cached) state.work.notify_all();
       state.cached = false;
     } else if (warmth == TailWarmth::kCached && ++state.cached_run >= kCachedRun) {
       state.cached = true;
@@ -153,7 +164,8 @@ void ReadAheadFiles(const std::string& folder, const std::vector<std::string_vie
   if (state.folder == HostFolder::kNone) return;
   size_t wanted = std::min(kMostThreads, 1 + state.Count() / kFilesPerThread);
   try {
-    while (state.threads.size() < wanted) state.threads.emplace_back(ReadAheadThread);
+    while (state.threads.size() < wanted)
+      state.threads.emplace_back(ReadAheadThread, state.threads.size());
   } catch (const std::system_error&) {
     // Fewer threads read ahead less; the check reads for itself.
   }
