@@ -194,15 +194,17 @@ names=()
 labels=()
 for size in $sizes; do
   name="N$size"
+  # Five warm turns everywhere; a cold turn at 100,000 files takes seconds.
   reps=5
-  ((size >= 100000)) && reps=3
+  cold_reps=5
+  ((size >= 100000)) && cold_reps=3
   echo "Making $size files ..."
   make_set "$name" "$size"
   echo "Running $size files, $reps turns ..."
   bench_set "$name" "$size" "$reps"
   if [[ $run_cold == 1 ]]; then
-    echo "Running $size files cold, $reps turns ..."
-    bench_set "$name" "$size" "$reps" cold
+    echo "Running $size files cold, $cold_reps turns ..."
+    bench_set "$name" "$size" "$cold_reps" cold
   fi
   names+=("$name")
   labels+=("$size files")
