@@ -33,9 +33,13 @@ std::vector<std::string> EntriesBelow(const std::string& top) {
   std::vector<std::string> entries;
   for (const auto& entry : fs::recursive_directory_iterator(top)) {
     const fs::file_status status = entry.symlink_status();
-    std::string line =
-        entry.path().string().substr(top.size()) + " " + std::to_string(int(status.type()));
-    if (status.type() == fs::file_type::regular) line += " " + TempWorld::ReadFile(entry.path());
+    std::string line = entry.path().string().substr(top.size());
+    line += ' ';
+    line += std::to_string(int(status.type()));
+    if (status.type() == fs::file_type::regular) {
+      line += ' ';
+      line += TempWorld::ReadFile(entry.path());
+    }
     entries.push_back(line);
   }
   std::sort(entries.begin(), entries.end());

@@ -80,6 +80,18 @@ class ReadAheadTest : public testing::Test {
     std::ofstream(path, std::ios::binary) << std::string(size, 'x');
   }
   void MakePipe(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }
+  // F0.DAT, F1.DAT, ...: `count` plain files.
+  std::vector<std::string> MakeFiles(int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+      std::string name = "F";
+      name += std::to_string(i);
+      name += ".DAT";
+      WriteFile(At(name), 400);
+      names.push_back(name);
+    }
+    return names;
+  }
 
   // Reads ahead `names` of the folder and waits until all are gone through;
   // gives how many tails were read.
@@ -196,11 +208,7 @@ TEST_F(ReadAheadTest, TheListingTakesTheStatusOfWhatIsNoLink) {
 }
 
 TEST_F(ReadAheadTest, CtrlCStopsItBeforeTheNextFile) {
-  std::vector<std::string> names;
-  for (int i = 0; i < 200; ++i) {
-    names.push_back("F" + std::to_string(i) + ".DAT");
-    WriteFile(At(names.back()), 400);
-  }
+  const std::vector<std::string> names = MakeFiles(200);
   std::vector<std::string_view> views(names.begin(), names.end());
   uint64_t before = ReadAheadFilesWarmed();
   {
@@ -214,11 +222,7 @@ TEST_F(ReadAheadTest, CtrlCStopsItBeforeTheNextFile) {
 }
 
 TEST_F(ReadAheadTest, AnOpenOutOfTheListedOrderStopsIt) {
-  std::vector<std::string> names;
-  for (int i = 0; i < 200; ++i) {
-    names.push_back("F" + std::to_string(i) + ".DAT");
-    WriteFile(At(names.back()), 400);
-  }
+  const std::vector<std::string> names = MakeFiles(200);
   std::vector<std::string_view> views(names.begin(), names.end());
   uint64_t before = ReadAheadFilesWarmed();
   {
