@@ -36,7 +36,9 @@ TEST_F(CommandBreakTest, CtrlCDuringTheListingEndsTheRunBeforeAnyDeletion) {
   const HostSnapshot before = SnapshotTree(Kazaa());
   const std::string work_file = Start() + "/datwacht.dum";
 
-  RunningProgram running = StartProgram({"E:\\KAZAA"}, Start());
+  // Without reading ahead the listing looks at each file itself, which
+  // leaves the break time to come while the listing is written.
+  RunningProgram running = StartProgram({"E:\\KAZAA"}, Start(), {"DATWACHT_READ_AHEAD=0"});
   // The first listing is a few lines; the second one has written its first
   // blocks of the folder's entries when the work file passes 64 KiB.
   bool seen = false;
