@@ -9,6 +9,7 @@
 #include "platform/files/folder_handle.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_paths.h"
+#include "platform/read_ahead.h"
 #include "platform/run_end.h"
 #include "platform/start_folder.h"
 
@@ -282,6 +283,7 @@ FileNumber OpenRandom(const Text& name) {
   BreakCheck();
   RequireValidName(name);
   HostName host = ResolveFileName(name);
+  ReadAheadTurnOf(host.path);
   OpenFile opened;
   opened.mode = Mode::kRandom;
   HostStatus info;
@@ -440,6 +442,7 @@ void CloseFile(FileNumber number) {
 }
 
 void CloseAllFiles() {
+  StopReadAhead();
   // Every file is closed even when one of them fails; the first failure wins.
   std::exception_ptr first;
   for (size_t i = 0; i < g_files.size(); ++i) {
@@ -493,6 +496,7 @@ void DeleteWrittenFile(const Text& name, const FileIdentity& written) {
 }
 
 void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
+  ReadAheadPause pause;
   const HostName host = HostNameToDelete(name);
   // Every step below goes through one handle on the file's folder and ends
   // at it: a name not found there is not looked for elsewhere.
