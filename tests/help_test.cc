@@ -33,9 +33,14 @@ class HelpTest : public ::testing::Test {
 };
 
 TEST_F(HelpTest, EachSpellingAloneShowsBannerSyntaxAndManual) {
-  const std::string help =
-      Lines({kLine1, kLine2, "Syntax: DATWACHT Part:\\Ordner [/nokill]",
-             UnderWine() ? "Anleitung: README-Windows.txt" : "Anleitung: man datwacht"});
+  const std::string help = Lines(
+      {kLine1, kLine2, "Syntax: DATWACHT Part:\\Ordner [/nokill]",
+       "  /nokill        defekte Dateien bleiben liegen",
+       std::string(
+           "  /test          Testlauf: zeigt alles, löscht, verschiebt und ändert nichts"_cp850),
+       "  /move:Ordner   defekte Dateien in den Ordner verschieben statt löschen",
+       std::string("Unter Linux den Ordner in Anführungszeichen: datwacht 'E:\\KAZAA' /test"_cp850),
+       UnderWine() ? "Anleitung: README-Windows.txt" : "Anleitung: man datwacht"});
   for (const char* spelling : {"--help", "-h", "/?"}) {
     SCOPED_TRACE(spelling);
     ProgramRun run = RunProgram({spelling}, Start());

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <exception>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/cp850.h"
 #include "platform/dos_world.h"
 #include "platform/files/folder_handle.h"
 #include "platform/host/host_files.h"
@@ -436,12 +438,24 @@ void DeleteFile(const Text& name) {
   NoteUnlinked(host.path, DeleteHostName(HostFolder::kNone, host.path.c_str()));
 }
 
-void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
-  const HostName host = HostNameToDelete(name);
+namespace {
+
+// A file that was read, checked before it is deleted or moved: its name
+// still leads to `judged` itself, not through a link (else 53), nobody
+// else has it open or locked (70), and it is held until the step is done.
+struct CheckedFile {
+  HostName host;
+  HeldFile held;
+  HostStatus info;
+};
+
+void CheckJudgedFile(const Text& name, const FileIdentity& judged, CheckedFile& checked) {
+  checked.host = HostNameToDelete(name);
+  const HostName& host = checked.host;
+  HostStatus& info = checked.info;
   // A look first: a name that is now a link, a pipe or a device is never
   // opened. A name that was a link when it was read still leads to the file
   // read, and only the link goes, as Wine deletes it.
-  HostStatus info;
   HostError looked = StatListedFile(host.path, false, &info);
   const bool link = looked == HostError::kNone && info.kind == HostKind::kLink;
   if (looked == HostError::kNone && link != judged.through_link)
@@ -453,18 +467,160 @@ void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
   if (!IsJudgedFile(info, judged)) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
   RequireNotHeldHere(info);
   if (info.read_only) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
-  HeldFile held;
   HostError error = OpenListedFile(
-      host.path, link ? HostReadOpen::kNoWait : HostReadOpen::kNoWaitNoLink, &held.file);
+      host.path, link ? HostReadOpen::kNoWait : HostReadOpen::kNoWaitNoLink, &checked.held.file);
   // kIsLink: a link by now.
   if (error != HostError::kNone)
     RaiseRunTimeError(IsFolderMissing(error) || error == HostError::kIsLink
                           ? RunTimeErrorNumber::kFileNotFound
                           : RefusalError(error));
-  if (StatusOfHostFile(held.file, &info) != HostError::kNone || !IsJudgedFile(info, judged))
+  if (StatusOfHostFile(checked.held.file, &info) != HostError::kNone || !IsJudgedFile(info, judged))
     RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  // No other program may have the file open or locked while it is deleted.
-  if (HostFileHeldElsewhere(held.file, info))
+  // No other program may have the file open or locked while it goes.
+  if (HostFileHeldElsewhere(checked.held.file, info))
     RaiseRunTimeError(RunTimeErrorNumber::kPermissionDenied);
-  NoteUnlinked(host.path, DeleteListedFile(host.path));
+}
+
+// A name the DOS world takes for a file, checked without raising.
+bool IsValidName(const Text& name) {
+  // A blank or dot at the end would be trimmed off the name.
+  if (name.empty() || name.find_first_of("*?:\\") != Text::npos || name.back() == ' ' ||
+      name.back() == '.')
+    return false;
+  for (unsigned char c : name)
+    if (kRefusedInName[c]) return false;
+  return true;
+}
+
+// The names a moved file may get, in turn: its own (n = 0), where that is a
+// DOS name, then its short name numbered in the 8.3 style: KAPUTT~1.DAT, ...,
+// KAPUT~10.DAT. Empty: no such name.
+Text QuarantineName(const std::string& host_name, const Text& short_name, int n) {
+  if (n == 0) {
+    Text own = cp850::FromUtf8(host_name);
+    return cp850::ToUtf8(own) == host_name && IsValidName(own) ? own : Text();
+  }
+  size_t dot = short_name.rfind('.');
+  Text stem = dot == Text::npos ? short_name : short_name.substr(0, dot);
+  Text extension = dot == Text::npos ? Text() : short_name.substr(dot);
+  Text number = "~" + std::to_string(n);
+  return Left(stem, 8 > number.size() ? 8 - number.size() : 0) + number + extension;
+}
+
+// Enough numbered names for any quarantine a user keeps.
+constexpr int kQuarantineNames = 9999;
+
+// A copy that is not finished is taken away again.
+struct PartialCopy {
+  std::string path;
+  ~PartialCopy() {
+    if (!path.empty()) DeleteHostName(HostFolder::kNone, path.c_str());
+  }
+};
+
+RunTimeErrorNumber CopyError(HostError error) {
+  if (error == HostError::kDiskFull) return RunTimeErrorNumber::kDiskFull;
+  if (error == HostError::kNoHandles) return RunTimeErrorNumber::kTooManyFiles;
+  return RefusalError(error);
+}
+
+// Copies the held file to `to`, made new, has the disk hold it and reads it
+// back. False: `to` was taken meanwhile. Any failure takes the copy away.
+bool CopyHeldFile(const CheckedFile& checked, const std::string& to) {
+  PartialCopy partial;
+  HeldFile target;
+  HostError error = CreateHostFile(to, &target.file);
+  if (error == HostError::kExists) return false;
+  if (error != HostError::kNone) RaiseRunTimeError(CopyError(error));
+  partial.path = to;
+  std::string chunk(kBufferSize, '\0');
+  for (int64_t offset = 0;;) {
+    BreakCheck();
+    size_t got = 0;
+    error = ReadHostFileAt(checked.held.file, offset, chunk.data(), chunk.size(), &got);
+    if (error == HostError::kInterrupted) continue;
+    if (error != HostError::kNone) RaiseRunTimeError(RefusalError(error));
+    if (got == 0) break;
+    for (std::string_view rest(chunk.data(), got); !rest.empty();) {
+      size_t written = 0;
+      error = WriteHostFile(target.file, rest, &written);
+      if (error == HostError::kInterrupted) continue;
+      if (error != HostError::kNone || written == 0)
+        RaiseRunTimeError(CopyError(error == HostError::kNone ? HostError::kDiskFull : error));
+      rest.remove_prefix(written);
+    }
+    offset += int64_t(got);
+  }
+  error = SyncHostFile(target.file);
+  if (error != HostError::kNone) RaiseRunTimeError(CopyError(error));
+  error = CloseHostFile(target.file);
+  target.file = HostFile::kNone;
+  if (error != HostError::kNone) RaiseRunTimeError(CopyError(error));
+  // Read back: only bytes that came back the same let the original go.
+  error =
+      OpenHostFileToRead(HostFolder::kNone, to.c_str(), HostReadOpen::kNoWaitNoLink, &target.file);
+  if (error != HostError::kNone) RaiseRunTimeError(RefusalError(error));
+  std::string back(kBufferSize, '\0');
+  for (int64_t offset = 0;;) {
+    size_t got = 0, again = 0;
+    error = ReadHostFileAt(checked.held.file, offset, chunk.data(), chunk.size(), &got);
+    if (error == HostError::kNone)
+      error = ReadHostFileAt(target.file, offset, back.data(), got == 0 ? 1 : got, &again);
+    if (error == HostError::kInterrupted) continue;
+    if (error != HostError::kNone) RaiseRunTimeError(RefusalError(error));
+    if (again != got || chunk.compare(0, got, back, 0, got) != 0)
+      RaiseRunTimeError(RunTimeErrorNumber::kDeviceIoError);
+    if (got == 0) break;
+    offset += int64_t(got);
+  }
+  partial.path.clear();
+  return true;
+}
+
+}  // namespace
+
+void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
+  CheckedFile checked;
+  CheckJudgedFile(name, judged, checked);
+  NoteUnlinked(checked.host.path, DeleteListedFile(checked.host.path));
+}
+
+Text MoveJudgedFile(const Text& name, const FileIdentity& judged, const Text& folder) {
+  CheckedFile checked;
+  CheckJudgedFile(name, judged, checked);
+  const std::string& from = checked.host.path;
+  const std::string own(SplitHostPath(from).name);
+  bool copy = false;
+  for (int n = 0; n <= kQuarantineNames; ++n) {
+    const Text candidate = QuarantineName(own, name, n);
+    if (candidate.empty()) continue;
+    const Text dos_name = folder + candidate;
+    HostName target;
+    {
+      // What goes wrong at the new name is named by it.
+      ConcernedName concern(dos_name);
+      target = ResolveFileName(dos_name);
+      if (target.exists) continue;
+      if (!copy) {
+        HostError error = RenameListedFile(from, target.path);
+        if (error == HostError::kExists) continue;
+        copy = error == HostError::kCrossDevice;
+        if (!copy && error != HostError::kNone) RaiseRunTimeError(RefusalError(error));
+      }
+      if (copy && !CopyHeldFile(checked, target.path)) continue;
+    }
+    NoteFileCreated(target.path);
+    if (copy) {
+      HostError error = DeleteListedFile(from);
+      if (error != HostError::kNone) {
+        // Both would stay: the copy goes, the original is kept.
+        DeleteHostName(HostFolder::kNone, target.path.c_str());
+        NoteFileDeleted(target.path);
+        NoteUnlinked(from, error);
+      }
+    }
+    NoteFileDeleted(from);
+    return dos_name;
+  }
+  RaiseRunTimeError(RunTimeErrorNumber::kFileAlreadyExists);
 }

@@ -93,3 +93,8 @@ HostError DeleteListedFile(const std::string& path) {
   return AtListedFile(
       path, [](HostFolder folder, const char* name) { return DeleteHostName(folder, name); });
 }
+
+HostError RenameListedFile(const std::string& path, const std::string& to) {
+  return AtListedFile(
+      path, [&](HostFolder folder, const char* name) { return RenameHostName(folder, name, to); });
+}

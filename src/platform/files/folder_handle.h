@@ -19,3 +19,5 @@ void ReleaseFolderHandle();
 HostError OpenListedFile(const std::string& path, HostReadOpen how, HostFile* file);
 HostError StatListedFile(const std::string& path, bool follow_link, HostStatus* status);
 HostError DeleteListedFile(const std::string& path);
+// Gives the listed file the host path `to`, replacing nothing.
+HostError RenameListedFile(const std::string& path, const std::string& to);

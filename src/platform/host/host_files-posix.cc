@@ -131,6 +131,25 @@ HostError DeleteHostName(HostFolder folder, const char* name) {
   return result != 0 ? LastHostError() : HostError::kNone;
 }
 
+// A file system without a rename that keeps what is there (EINVAL) is
+// treated as another one: the copy is made new, never over a file.
+HostError RenameHostName(HostFolder folder, const char* name, const std::string& to) {
+  if (renameat2(DescriptorOf(folder), name, AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return HostError::kNone;
+  return errno == EINVAL ? HostError::kCrossDevice : LastHostError();
+}
+
+HostError CreateHostFile(const std::string& path, HostFile* file) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return LastHostError();
+  *file = HostFile(fd);
+  return HostError::kNone;
+}
+
+HostError SyncHostFile(HostFile file) {
+  return fsync(DescriptorOf(file)) != 0 ? LastHostError() : HostError::kNone;
+}
+
 // A write lease is granted only while no one else has the file open, and
 // keeps others out until the descriptor is closed. Without the right to a
 // lease (not the file's owner) or where the file system has none, the locks

@@ -59,6 +59,14 @@ HostError StatHostName(HostFolder folder, const char* name, bool follow_link, Ho
 // or where the host cannot do that (Wine), nothing goes and kIsLink is given.
 HostError DeleteHostName(HostFolder folder, const char* name);
 
+// Gives the file `name` in `folder` the new host path `to`, never replacing
+// what is there (kExists); on another file system kCrossDevice.
+HostError RenameHostName(HostFolder folder, const char* name, const std::string& to);
+// Makes the new file `path` for writing; one that exists gives kExists.
+HostError CreateHostFile(const std::string& path, HostFile* file);
+// Has the disk hold what was written to `file`.
+HostError SyncHostFile(HostFile file);
+
 // Whether another program has `file` open or locked; `status` is the open
 // file's. Where the answer is no, the others are kept out until the file is
 // closed, as far as the host can.
