@@ -41,8 +41,10 @@ void PromptForKeyOnConsole() {
 }
 
 // The failure once more on standard error, for a user whose screen output
-// went into a file: its number, message and what it concerns.
+// went into a file: its number, message and what it concerns. On the
+// terminal the report says it already.
 void NameFailure(const RunTimeError& error) {
+  if (ErrorOutputIsScreen()) return;
   Text line = "DATWACHT: Fehler " + std::to_string(error.number) + " (" +
               Text(RunTimeErrorMessage(error.number)) + ")";
   if (!error.concern.empty()) line += ": " + error.concern;

@@ -47,8 +47,24 @@ bool TakeOption(Text& tail, std::string_view option) {
   return true;
 }
 
-// "/move:" and the folder after it, which ends at the next blank; the blank
-// stays in the tail. Empty when the option is not there.
+// Cuts characters `first` to `last` (from 1) out of the tail for a newer
+// option, with one blank before them: each option given with a blank of its
+// own leaves none behind, so that they combine in any order, where the
+// blanks on either side of /nokill both stay.
+void CutNewerOption(Text& tail, size_t first, size_t last) {
+  if (first > 1 && tail[first - 2] == ' ') --first;
+  tail = Left(tail, first - 1) + Mid(tail, last + 1);
+}
+
+bool TakeNewerOption(Text& tail, std::string_view option) {
+  size_t found = InStr(LowerCase(tail), option);
+  if (found == 0) return false;
+  CutNewerOption(tail, found, found + option.size() - 1);
+  return true;
+}
+
+// "/move:" and the folder after it, which ends at the next blank. Nothing
+// when the option is not there.
 std::optional<Text> TakeMoveFolder(Text& tail) {
   size_t found = InStr(LowerCase(tail), kMoveOption);
   if (found == 0) return std::nullopt;
@@ -56,7 +72,7 @@ std::optional<Text> TakeMoveFolder(Text& tail) {
   size_t blank = tail.find(' ', start - 1);
   size_t stop = blank == Text::npos ? tail.size() : blank;
   Text folder = tail.substr(start - 1, stop - (start - 1));
-  tail = Left(tail, found - 1) + tail.substr(stop);
+  CutNewerOption(tail, found, stop);
   return folder;
 }
 
@@ -104,7 +120,7 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
 
   Text tail = ReadCommandTail(command_tail);
   const bool keep = TakeOption(tail, kKeepOption);
-  settings.TestRun = TakeOption(tail, kTestOption);
+  settings.TestRun = TakeNewerOption(tail, kTestOption);
   std::optional<Text> move_folder = TakeMoveFolder(tail);
   if (move_folder) {
     if (move_folder->empty()) RefuseMoveFolder("Nach /move: fehlt der Zielordner.");

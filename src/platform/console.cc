@@ -129,6 +129,10 @@ void WriteErrorLine(std::string_view text) {
     WriteHostErrorOutput(out);
 }
 
+bool ErrorOutputIsScreen() {
+  return g_stderr_console && g_stdout_console && !g_error_sink;
+}
+
 void CaptureErrorOutput(std::string* sink) {
   g_error_sink = sink;
 }

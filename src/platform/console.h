@@ -26,6 +26,9 @@ void WriteReport(std::string_view text);
 // One line on standard error, converted as the screen is: on a terminal in
 // its character set, otherwise CP850 with CR LF. Never raises.
 void WriteErrorLine(std::string_view text);
+// Standard error and output are both the terminal: what the screen shows
+// is seen already.
+bool ErrorOutputIsScreen();
 // Never raises: also the way out of a run whose output failed.
 void FlushScreen();
 // A write to standard output that failed, now or before, raises 61 for a
