@@ -7,9 +7,13 @@
 // prefixes runs, with a z: that stands for the host's root (the folder that
 // holds the world) as in every Wine prefix.
 //
-// Input: a flag byte (delete mode, scan folder), then for each file a name
-// length byte, the name, a data length byte and the data (times two: up to
-// 510 bytes, so that the trailer's 300-byte limit is met and missed).
+// With /test nothing in the world changes but the start folder's time; with
+// /move: every defective file's bytes are in the quarantine E:\Q instead.
+//
+// Input: a flag byte (delete mode, scan folder, /test, /move:), then for
+// each file a name length byte, the name, a data length byte and the data
+// (times two: up to 510 bytes, so that the trailer's 300-byte limit is met
+// and missed).
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -99,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const bool delete_mode = data[0] & 1;
   const bool in_root = data[0] & 2;
+  const bool test_run = data[0] & 4;
+  const bool move = data[0] & 8;
+  const std::string quarantine = g_world->DriveE() + "/Q";
   const std::string scan = in_root ? "E:\\" : "E:\\KAZAA\\";
   const std::string folder = in_root ? g_world->DriveE() : g_world->DriveE() + "/KAZAA";
   Reset();
@@ -135,12 +143,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [name, bytes] : files)
     if (listed(name)) ++expected[int(JudgeBytes(bytes, scan))];
 
+  if (move) TempWorld::MakeFolder(quarantine);
+  // The world but the start folder's own entry, which the work file changes.
+  auto whole_world = [] {
+    HostSnapshot shot = SnapshotTree(g_world->root(), {}, true);
+    shot.erase(g_world->DriveC() + "/START");
+    return shot;
+  };
+  const HostSnapshot before = test_run ? whole_world() : HostSnapshot();
+
   std::string screen;
   CaptureScreen(&screen);
   RunState run;
   run.Settings.ScanFolder = scan;
   run.Settings.FolderDrive = "E:";
-  run.Settings.DeleteMode = delete_mode;
+  run.Settings.DeleteMode = delete_mode && !test_run;
+  run.Settings.TestRun = test_run;
+  if (move) run.Settings.MoveFolder = "E:\\Q\\";
   try {
     StartDosWorld();
     RunSequence(run);
@@ -158,13 +177,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail("counts differ from the verdicts " + std::to_string(expected[0]) + "," +
          std::to_string(expected[1]) + "," + std::to_string(expected[2]) + "," +
          std::to_string(expected[3]) + " of " + std::to_string(files.size()) + " files\n" + screen);
+  if (test_run) {
+    for (const std::string& change : SnapshotChanges(before, whole_world()))
+      Fail("a test run changed " + change);
+    return 0;
+  }
+  std::multiset<std::string> moved;
+  if (move)
+    for (const auto& entry : fs::directory_iterator(quarantine))
+      moved.insert(TempWorld::ReadFile(entry.path()));
   for (const auto& [name, bytes] : files) {
     const std::string path = folder + "/" + name;
     const bool gone =
         delete_mode && listed(name) && JudgeBytes(bytes, scan) == Expected::kDefective;
     if (TempWorld::Exists(path) == gone) Fail((gone ? "kept: " : "deleted: ") + name);
     if (!gone && TempWorld::ReadFile(path) != bytes) Fail("changed: " + name);
+    if (gone && move) {
+      auto found = moved.find(bytes);
+      if (found == moved.end()) Fail("lost in the move: " + name);
+      moved.erase(found);
+    }
   }
+  if (!moved.empty()) Fail("moved more than the defective files");
   for (const std::string& change : g_guard->ChangesOutsideDrives()) Fail(change);
   for (const std::string& change : SnapshotChanges(drive_c, DriveCButStart())) Fail(change);
   return 0;
