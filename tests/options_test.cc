@@ -15,6 +15,7 @@
 #include "support/run_texts.h"
 #include "support/state_files.h"
 #include "support/temp_world.h"
+#include "support/unprivileged_run.h"
 #include "support/wine_mode.h"
 
 namespace {
@@ -83,6 +84,29 @@ TEST_F(OptionsTest, ATestRunShowsEverythingAndChangesNothing) {
                         Lines(ScreenSummary(2, 2, 1, 1))),
             std::string::npos)
       << screen;
+}
+
+// As a user who may write nothing but the start folder, where the log is
+// another's: a test run goes through, where a real one could not write its
+// log.
+TEST_F(OptionsTest, ATestRunNeedsNoWriteAccessBeyondTheWorkFile) {
+  SKIP_UNDER_WINE("runs as another POSIX user, and Wine serves only the prefix's owner");
+  EveryVerdict();
+  TempWorld::WriteFile(Start() + "/datwacht.log", "the last real run's record\r\n");
+  chmod((Start() + "/datwacht.log").c_str(), 0444);
+  OpenTheWayTo(world_.root(), Start());
+  OpenTheWayTo(world_.root(), Kazaa());
+  OpenTheWayTo(world_.root(), world_.Prefix() + "/dosdevices");
+  chmod(Start().c_str(), 0777);
+
+  ProgramRun run = RunUnprivileged({"E:\\KAZAA", "/test"}, Start());
+  if (run.status >= 125 && run.status <= 127)
+    GTEST_SKIP() << "cannot run the program as an unprivileged user here: " << run.status;
+
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(run.output.ends_with(Lines(ScreenSummary(2, 2, 1, 1)))) << run.output;
+  EXPECT_EQ(TempWorld::ReadFile(Start() + "/datwacht.log"), "the last real run's record\r\n");
+  EXPECT_EQ(FilesIn(Start()).size(), 1u);
 }
 
 // The defective files go to D:\QUARANT, another drive on the same file
