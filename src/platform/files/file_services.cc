@@ -503,7 +503,10 @@ Text QuarantineName(const std::string& host_name, const Text& short_name, int n)
   size_t dot = short_name.rfind('.');
   Text stem = dot == Text::npos ? short_name : short_name.substr(0, dot);
   Text extension = dot == Text::npos ? Text() : short_name.substr(dot);
-  Text number = "~" + std::to_string(n);
+  // Appended, not "~" + a temporary string: that draws a false -Wrestrict
+  // from GCC 12 at -O2.
+  Text number = "~";
+  number += std::to_string(n);
   return Left(stem, 8 > number.size() ? 8 - number.size() : 0) + number + extension;
 }
 
