@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/file_services.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -25,7 +25,7 @@ class JudgedMoveTest : public testing::Test {
     return judged;
   }
 
-  TempWorld world_;
+  TempDosWorld world_;
 };
 
 // Its own name is taken (in another letter case), and so are the first nine
