@@ -2,7 +2,10 @@
 // standard error: a test run changes nothing in the world; a move puts every
 // defective file's bytes into the quarantine and nothing else there, also
 // onto another file system, and keeps the original when anything fails.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -245,6 +248,38 @@ TEST_F(OptionsTest, AMoveOntoAnotherFileSystemCopiesComparesAndDeletes) {
   EXPECT_FALSE(TempWorld::Exists(Kazaa() + "/KAPUTT.DAT"));
   EXPECT_TRUE(TempWorld::Exists(Kazaa() + "/LIED.DAT"));
   EXPECT_NE(run.output.find("        verschoben nach E:\\Q\\KAPUTT~1.DAT\r\n"), std::string::npos);
+}
+
+// Sets or clears the immutable flag of `path`; false where it cannot be had.
+bool SetImmutable(const std::string& path, bool on) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return done;
+}
+
+// The copy is made and checked, but the original cannot be deleted: the
+// copy goes again, so that the file is in one place only.
+TEST_F(OptionsTest, AnOriginalThatCannotGoIsKeptAndItsCopyTakenAway) {
+  SKIP_UNDER_WINE("the immutable flag is Linux's");
+  const std::string quarantine = world_.DriveE() + "/Q";
+  MountedFolder tmpfs(quarantine, "4m");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  const std::string defective = Kazaa() + "/KAPUTT.DAT";
+  MakeStateFile(defective, "..\\KAZAA\\KAPUTT.AVI");
+  const std::string broken = TempWorld::ReadFile(defective);
+  if (!SetImmutable(defective, true)) GTEST_SKIP() << "no immutable flag on this file system";
+
+  ProgramRun run = RunProgram({"E:\\KAZAA", "/move:E:\\Q"}, Start());
+  SetImmutable(defective, false);
+
+  EXPECT_EQ(run.status, 75);
+  EXPECT_EQ(TempWorld::ReadFile(defective), broken);
+  EXPECT_TRUE(fs::is_empty(quarantine));
 }
 
 TEST_F(OptionsTest, AFullQuarantineKeepsTheOriginal) {
