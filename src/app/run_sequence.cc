@@ -79,6 +79,7 @@ void RunSequence(RunState& run) {
       PutBackCurrentFolders(listed_from);
     }
   } while (!ReadWorkFile([&] { return ListingAtEnd(run.ListingFile); }));
+  const FileIdentity work_file = IdentityOf(run.ListingFile);
   CloseListing(run.ListingFile);
 
   ShowPathList(run.Paths);
@@ -93,8 +94,9 @@ void RunSequence(RunState& run) {
     CloseAllFiles();
   }
   run.LogFile = 0;
-  // Found only when the return to the start directory worked.
-  ReadWorkFile([] { DeleteFile(kWorkFileUpper); });
+  // Found only when the return to the start directory worked, and only the
+  // work file this run wrote and read.
+  ReadWorkFile([&] { DeleteWrittenFile(kWorkFileUpper, work_file); });
   if (run.ScanFolderMissing) {
     WriteErrorLine("DATWACHT: Ordner " + run.Settings.ScanFolder + " gibt es nicht.");
     EndRun(kScanFolderMissingStatus);

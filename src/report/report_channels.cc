@@ -29,7 +29,7 @@ void ReportLine(FileNumber log, std::string_view text) {
 void CommitRecord(FileNumber log) {
   {
     ConcernedName concern(kLogFileName);
-    WritePendingLines(log);
+    PutLinesOnDisk(log);
   }
   CommitScreen();
 }

@@ -11,6 +11,7 @@
 #include "platform/files/folder_handle.h"
 #include "platform/host/host_files.h"
 #include "platform/run_end.h"
+#include "platform/start_folder.h"
 
 namespace {
 
@@ -21,11 +22,12 @@ struct OpenFile {
   HostFile file = HostFile::kNone;  // none with kRandom: a missing name, read as empty
   uint64_t device = 0;
   uint64_t inode = 0;
-  bool on_device = false;     // a character or block device, or a pipe
-  bool through_link = false;  // a random file's name was a symbolic link
-  std::string pending;        // lines not yet written out
-  std::string input;          // bytes read ahead for ReadLine
-  size_t next = 0;            // first unread byte of `input`
+  bool on_device = false;         // a character or block device, or a pipe
+  bool through_link = false;      // a random file's name was a symbolic link
+  std::string start_folder_name;  // its host name there, when it lies in the start folder
+  std::string pending;            // lines not yet written out
+  std::string input;              // bytes read ahead for ReadLine
+  size_t next = 0;                // first unread byte of `input`
   bool input_ended = false;
   // A random file's length as its status gave it at the open, which FileLength
   // asks for next: the check costs one status call per file, not two.
@@ -90,15 +92,16 @@ void RequireCreatableName(const Text& name) {
 
 // Wine shows a file without any write permission as read-only; DOS refuses to
 // write or delete it, whoever runs the program.
-bool IsReadOnly(const std::string& path) {
+bool IsReadOnly(const HostPlace& place) {
   HostStatus status;
-  return StatHostPath(path, true, &status) == HostError::kNone &&
+  return StatHostName(place.folder, place.name.c_str(), true, &status) == HostError::kNone &&
          status.kind != HostKind::kFolder && status.read_only;
 }
 
-bool IsSymbolicLink(const std::string& path) {
+bool IsSymbolicLink(const HostPlace& place) {
   HostStatus status;
-  return StatHostPath(path, false, &status) == HostError::kNone && status.kind == HostKind::kLink;
+  return StatHostName(place.folder, place.name.c_str(), false, &status) == HostError::kNone &&
+         status.kind == HostKind::kLink;
 }
 
 bool IsRefusal(HostError error) {
@@ -182,6 +185,25 @@ bool IsJudgedFile(const HostStatus& info, const FileIdentity& judged) {
          info.inode == judged.inode;
 }
 
+// What `name` in `folder` is, with `status` the file's: the judged file
+// itself, or a link to it when it was read through one (true); anything
+// else raises 53. Only the link goes then, as Wine deletes it.
+bool LookAtJudgedName(HostFolder folder, const std::string& name, const FileIdentity& judged,
+                      HostStatus* status) {
+  HostError looked =
+      RetryingHostCall([&] { return StatHostName(folder, name.c_str(), false, status); });
+  const bool link = looked == HostError::kNone && status->kind == HostKind::kLink;
+  if (looked == HostError::kNone && link != judged.through_link)
+    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  if (link)
+    looked = RetryingHostCall([&] { return StatHostName(folder, name.c_str(), true, status); });
+  if (looked != HostError::kNone)
+    RaiseRunTimeError(IsFolderMissing(looked) ? RunTimeErrorNumber::kFileNotFound
+                                              : RefusalError(looked));
+  if (!IsJudgedFile(*status, judged)) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  return link;
+}
+
 // A file the program itself still has open.
 void RequireNotHeldHere(const HostStatus& info) {
   for (const OpenFile& file : g_files)
@@ -229,8 +251,10 @@ FileNumber OpenTextRead(const Text& name) {
   if (host.is_folder) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   OpenFile opened;
   opened.mode = Mode::kTextRead;
+  const HostPlace place = PlaceOf(host.path);
   HostError error =
-      OpenHostFileToRead(HostFolder::kNone, host.path.c_str(), HostReadOpen::kPlain, &opened.file);
+      OpenHostFileToRead(place.folder, place.name.c_str(), HostReadOpen::kPlain, &opened.file);
+  if (place.folder != HostFolder::kNone) opened.start_folder_name = place.name;
   if (error != HostError::kNone) {
     RaiseRunTimeError(IsRefusal(error) || IsSharingConflict(error) || error == HostError::kIsLink
                           ? RefusalError(error)
@@ -244,13 +268,15 @@ FileNumber OpenTextWrite(const Text& name) {
   RequireValidName(name);
   HostName host = ResolveFileName(name);
   if (!host.exists) RequireCreatableName(name);
+  const HostPlace place = PlaceOf(host.path);
   // A link is replaced, whatever it points to.
-  if ((host.is_folder || IsReadOnly(host.path)) && !IsSymbolicLink(host.path))
+  if ((host.is_folder || IsReadOnly(place)) && !IsSymbolicLink(place))
     RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   OpenFile opened;
   opened.mode = Mode::kTextWrite;
   bool replaced_link = false;
-  HostError error = OpenHostFileToWrite(host.path, false, &opened.file, &replaced_link);
+  HostError error =
+      OpenHostFileToWrite(place.folder, place.name.c_str(), false, &opened.file, &replaced_link);
   if (error != HostError::kNone) {
     // kIsLink: a link the host cannot take away without what it points to.
     if (IsRefusal(error) || IsSharingConflict(error) || error == HostError::kReadOnlyDisk ||
@@ -315,7 +341,7 @@ FileIdentity IdentityOf(FileNumber number) {
   if (number < 1 || size_t(number) > g_files.size()) return {};
   const OpenFile& file = g_files[number - 1];
   if (file.mode == Mode::kClosed || file.file == HostFile::kNone) return {};
-  return {file.device, file.inode, file.through_link};
+  return {file.device, file.inode, file.through_link, file.start_folder_name};
 }
 
 Text ReadLine(FileNumber number) {
@@ -396,6 +422,18 @@ void WritePendingLines(FileNumber number) {
   if (file.mode == Mode::kTextWrite && !file.pending.empty()) WriteOut(file);
 }
 
+void PutLinesOnDisk(FileNumber number) {
+  WritePendingLines(number);
+  if (number < 1 || size_t(number) > g_files.size()) return;
+  OpenFile& file = g_files[number - 1];
+  if (file.mode != Mode::kTextWrite || file.file == HostFile::kNone) return;
+  HostError error;
+  do {
+    error = SyncHostFile(file.file);
+  } while (error == HostError::kInterrupted);
+  if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
+}
+
 // No break check here: closing is also the way out of an interrupted run.
 void CloseFile(FileNumber number) {
   if (number < 1 || size_t(number) > g_files.size()) return;
@@ -431,44 +469,81 @@ void CloseAllFiles() {
 
 void DeleteFile(const Text& name) {
   const HostName host = HostNameToDelete(name);
+  const HostPlace place = PlaceOf(host.path);
   HostStatus info;
-  if (StatHostPath(host.path, true, &info) == HostError::kNone) RequireNotHeldHere(info);
+  if (StatHostName(place.folder, place.name.c_str(), true, &info) == HostError::kNone)
+    RequireNotHeldHere(info);
   // Linux would let root, or anyone who may write the folder, delete it.
-  if (IsReadOnly(host.path)) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
-  NoteUnlinked(host.path, DeleteHostName(HostFolder::kNone, host.path.c_str()));
+  if (IsReadOnly(place)) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  NoteUnlinked(host.path, DeleteHostName(place.folder, place.name.c_str()));
+}
+
+void DeleteWrittenFile(const Text& name, const FileIdentity& written) {
+  const HostName host = HostNameToDelete(name);
+  HostPlace place = PlaceOf(host.path);
+  // In the start folder, by the host name it was read by there: a folder
+  // put in place of it may hold the name in another letter case.
+  if (place.folder != HostFolder::kNone && !written.start_folder_name.empty())
+    place.name = written.start_folder_name;
+  HostStatus info;
+  LookAtJudgedName(place.folder, place.name, written, &info);
+  RequireNotHeldHere(info);
+  if (info.read_only) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  HeldFile held;
+  HostError error = RetryingHostCall([&] {
+    return OpenHostFileToRead(place.folder, place.name.c_str(), HostReadOpen::kNoWaitNoLink,
+                              &held.file);
+  });
+  if (error != HostError::kNone)
+    RaiseRunTimeError(IsFolderMissing(error) || error == HostError::kIsLink
+                          ? RunTimeErrorNumber::kFileNotFound
+                          : RefusalError(error));
+  if (StatusOfHostFile(held.file, &info) != HostError::kNone || !IsJudgedFile(info, written))
+    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  NoteUnlinked(host.path, RetryingHostCall([&] {
+                 return DeleteHostFile(place.folder, place.name.c_str(), held.file, false);
+               }));
 }
 
 namespace {
 
-// A file that was read, checked before it is deleted or moved: its name
-// still leads to `judged` itself, not through a link (else 53), nobody
+// A file that was read, checked right before it is deleted or moved: its
+// name still leads to `judged` itself in the folder held (else 53), nobody
 // else has it open or locked (70), and it is held until the step is done.
+// Every step goes through one handle on the file's folder and ends at it: a
+// name not found there is not looked for elsewhere.
 struct CheckedFile {
   HostName host;
+  HostFolder folder = HostFolder::kNone;
+  std::string leaf;
+  bool link = false;  // the name is a link to the file, and only the link goes
   HeldFile held;
   HostStatus info;
 };
 
 void CheckJudgedFile(const Text& name, const FileIdentity& judged, CheckedFile& checked) {
   checked.host = HostNameToDelete(name);
-  const HostName& host = checked.host;
+  const HostPathParts parts = SplitHostPath(checked.host.path);
+  bool opened_now = false;
+  checked.folder =
+      parts.folder.empty() ? HostFolder::kNone : FolderHandle(parts.folder, &opened_now);
+  if (checked.folder == HostFolder::kNone)
+    RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  const HostFolder folder = checked.folder;
+  checked.leaf = parts.name;
+  const std::string& leaf = checked.leaf;
   HostStatus& info = checked.info;
   // A look first: a name that is now a link, a pipe or a device is never
-  // opened. A name that was a link when it was read still leads to the file
-  // read, and only the link goes, as Wine deletes it.
-  HostError looked = StatListedFile(host.path, false, &info);
-  const bool link = looked == HostError::kNone && info.kind == HostKind::kLink;
-  if (looked == HostError::kNone && link != judged.through_link)
-    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  if (link) looked = StatListedFile(host.path, true, &info);
-  if (looked != HostError::kNone)
-    RaiseRunTimeError(IsFolderMissing(looked) ? RunTimeErrorNumber::kFileNotFound
-                                              : RefusalError(looked));
-  if (!IsJudgedFile(info, judged)) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  // opened.
+  const bool link = LookAtJudgedName(folder, leaf, judged, &info);
+  checked.link = link;
   RequireNotHeldHere(info);
   if (info.read_only) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
-  HostError error = OpenListedFile(
-      host.path, link ? HostReadOpen::kNoWait : HostReadOpen::kNoWaitNoLink, &checked.held.file);
+  HostError error = RetryingHostCall([&] {
+    return OpenHostFileToRead(folder, leaf.c_str(),
+                              link ? HostReadOpen::kNoWait : HostReadOpen::kNoWaitNoLink,
+                              &checked.held.file);
+  });
   // kIsLink: a link by now.
   if (error != HostError::kNone)
     RaiseRunTimeError(IsFolderMissing(error) || error == HostError::kIsLink
@@ -479,6 +554,24 @@ void CheckJudgedFile(const Text& name, const FileIdentity& judged, CheckedFile& 
   // No other program may have the file open or locked while it goes.
   if (HostFileHeldElsewhere(checked.held.file, info))
     RaiseRunTimeError(RunTimeErrorNumber::kPermissionDenied);
+  // The name's folder by its path is still the one held, or the name leads
+  // elsewhere now (a folder renamed, a link put in its place).
+  HostStatus at_path, of_held;
+  if (StatHostPath(std::string(parts.folder), true, &at_path) != HostError::kNone ||
+      StatusOfHostFolder(folder, &of_held) != HostError::kNone ||
+      at_path.device != of_held.device || at_path.inode != of_held.inode)
+    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  // Last, the name in the held folder still is what was opened, right
+  // before it goes.
+  if (LookAtJudgedName(folder, leaf, judged, &info) != link)
+    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+}
+
+// The judged name goes from its held folder.
+HostError DeleteCheckedFile(const CheckedFile& checked) {
+  return RetryingHostCall([&] {
+    return DeleteHostFile(checked.folder, checked.leaf.c_str(), checked.held.file, checked.link);
+  });
 }
 
 // A name the DOS world takes for a file, checked without raising.
@@ -554,7 +647,7 @@ bool CopyHeldFile(const CheckedFile& checked, const std::string& to) {
     }
     offset += int64_t(got);
   }
-  error = SyncHostFile(target.file);
+  error = RetryingHostCall([&] { return SyncHostFile(target.file); });
   if (error != HostError::kNone) RaiseRunTimeError(CopyError(error));
   error = CloseHostFile(target.file);
   target.file = HostFile::kNone;
@@ -585,17 +678,16 @@ bool CopyHeldFile(const CheckedFile& checked, const std::string& to) {
 void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
   CheckedFile checked;
   CheckJudgedFile(name, judged, checked);
-  NoteUnlinked(checked.host.path, DeleteListedFile(checked.host.path));
+  NoteUnlinked(checked.host.path, DeleteCheckedFile(checked));
 }
 
 Text MoveJudgedFile(const Text& name, const FileIdentity& judged, const Text& folder) {
   CheckedFile checked;
   CheckJudgedFile(name, judged, checked);
   const std::string& from = checked.host.path;
-  const std::string own(SplitHostPath(from).name);
   bool copy = false;
   for (int n = 0; n <= kQuarantineNames; ++n) {
-    const Text candidate = QuarantineName(own, name, n);
+    const Text candidate = QuarantineName(checked.leaf, name, n);
     if (candidate.empty()) continue;
     const Text dos_name = folder + candidate;
     HostName target;
@@ -605,7 +697,9 @@ Text MoveJudgedFile(const Text& name, const FileIdentity& judged, const Text& fo
       target = ResolveFileName(dos_name);
       if (target.exists) continue;
       if (!copy) {
-        HostError error = RenameListedFile(from, target.path);
+        // From the held folder, as the checks ended there.
+        HostError error = RetryingHostCall(
+            [&] { return RenameHostName(checked.folder, checked.leaf.c_str(), target.path); });
         if (error == HostError::kExists) continue;
         copy = error == HostError::kCrossDevice;
         if (!copy && error != HostError::kNone) RaiseRunTimeError(RefusalError(error));
@@ -614,7 +708,7 @@ Text MoveJudgedFile(const Text& name, const FileIdentity& judged, const Text& fo
     }
     NoteFileCreated(target.path);
     if (copy) {
-      HostError error = DeleteListedFile(from);
+      HostError error = DeleteCheckedFile(checked);
       if (error != HostError::kNone) {
         // Both would stay: the copy goes, the original is kept.
         DeleteHostName(HostFolder::kNone, target.path.c_str());
