@@ -5,15 +5,18 @@
 // other file as it was, end normally, and touch nothing outside the scan
 // folder's drive and the start directory, whatever its repair of the foreign
 // prefixes runs, with a z: that stands for the host's root (the folder that
-// holds the world) as in every Wine prefix.
+// holds the world) as in every Wine prefix, and links on E: to folders off
+// every drive. A scan folder that starts with "/" names no folder: its files,
+// put in the start directory, are neither judged nor touched. No file is
+// deleted but a defective one of the scan folder.
 //
 // With /test nothing in the world changes but the start folder's time; with
 // /move: every defective file's bytes are in the quarantine E:\Q instead.
 //
-// Input: a flag byte (delete mode, scan folder, /test, /move:), then for
-// each file a name length byte, the name, a data length byte and the data
-// (times two: up to 510 bytes, so that the trailer's 300-byte limit is met
-// and missed).
+// Input: a flag byte (delete mode, scan folder in the root, scan folder
+// starting with "/", /test, /move:), then for each file a name length byte,
+// the name, a data length byte and the data (times two: up to 510 bytes, so
+// that the trailer's 300-byte limit is met and missed).
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +77,9 @@ void Reset() {
   g_world->EmptyDrives();
   fs::create_directory_symlink(g_guard->parent(), g_world->Prefix() + "/dosdevices/z:");
   TempWorld::MakeFolder(g_world->DriveE() + "/KAZAA");
+  // For stored paths such as D:\L\AB\x, and a folder the listing names.
+  fs::create_directory_symlink(g_guard->parent() + "/TMP", g_world->DriveE() + "/L");
+  fs::create_directory_symlink(g_guard->parent() + "/ETC", g_world->DriveE() + "/KAZAA/S.DAT");
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
 }
 
@@ -104,15 +110,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const bool delete_mode = data[0] & 1;
   const bool in_root = data[0] & 2;
-  const bool test_run = data[0] & 4;
-  const bool move = data[0] & 8;
+  const bool slashed = data[0] & 4;
+  const bool test_run = data[0] & 8;
+  const bool move = data[0] & 16;
   const std::string quarantine = g_world->DriveE() + "/Q";
-  const std::string scan = in_root ? "E:\\" : "E:\\KAZAA\\";
-  const std::string folder = in_root ? g_world->DriveE() : g_world->DriveE() + "/KAZAA";
+  const std::string scan =
+      std::string(slashed ? "/" : "E:\\") + (in_root ? "" : "KAZAA\\") + (slashed ? "\\" : "");
+  const std::string folder = slashed   ? g_world->DriveC() + "/START"
+                             : in_root ? g_world->DriveE()
+                                       : g_world->DriveE() + "/KAZAA";
   Reset();
   // The z: link is new with each world.
   g_guard->Settle();
-  const HostSnapshot drive_c = DriveCButStart();
 
   // Host names: any bytes but "/" and NUL, ending in ".dat" so that the
   // listing names them; not beginning with ".", which hides a file.
@@ -136,9 +145,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files[name] = bytes;
     TempWorld::WriteFile(folder + "/" + name, bytes);
   }
+  const HostSnapshot drive_c = DriveCButStart();
+  HostSnapshot drives = SnapshotTree(g_world->DriveC());
+  drives.merge(SnapshotTree(g_world->DriveE()));
   // A listing line that holds "<DIR>" is a folder's: a file whose name holds
   // it is never checked, and so never touched.
-  auto listed = [](const std::string& name) { return name.find("<DIR>") == std::string::npos; };
+  auto listed = [&](const std::string& name) {
+    return !slashed && name.find("<DIR>") == std::string::npos;
+  };
   int64_t expected[4] = {0, 0, 0, 0};
   for (const auto& [name, bytes] : files)
     if (listed(name)) ++expected[int(JudgeBytes(bytes, scan))];
@@ -156,13 +170,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CaptureScreen(&screen);
   RunState run;
   run.Settings.ScanFolder = scan;
-  run.Settings.FolderDrive = "E:";
+  run.Settings.FolderDrive = slashed ? "" : "E:";
   run.Settings.DeleteMode = delete_mode && !test_run;
   run.Settings.TestRun = test_run;
   if (move) run.Settings.MoveFolder = "E:\\Q\\";
   try {
     StartDosWorld();
     RunSequence(run);
+  } catch (const RunEnded& end) {
+    // A scan folder that names no folder ends with its own status.
+    if (end.status != 100 || !slashed) Fail("ended with " + std::to_string(end.status));
   } catch (const RunTimeError& error) {
     CloseAllFiles();
     Fail("run-time error " + std::to_string(error.number) + " at " + std::to_string(error.offset) +
@@ -186,6 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (move)
     for (const auto& entry : fs::directory_iterator(quarantine))
       moved.insert(TempWorld::ReadFile(entry.path()));
+  std::set<std::string> gone_files;
   for (const auto& [name, bytes] : files) {
     const std::string path = folder + "/" + name;
     const bool gone =
@@ -197,6 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (found == moved.end()) Fail("lost in the move: " + name);
       moved.erase(found);
     }
+    if (gone) gone_files.insert(path);
   }
   if (!moved.empty()) Fail("moved more than the defective files");
   for (const std::string& change : g_guard->ChangesOutsideDrives()) Fail(change);

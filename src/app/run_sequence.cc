@@ -35,6 +35,9 @@ EntryCommands MakeEntryCommands(const RunSettings& settings) {
 void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryCommands& commands) {
   if (!commands.enter_drive.empty()) CommandShell(commands.enter_drive);
   CommandShell(commands.enter_folder);
+  // A "cd" that failed or went elsewhere ("E:\A|B\" is a pipe to it) would
+  // have the file opened, judged and deleted in a folder never listed.
+  if (!InListedFolder()) RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
   const Text dos_name = run.Settings.ScanFolder + entry.LongName;
   TrailerReading reading;
   {

@@ -1,15 +1,27 @@
 #include "report/path_repair.h"
 
+#include "platform/dos_world.h"
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
 #include "report/report_channels.h"
 
 namespace {
 
-// A folder name that could lead off the repair drive (a drive, a host path,
-// a quote) or name no single folder ends the chain, as redirection does.
+// Bytes that could lead off the repair drive (a drive, a host path) or
+// change a command line (a quote, a wildcard), beside redirection.
+constexpr std::string_view kLeadsAstray = ":/\"*?";
+
+// A folder name that could lead off the repair drive or name no single
+// folder ends the chain, as redirection does.
 bool EndsTheChain(std::string_view segment) {
-  return HoldsRedirectionOrControl(segment) || segment.find_first_of(":/\"*?") != Text::npos;
+  return HoldsRedirectionOrControl(segment) || segment.find_first_of(kLeadsAstray) != Text::npos;
+}
+
+// A drive letter of that kind would cancel the ">nul" of the "net use" and
+// "subst" lines or have them name another drive.
+bool UnfitDrive(std::string_view entry_drive) {
+  return HoldsRedirectionOrControl(entry_drive) ||
+         (!entry_drive.empty() && kLeadsAstray.find(entry_drive[0]) != std::string_view::npos);
 }
 
 // A test run shows each command line where the repair would run it.
@@ -30,20 +42,24 @@ void RepairPaths(const PathList& paths, bool test_run) {
     // The entries come from the files' trailers: a text that could redirect
     // or split a command line never reaches one.
     Text entry_drive = Left(entry, 2);
-    if (entry_drive != repair_drive && !HoldsRedirectionOrControl(entry_drive)) {
+    if (entry_drive != repair_drive && !UnfitDrive(entry_drive)) {
       Issue("net use " + entry_drive + " /DELETE >nul", test_run);
       Issue("subst " + entry_drive + " " + repair_drive + "\\ >nul", test_run);
     }
     Text remaining = Mid(entry, 4);
     Issue(repair_drive, test_run);
     Issue("cd " + repair_drive + "\\", test_run);
+    Text chain = repair_drive + "\\";
     // Only folders followed by a backslash are made; a name cut off by the
-    // prefix length is left alone.
+    // prefix length is left alone. A link on the way could lead the chain
+    // off every drive.
     for (size_t slash = InStr(remaining, "\\"); slash > 0; slash = InStr(remaining, "\\")) {
       Text segment = Left(remaining, slash - 1);
-      if (EndsTheChain(segment)) break;
+      // A test run enters no folder: it looks where the chain would stand.
+      if (EndsTheChain(segment) || NamesLink(test_run ? chain + segment : segment)) break;
       Issue("mkdir " + segment + " >nul", test_run);
       Issue("cd " + segment + " >nul", test_run);
+      chain += segment + "\\";
       remaining = Mid(remaining, slash + 1);
     }
   }
