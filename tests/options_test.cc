@@ -89,6 +89,23 @@ TEST_F(OptionsTest, ATestRunShowsEverythingAndChangesNothing) {
       << screen;
 }
 
+// The repair stops its chain at a link; a test run, which enters no folder,
+// shows it stopping there too.
+TEST_F(OptionsTest, ATestRunShowsTheRepairStoppingAtALink) {
+  SKIP_UNDER_WINE("Wine 8 shows a Unix link as the folder it points to");
+  MakeStateFile(Kazaa() + "/ARCHIV.DAT", "E:\\ALT\\MUSIK\\A.MP3");
+  TempWorld::MakeFolder(world_.root() + "/elsewhere");
+  fs::create_directory_symlink(world_.root() + "/elsewhere", world_.DriveE() + "/ALT");
+
+  ProgramRun run = RunProgram({"E:\\KAZAA", "/test"}, Start());
+
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find(Lines({"E:\\ALT\\MU", "TEST:   E:", "TEST:   cd E:\\"}) +
+                            Lines(ScreenSummary(0, 1, 0, 0))),
+            std::string::npos)
+      << run.output;
+}
+
 // As a user who may write nothing but the start folder, where the log is
 // another's: a test run goes through, where a real one could not write its
 // log.
