@@ -11,6 +11,7 @@
 #include "platform/files/folder_handle.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_paths.h"
+#include "platform/read_ahead.h"
 #include "platform/run_end.h"
 #include "platform/start_folder.h"
 
@@ -284,6 +285,7 @@ FileNumber OpenRandom(const Text& name) {
   BreakCheck();
   RequireValidName(name);
   HostName host = ResolveFileName(name);
+  ReadAheadTurnOf(host.path);
   OpenFile opened;
   opened.mode = Mode::kRandom;
   HostStatus info;
@@ -442,6 +444,7 @@ void CloseFile(FileNumber number) {
 }
 
 void CloseAllFiles() {
+  StopReadAhead();
   // Every file is closed even when one of them fails; the first failure wins.
   std::exception_ptr first;
   for (size_t i = 0; i < g_files.size(); ++i) {
@@ -665,12 +668,14 @@ bool CopyHeldFile(const CheckedFile& checked, const std::string& to) {
 }  // namespace
 
 void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
+  ReadAheadPause pause;
   CheckedFile checked;
   CheckJudgedFile(name, judged, checked);
   NoteUnlinked(checked.host.path, DeleteCheckedFile(checked));
 }
 
 Text MoveJudgedFile(const Text& name, const FileIdentity& judged, const Text& folder) {
+  ReadAheadPause pause;
   CheckedFile checked;
   CheckJudgedFile(name, judged, checked);
   const std::string& from = checked.host.path;
