@@ -145,8 +145,8 @@ TEST_F(StopTest, CtrlZAtTheKeyPromptStopsWithTheTerminalGivenBack) {
     EXPECT_EQ(run.status, 75);
     EXPECT_TRUE(run.settings_kept);
     EXPECT_TRUE(MaskAddress(run.output)
-                    .ends_with(AsShown(Report("Pfad-/Datei-Zugriffsfehler") + "\r\n" +
-                                       kKeyPrompt + "\r\n")))
+                    .ends_with(AsShown(Report("Pfad-/Datei-Zugriffsfehler") + "\r\n" + kKeyPrompt +
+                                       "\r\n")))
         << run.output;
   }
 }
