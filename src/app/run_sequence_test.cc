@@ -12,7 +12,7 @@
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
 #include "support/captured_run.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 
 namespace {
 

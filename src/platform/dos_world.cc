@@ -8,10 +8,10 @@
 #include "common/cp850.h"
 #include "platform/console.h"
 #include "platform/drive_map.h"
-#include "platform/folder_cache.h"
+#include "platform/folder_cache/folder_cache.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_folders.h"
-#include "platform/name_forms.h"
+#include "platform/folder_cache/name_forms.h"
 #include "platform/run_end.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class RepairPathsTest : public testing::TestWithParam<RepairCase> {};
 
 TEST_P(RepairPathsTest, RunsTheCommandLinesInOrder) {
   const RepairCase& c = GetParam();
-  TempWorld world;
+  TempDosWorld world;
   const PathList paths(std::vector<Text>(c.path_list.begin(), c.path_list.end()));
   std::vector<Text> commands;
   RecordCommands(&commands);
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RepairCase>& info) { return info.param.name; });
 
 TEST(RepairPathsTest, ATooLongFolderLineEndsTheRunWithTheFoldersBeforeIt) {
-  TempWorld world;
+  TempDosWorld world;
   // A folder name of 114 bytes makes a "mkdir" line of 125.
   const PathList paths(
       {"E:\\A\\" + std::string(114, 'K') + "\\", "E:\\A\\" + std::string(114, 'B') + "\\"});

@@ -11,6 +11,7 @@
 #include "report/path_repair.h"
 #include "support/guarded_world.h"
 #include "support/host_snapshot.h"
+#include "support/temp_dos_world.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every entry is repaired, in order, however many there are.
 TEST(RepairManyPathsTest, WorksThroughEveryEntry) {
-  TempWorld world;
+  TempDosWorld world;
   std::vector<Text> entries = {"E:\\KAZAA\\"};
   std::vector<Text> expected;
   for (int i = 0; i < 25; ++i) {

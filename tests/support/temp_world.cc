@@ -9,7 +9,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/dos_world.h"
 #include "support/child_process.h"
 #include "support/wine_mode.h"
 
@@ -34,7 +33,6 @@ TempWorld::TempWorld() {
   setenv("WINEPREFIX", Prefix().c_str(), 1);
   saved_cwd_ = fs::current_path().string();
   fs::current_path(DriveC() + "/START");
-  StartDosWorld();
 }
 
 TempWorld::~TempWorld() {
@@ -74,10 +72,6 @@ void TempWorld::BorrowWineSystem() {
   for (const std::string& name : WinePrefixFiles())
     fs::copy_file(WineTemplate() + "/" + name, Prefix() + "/" + name);
   fs::create_directory_symlink(WineTemplate() + "/drive_c/windows", DriveC() + "/windows");
-}
-
-std::string TempWorld::HostPath(const Text& dos_name) {
-  return ResolveFileName(dos_name).path;
 }
 
 void TempWorld::EmptyDrives() {

@@ -1,6 +1,6 @@
 #include "platform/files/folder_handle.h"
 
-#include "platform/folder_cache.h"
+#include "platform/folder_cache/folder_cache.h"
 #include "platform/run_end.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "common/cp850.h"
 #include "platform/console.h"
 #include "platform/shell/command_shell.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 
 namespace fs = std::filesystem;
 
@@ -68,7 +68,7 @@ class DirListingTest : public testing::Test {
     return LinesOf(TempWorld::ReadFile(world_.DriveC() + "/START/list.txt"));
   }
 
-  TempWorld world_;
+  TempDosWorld world_;
   std::string kazaa_;
 };
 
