@@ -55,6 +55,7 @@ void RunSequence(RunState& run) {
       PutBackCurrentFolders(listed_from);
     }
   } while (!ListingAtEnd(run.ListingFile));
+  const FileIdentity work_file = IdentityOf(run.ListingFile);
   CloseListing(run.ListingFile);
 
   ShowPathList(run.Paths);
@@ -66,6 +67,7 @@ void RunSequence(RunState& run) {
   CommitRecord(run.LogFile);
   CloseAllFiles();
   run.LogFile = 0;
-  // Found only when the return to the start directory worked.
-  DeleteFile(kWorkFileUpper);
+  // Found only when the return to the start directory worked, and only the
+  // work file this run wrote and read.
+  DeleteWrittenFile(kWorkFileUpper, work_file);
 }

@@ -2,6 +2,7 @@
 // which needs root): the test knows where a run is, may change the world
 // while the run waits in the open, and then lets it go on. Unlike a named
 // pipe, which the program no longer opens, the file is judged as what it is.
+// A folder may be a gate too: its readings wait.
 #pragma once
 
 #include <string>
