@@ -23,6 +23,9 @@ EntryCommands MakeEntryCommands(const RunSettings& settings) {
 void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryCommands& commands) {
   if (!commands.enter_drive.empty()) CommandShell(commands.enter_drive);
   CommandShell(commands.enter_folder);
+  // A "cd" that failed or went elsewhere ("E:\A|B\" is a pipe to it) would
+  // have the file opened, judged and deleted in a folder never listed.
+  if (!InListedFolder()) RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
   // A file gone since the listing opens as an empty file and is not created.
   run.DownloadStateFile = OpenRandom(entry.ShortName);
   const TrailerReading reading = ReadTrailer(run.DownloadStateFile, run.Settings.ScanFolder);
