@@ -70,6 +70,18 @@ bool IsStopped(pid_t pid) {
 
 }  // namespace
 
+bool TerminalAvailable() {
+  static const bool available = [] {
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
+    close(master);
+    close(slave);
+    return true;
+  }();
+  return available;
+}
+
 TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::string& cwd,
                           const TerminalOptions& options) {
   int master = -1;

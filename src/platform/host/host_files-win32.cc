@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/host/host_files.h"
+#include "platform/host/host_paths.h"
 #include "platform/host/win32_status.h"
 #include "platform/host/win32_text.h"
 
@@ -57,10 +58,7 @@ const std::string* FolderPathOf(HostFolder folder) {
 
 std::string PathOf(HostFolder folder, const char* name) {
   if (folder == HostFolder::kNone) return name;
-  std::string path = *FolderPathOf(folder);
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
+  return JoinHostPath(*FolderPathOf(folder), name);
 }
 
 // Windows 10's disposition that takes the name away at once, spelt out as
@@ -88,10 +86,8 @@ bool LeadsElsewhere(const std::string& path) {
   HostPathParts parts = SplitHostPath(path);
   std::optional<std::string> folder = CanonicalHostPath(std::string(parts.folder));
   if (!folder) return false;
-  std::string expected = *folder;
-  if (expected.back() != '/') expected += '/';
   auto same_path = [&](std::string_view name) {
-    std::wstring a = WideOf(*file), b = WideOf(expected + std::string(name));
+    std::wstring a = WideOf(*file), b = WideOf(JoinHostPath(*folder, name));
     return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) ==
            CSTR_EQUAL;
   };
@@ -103,11 +99,10 @@ bool LeadsElsewhere(const std::string& path) {
   while (!shorter.empty() && (shorter.back() == ' ' || shorter.back() == '.'))
     shorter.remove_suffix(1);
   if (shorter.empty() || shorter.size() == parts.name.size() || !same_path(shorter)) return true;
-  std::string shorter_path(parts.folder);
-  if (shorter_path.back() != '/') shorter_path += '/';
-  shorter_path += shorter;
   HostStatus other;
-  if (StatHostPath(shorter_path, true, &other) != HostError::kNone) return false;
+  if (StatHostPath(JoinHostPath(std::string(parts.folder), shorter), true, &other) !=
+      HostError::kNone)
+    return false;
   if (StatHostPath(path, true, &status) != HostError::kNone) return true;
   return status.device == other.device && status.inode == other.inode;
 }
