@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "memory_folder.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/run_end.h"
@@ -43,6 +44,11 @@ namespace {
 GuardedWorld* g_guard = nullptr;
 TempWorld* g_world = nullptr;
 std::string g_cwd;
+// What lies outside the drives in the two worlds: the raw lines run without
+// z:, the repair with it. Each world is made once and then reset for every
+// input.
+HostSnapshot g_without_z;
+HostSnapshot g_with_z;
 
 void FillDrives() {
   TempWorld::WriteFile(g_world->DriveE() + "/KAZAA/LIED.DAT", "KAZA");
@@ -51,10 +57,19 @@ void FillDrives() {
   TempWorld::WriteFile(g_world->DriveC() + "/START/datwacht.log", "log");
 }
 
-// Empties the drives and takes back the drive links, then starts afresh.
-void ResetWorld() {
+void AddZ() {
+  if (symlink(g_guard->parent().c_str(), (g_world->Prefix() + "/dosdevices/z:").c_str()) != 0)
+    Fail("cannot link z:");
+}
+
+// Empties the drives and takes back the drive links, then starts afresh. An
+// input ends with the world the next one starts in: so what the program
+// keeps of a world is given back in the same input, and libFuzzer's leak
+// check has no cause to run an input again.
+void ResetWorld(bool with_z) {
   g_world->EmptyDrives();
   FillDrives();
+  if (with_z) AddZ();
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
   StartDosWorld();
 }
@@ -66,6 +81,7 @@ bool KnownError(int number) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  PutWorldsInMemory();
   unsetenv("COMSPEC");
   g_guard = new GuardedWorld();
   g_world = &g_guard->world();
@@ -73,7 +89,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   atexit([] { delete g_guard; });
   g_cwd = fs::current_path().string();
   FillDrives();
-  g_guard->Settle();
+  g_without_z = g_guard->State();
+  AddZ();
+  g_with_z = g_guard->State();
+  ResetWorld(false);
   return 0;
 }
 
@@ -86,7 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
   }
 
-  ResetWorld();
   std::string screen;
   CaptureScreen(&screen);
   for (const Text& line : lines) {
@@ -103,13 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char* here = getcwd(nullptr, 0);
   if (!here || g_cwd != here) Fail("the host's current directory moved");
   free(here);
-  for (const std::string& change : g_guard->ChangesOutsideDrives()) Fail(change);
+  for (const std::string& change : g_guard->ChangesOutsideDrives(g_without_z)) Fail(change);
 
-  ResetWorld();
-  const std::string z_link = g_world->Prefix() + "/dosdevices/z:";
-  fs::create_directory_symlink(g_guard->parent(), z_link);
-  StartDosWorld();
-  g_guard->Settle();
+  ResetWorld(true);
   const HostSnapshot drive_c = SnapshotTree(g_world->DriveC());
   std::vector<Text> entries = {"E:\\KAZAA\\"};
   for (const Text& line : lines) entries.push_back(UpperCase(line));
@@ -123,12 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail(std::string("exception: ") + error.what());
   }
   CaptureScreen(nullptr);
-  for (const std::string& change : g_guard->ChangesOutsideDrives()) Fail("repair: " + change);
+  for (const std::string& change : g_guard->ChangesOutsideDrives(g_with_z))
+    Fail("repair: " + change);
   for (const std::string& change : SnapshotChanges(drive_c, SnapshotTree(g_world->DriveC())))
     Fail("repair: " + change);
-  // Back to the world the raw lines are checked against: no z:, no links
-  // the repair made.
-  ResetWorld();
-  g_guard->Settle();
+  ResetWorld(false);
   return 0;
 }

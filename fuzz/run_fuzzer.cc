@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "app/run_sequence.h"
+#include "memory_folder.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/files/file_services.h"
@@ -44,6 +45,8 @@ namespace {
 GuardedWorld* g_guard = nullptr;
 TempWorld* g_world = nullptr;
 std::string g_cwd;
+// Drive C: but the start directory as every input finds it.
+HostSnapshot g_drive_c;
 
 enum class Expected { kOk, kDefective, kOtherPath, kNoFile };
 
@@ -65,11 +68,17 @@ Expected JudgeBytes(const std::string& file, const std::string& scan) {
   return Expected::kOtherPath;
 }
 
+// The world is made once and reset after every input, the z: link made
+// anew being the same link to the guard. The world started here gives back
+// what the program kept of the input's, so that libFuzzer's leak check has
+// no cause to run an input again.
 void Reset() {
   g_world->EmptyDrives();
-  fs::create_directory_symlink(g_guard->parent(), g_world->Prefix() + "/dosdevices/z:");
+  if (symlink(g_guard->parent().c_str(), (g_world->Prefix() + "/dosdevices/z:").c_str()) != 0)
+    Fail("cannot link z:");
   TempWorld::MakeFolder(g_world->DriveE() + "/KAZAA");
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
+  StartDosWorld();
 }
 
 // Drive C: but the start directory, where the log and the work file are.
@@ -85,6 +94,7 @@ HostSnapshot DriveCButStart() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  PutWorldsInMemory();
   unsetenv("COMSPEC");
   g_guard = new GuardedWorld();
   g_world = &g_guard->world();
@@ -92,6 +102,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_cwd = fs::current_path().string();
   Reset();
   g_guard->Settle();
+  g_drive_c = DriveCButStart();
   return 0;
 }
 
@@ -101,10 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool in_root = data[0] & 2;
   const std::string scan = in_root ? "E:\\" : "E:\\KAZAA\\";
   const std::string folder = in_root ? g_world->DriveE() : g_world->DriveE() + "/KAZAA";
-  Reset();
-  // The z: link is new with each world.
-  g_guard->Settle();
-  const HostSnapshot drive_c = DriveCButStart();
 
   // Host names: any bytes but "/" and NUL, ending in ".dat" so that the
   // listing names them; not beginning with ".", which hides a file.
@@ -166,6 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!gone && TempWorld::ReadFile(path) != bytes) Fail("changed: " + name);
   }
   for (const std::string& change : g_guard->ChangesOutsideDrives()) Fail(change);
-  for (const std::string& change : SnapshotChanges(drive_c, DriveCButStart())) Fail(change);
+  for (const std::string& change : SnapshotChanges(g_drive_c, DriveCButStart())) Fail(change);
+  Reset();
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "support/temp_world.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +10,47 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "platform/dos_world.h"
 #include "support/child_process.h"
+#include "support/folder_names.h"
 #include "support/wine_mode.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+struct Entry {
+  std::string name;
+  unsigned char type;
+};
+
+std::vector<Entry> EntriesOf(int folder) {
+  std::vector<Entry> entries;
+  ForEachName(folder, [&](std::string_view name, unsigned char type) {
+    entries.push_back({std::string(name), type});
+  });
+  return entries;
+}
+
+// Links go as links; a read-only folder is made writable first, so that
+// what a test left read-only does not stop the clean-up.
+void RemoveEntry(int folder, const Entry& entry) {
+  if (entry.type != DT_DIR && (unlinkat(folder, entry.name.c_str(), 0) == 0 || errno != EISDIR))
+    return;
+  const char* name = entry.name.c_str();
+  fchmodat(folder, name, 0755, 0);
+  const int inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (inner >= 0) {
+    for (const Entry& below : EntriesOf(inner)) RemoveEntry(inner, below);
+    close(inner);
+  }
+  unlinkat(folder, name, AT_REMOVEDIR);
+}
+
+}  // namespace
 
 TempWorld::TempWorld() {
   std::string pattern = (fs::temp_directory_path() / "datwacht-test-XXXXXX").string();
@@ -81,28 +118,36 @@ std::string TempWorld::HostPath(const Text& dos_name) {
 }
 
 void TempWorld::EmptyDrives() {
-  std::error_code error;
   for (const std::string& drive : {DriveC(), DriveE()}) {
-    for (auto it = fs::recursive_directory_iterator(drive, error);
-         it != fs::recursive_directory_iterator(); it.increment(error)) {
-      if (!it->is_symlink()) chmod(it->path().c_str(), 0755);
-    }
-    for (const auto& entry : fs::directory_iterator(drive, error))
-      if (!(WinesOwn(entry.path().string()) && entry.path().filename() == "windows"))
-        fs::remove_all(entry, error);
+    const int folder = open(drive.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) continue;
+    for (const Entry& entry : EntriesOf(folder))
+      if (!(entry.name == "windows" && WinesOwn(drive + "/windows"))) RemoveEntry(folder, entry);
+    close(folder);
   }
-  for (const auto& entry : fs::directory_iterator(Prefix() + "/dosdevices", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name != "c:" && name != "e:") fs::remove(entry.path(), error);
+  const int devices = open((Prefix() + "/dosdevices").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (devices >= 0) {
+    for (const Entry& entry : EntriesOf(devices))
+      if (entry.name != "c:" && entry.name != "e:") unlinkat(devices, entry.name.c_str(), 0);
+    close(devices);
   }
-  MakeFolder(DriveC() + "/START");
+  mkdir((DriveC() + "/START").c_str(), 0755);
 }
 
 void TempWorld::WriteFile(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
+  int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0 && errno == ENOENT) {
+    fs::create_directories(fs::path(path).parent_path());
+    file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  }
+  bool written = file >= 0;
+  for (size_t done = 0; written && done < bytes.size();) {
+    const ssize_t wrote = write(file, bytes.data() + done, bytes.size() - done);
+    written = wrote > 0;
+    if (written) done += size_t(wrote);
+  }
+  if (file >= 0 && close(file) != 0) written = false;
+  if (!written) throw std::runtime_error("cannot write " + path);
 }
 
 std::string TempWorld::ReadFile(const std::string& path) {
@@ -118,5 +163,5 @@ bool TempWorld::Exists(const std::string& path) {
 }
 
 void TempWorld::MakeFolder(const std::string& path) {
-  fs::create_directories(path);
+  if (mkdir(path.c_str(), 0755) != 0) fs::create_directories(path);
 }
