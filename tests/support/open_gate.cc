@@ -13,7 +13,8 @@ OpenGate::OpenGate(const std::string& path) {
   if (!TempWorld::Exists(path)) TempWorld::WriteFile(path, "");
   group_ = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
   if (group_ < 0) return;
-  if (fanotify_mark(group_, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, path.c_str()) != 0) {
+  // FAN_ONDIR: a folder's own opens are held as well.
+  if (fanotify_mark(group_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_ONDIR, AT_FDCWD, path.c_str()) != 0) {
     close(group_);
     group_ = -1;
   }

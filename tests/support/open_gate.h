@@ -1,4 +1,4 @@
-// A regular file whose opens wait for the test (a fanotify permission mark,
+// A regular file (or a folder) whose opens wait for the test (a fanotify permission mark,
 // which needs root): the test knows where a run is, may change the world
 // while the run waits in the open, and then lets it go on. Unlike a named
 // pipe, which the program no longer opens, the file is judged as what it is.
@@ -8,7 +8,7 @@
 
 class OpenGate {
  public:
-  // Marks the file at `path`, made empty when missing.
+  // Marks the file or folder at `path`; a missing file is made empty.
   explicit OpenGate(const std::string& path);
   // Lets every open through.
   ~OpenGate();
