@@ -180,7 +180,7 @@ TEST_F(RecordTest, APipeClosedByItsReaderEndsTheRunWithError57) {
   ASSERT_GT(read(running.output, first, sizeof first), 0);
   close(running.output);
   running.output = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  ProgramRun run = FinishProgramWithin(running, 60);
+  ProgramRun run = FinishProgramWithin(running, kHungAfterSeconds);
 
   EXPECT_EQ(run.status, 57);
   size_t deleted = 0;

@@ -211,7 +211,7 @@ TEST_P(SwappedFileTest, AFileMovedInAfterTheCheckIsNotDeleted) {
   bool held = gate.Hold();
   if (held) GetParam().swap(Defective(), beside);
   gate.Release();
-  ProgramRun run = FinishProgramWithin(running, 60);
+  ProgramRun run = FinishProgramWithin(running, kHungAfterSeconds);
 
   ASSERT_TRUE(held) << run.output;
   EXPECT_EQ(run.status, 53);
