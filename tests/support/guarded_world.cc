@@ -25,6 +25,23 @@ bool DirectlyIn(std::string_view path, std::string_view folder) {
          path[folder.size()] == '/' && path.find('/', folder.size() + 1) == std::string_view::npos;
 }
 
+// Whether two states are the same but for the link folder and its entries.
+bool SameButLinks(const HostSnapshot& a, const HostSnapshot& b, const std::string& devices) {
+  auto kept = [&](const auto& entry) {
+    return entry.first != devices && !DirectlyIn(entry.first, devices);
+  };
+  auto at = a.begin();
+  auto bt = b.begin();
+  for (;;) {
+    while (at != a.end() && !kept(*at)) ++at;
+    while (bt != b.end() && !kept(*bt)) ++bt;
+    if (at == a.end() || bt == b.end()) return at == a.end() && bt == b.end();
+    if (*at != *bt) return false;
+    ++at;
+    ++bt;
+  }
+}
+
 // The target of a link's state, or none for any other entry.
 std::optional<std::string_view> LinkTarget(std::string_view state) {
   const size_t arrow = state.find(" -> ");
@@ -53,8 +70,8 @@ GuardedWorld::GuardedWorld() {
     throw;
   }
   saved ? setenv("TMPDIR", saved_tmpdir.c_str(), 1) : unsetenv("TMPDIR");
+  watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   before_ = State();
-  Watch(before_);
 }
 
 GuardedWorld::~GuardedWorld() {
@@ -65,9 +82,13 @@ GuardedWorld::~GuardedWorld() {
 }
 
 HostSnapshot GuardedWorld::State() const {
-  // What the watch saw until now is in this state.
+  // What the watch saw until now is in this state, and every folder in it
+  // is watched from now on.
   Quiet();
-  return SnapshotTree(parent_, {world_->DriveC(), world_->DriveE()});
+  HostSnapshot state = SnapshotTree(parent_, {world_->DriveC(), world_->DriveE()});
+  Watch(state);
+  last_walk_ = state;
+  return state;
 }
 
 void GuardedWorld::Settle() {
@@ -80,15 +101,16 @@ std::vector<std::string> GuardedWorld::ChangesOutsideDrives() const {
 
 std::vector<std::string> GuardedWorld::ChangesOutsideDrives(const HostSnapshot& before) const {
   const std::string devices = world_->Prefix() + "/dosdevices";
-  if (!Quiet()) return Changes(before, State());
-  // Nothing was touched but maybe the link folder, which is not watched:
-  // the drive links come and go with each world.
-  HostSnapshot links;
-  const std::string inside = devices + "/";
-  for (auto it = before.lower_bound(inside); it != before.end() && it->first.starts_with(inside);
-       ++it)
-    if (DirectlyIn(it->first, devices)) links.insert(*it);
-  return Changes(links, SnapshotTree(devices));
+  // Nothing seen since the last walk, which found the watched folders as
+  // `before` has them: only the link folder, which is not watched, is read
+  // again (the drive links come and go with each world).
+  if (Quiet() && SameButLinks(before, last_walk_, devices)) {
+    HostSnapshot links;
+    for (const auto& entry : before)
+      if (DirectlyIn(entry.first, devices)) links.insert(entry);
+    return Changes(links, SnapshotTree(devices));
+  }
+  return Changes(before, State());
 }
 
 std::vector<std::string> GuardedWorld::Changes(const HostSnapshot& before,
@@ -127,9 +149,9 @@ constexpr uint32_t kChangeEvents = IN_ATTRIB | IN_CREATE | IN_DELETE | IN_DELETE
                                    IN_MOVE_SELF | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE;
 
 // Every folder outside the drives but the link folder is watched, so that
-// a check with nothing seen needs no walk.
-void GuardedWorld::Watch(const HostSnapshot& state) {
-  watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+// a check with nothing seen needs no walk. Without a watch on each there is
+// none at all.
+void GuardedWorld::Watch(const HostSnapshot& state) const {
   if (watch_ < 0) return;
   const std::string devices = world_->Prefix() + "/dosdevices";
   bool watched = inotify_add_watch(watch_, parent_.c_str(), kChangeEvents) >= 0;

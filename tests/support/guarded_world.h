@@ -35,11 +35,14 @@ class GuardedWorld {
 
  private:
   std::vector<std::string> Changes(const HostSnapshot& before, HostSnapshot after) const;
-  void Watch(const HostSnapshot& state);
+  void Watch(const HostSnapshot& state) const;
   bool Quiet() const;
 
   std::string parent_;
   std::unique_ptr<TempWorld> world_;
   HostSnapshot before_;
-  int watch_ = -1;  // inotify, on the folders outside the drives
+  // An inotify on the folders outside the drives, and what they held when
+  // last read.
+  mutable int watch_ = -1;
+  mutable HostSnapshot last_walk_;
 };
