@@ -10,7 +10,9 @@
 // z: that stands for the host's root (the folder that holds the world), as
 // in every Wine prefix. A raw "mkdir Z:\x" is a fair command, but the
 // repair's commands must leave everything outside E: as it was.
+#include <errno.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,9 +59,38 @@ void FillDrives() {
   TempWorld::WriteFile(g_world->DriveC() + "/START/datwacht.log", "log");
 }
 
+std::string ZLink() {
+  return g_world->Prefix() + "/dosdevices/z:";
+}
+
 void AddZ() {
-  if (symlink(g_guard->parent().c_str(), (g_world->Prefix() + "/dosdevices/z:").c_str()) != 0)
-    Fail("cannot link z:");
+  if (symlink(g_guard->parent().c_str(), ZLink().c_str()) != 0) Fail("cannot link z:");
+}
+
+// The drives' folders as FillDrives leaves them and the drive links, watched
+// by inotify: most inputs touch none of them, and their world is made fresh
+// again by taking back z: alone.
+int g_drive_watch = -1;
+
+void WatchDrives() {
+  if (g_drive_watch < 0) g_drive_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (g_drive_watch < 0) Fail("no inotify");
+  const uint32_t changes = IN_ATTRIB | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MODIFY |
+                           IN_MOVE_SELF | IN_MOVED_FROM | IN_MOVED_TO;
+  for (const std::string& folder :
+       {g_world->DriveC(), g_world->DriveC() + "/START", g_world->DriveE(),
+        g_world->DriveE() + "/KAZAA", g_world->DriveE() + "/KAZAA/SUB",
+        g_world->Prefix() + "/dosdevices"})
+    if (inotify_add_watch(g_drive_watch, folder.c_str(), changes) < 0)
+      Fail("cannot watch " + folder);
+}
+
+// Whether anything happened in the watched folders since the last look.
+bool DrivesTouched() {
+  bool touched = false;
+  alignas(inotify_event) char events[4096];
+  while (read(g_drive_watch, events, sizeof events) > 0) touched = true;
+  return touched;
 }
 
 // Empties the drives and takes back the drive links, then starts afresh. An
@@ -67,9 +98,16 @@ void AddZ() {
 // keeps of a world is given back in the same input, and libFuzzer's leak
 // check has no cause to run an input again.
 void ResetWorld(bool with_z) {
-  g_world->EmptyDrives();
-  FillDrives();
+  if (DrivesTouched()) {
+    g_world->EmptyDrives();
+    FillDrives();
+    WatchDrives();
+  } else if (unlink(ZLink().c_str()) != 0 && errno != ENOENT) {
+    Fail("cannot take back z:");
+  }
   if (with_z) AddZ();
+  // The world's own changes are no input's.
+  DrivesTouched();
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
   StartDosWorld();
 }
@@ -92,6 +130,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_without_z = g_guard->State();
   AddZ();
   g_with_z = g_guard->State();
+  WatchDrives();
   ResetWorld(false);
   return 0;
 }

@@ -148,8 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.Settings.ScanFolder = scan;
   run.Settings.FolderDrive = "E:";
   run.Settings.DeleteMode = delete_mode;
+  // The DOS world was started with the reset, before the files were made:
+  // it reads the folders when the run first looks at them.
   try {
-    StartDosWorld();
     RunSequence(run);
   } catch (const RunTimeError& error) {
     CloseAllFiles();

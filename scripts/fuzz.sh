@@ -14,14 +14,14 @@ cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "${work:?}"' EXIT
 for target in "${targets[@]}"; do
-  # The corpus grows in a copy; the fuzzer's worlds go to a folder of their
-  # own beside it (a tmpfs where it can mount one), not into the corpus.
-  rm -rf "${work:?}"/corpus "${work:?}"/tmp
-  mkdir "$work/corpus" "$work/tmp"
+  # The corpus grows in a copy; the fuzzer's worlds go beside it (in a tmpfs
+  # where the fuzzer can mount one), not into the corpus.
+  rm -rf "${work:?}"/*
+  mkdir "$work/corpus"
   cp -r "fuzz/corpus/$target"/. "$work/corpus"/ 2>/dev/null || true
   # A crashing input is kept beside the build, not in the throw-away folder.
   status=0
-  TMPDIR=$work/tmp "build-fuzz/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+  TMPDIR=$work "build-fuzz/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$PWD/build-fuzz/$target-" "$work/corpus" >"$work/log" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
     echo "== $target failed ($status)"
