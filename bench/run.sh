@@ -14,6 +14,9 @@
 # Settings from the environment:
 #   BENCH_SIZES    folder sizes to run (default "1000 10000 100000")
 #   BENCH_SPARSE   1 to run the 4 GiB against small comparison (default 1)
+#   BENCH_DELETE   1 to run 1,000 defective files in delete mode, with and
+#                  without the log put on the disk before each deletion, and
+#                  with /nokill (default 1)
 #   BENCH_BUILD    build folder (default build-bench)
 #   BENCH_KEEP     1 to keep the world folder afterwards
 #   JOBS           parallel build jobs (default 2)
@@ -22,6 +25,7 @@ cd "$(dirname "$0")/.."
 repo=$(pwd)
 sizes=${BENCH_SIZES:-1000 10000 100000}
 run_sparse=${BENCH_SPARSE:-1}
+run_delete=${BENCH_DELETE:-1}
 build=${BENCH_BUILD:-build-bench}
 case $build in /*) ;; *) build="$repo/$build" ;; esac
 
@@ -29,6 +33,7 @@ echo "Building (Release) in $(basename "$build") ..."
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DDATWACHT_TESTS=OFF >/dev/null
 cmake --build "$build" -j "${JOBS:-2}" --target datwacht make_statefiles baseline_check >/dev/null
 "${CXX:-c++}" -O2 -std=c++17 -o "$build/bench_measure" bench/measure.cc
+"${CXX:-c++}" -O2 -shared -fPIC -o "$build/libno_sync.so" bench/no_sync.cc
 datwacht="$build/datwacht"
 make_statefiles="$build/make_statefiles"
 baseline="$build/baseline_check"
@@ -151,6 +156,36 @@ if [[ $run_sparse == 1 ]]; then
   labels+=("100 small" "100 x 4 GiB")
 fi
 
+# delete_turn MODE: E:\DEL\ made anew from the 1,000 defective files, then one
+# measured run: "sync" deletes them, "nosync" too without putting the log on
+# the disk (fdatasync preloaded away), "nokill" keeps them.
+delete_turn() {
+  local mode=$1 left status
+  rm -rf "${world:?}/drive_e/DEL"
+  cp -a "$world/drive_e/DELSOURCE" "$world/drive_e/DEL"
+  local args=("E:\\DEL\\") preload=()
+  [[ $mode == nokill ]] && args+=(/nokill)
+  [[ $mode == nosync ]] && preload=(env LD_PRELOAD="$build/libno_sync.so")
+  (cd "$start" && WINEPREFIX="$world/prefix" "${preload[@]}" "$measure" "$results/DEL.$mode" \
+    "$datwacht" "${args[@]}" <"/dev/null" >"$results/DEL.$mode.out") || true
+  status=$(tail -n 1 "$results/DEL.$mode" | awk '{print $5}')
+  left=$(find "$world/drive_e/DEL" -iname '*.dat' | wc -l)
+  if [[ $status != 0 || ($mode != nokill && $left != 0) || ($mode == nokill && $left != 1000) ]]; then
+    printf 'datwacht %s on the defective files: status %s, %s files left\n' "$mode" "$status" "$left" >&2
+    exit 1
+  fi
+}
+
+if [[ $run_delete == 1 ]]; then
+  echo "Making 1,000 defective files ..."
+  make_set DELSOURCE 1000 --mix 0,1,0,0
+  echo "Running them in delete mode, without the sync, and with /nokill, 5 turns each ..."
+  for mode in sync nosync nokill; do delete_turn "$mode"; : >"$results/DEL.$mode"; done
+  for ((rep = 0; rep < 5; rep++)); do
+    for mode in sync nosync nokill; do delete_turn "$mode"; done
+  done
+fi
+
 echo
 echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(uname -sr)"
 echo "Times in seconds (medians), memory as peak resident MiB (highest run)."
@@ -170,4 +205,13 @@ if [[ $run_sparse == 1 ]]; then
   echo "100 x 4 GiB / 100 small, wall: datwacht $(ratio "$(figure "$results/SPARSE.datwacht" 1)" \
     "$(figure "$results/SMALL.datwacht" 1)"), baseline $(ratio "$(figure "$results/SPARSE.baseline" 1)" \
     "$(figure "$results/SMALL.baseline" 1)")"
+fi
+if [[ $run_delete == 1 ]]; then
+  sync_wall=$(figure "$results/DEL.sync" 1)
+  nosync_wall=$(figure "$results/DEL.nosync" 1)
+  nokill_wall=$(figure "$results/DEL.nokill" 1)
+  echo "1,000 defective files on $(df -T "$world" | awk 'NR == 2 { print $2 }'), wall:" \
+    "deleted with the log on the disk before each $sync_wall, without that $nosync_wall," \
+    "kept (/nokill) $nokill_wall; ratios $(ratio "$sync_wall" "$nosync_wall") and" \
+    "$(ratio "$sync_wall" "$nokill_wall")"
 fi

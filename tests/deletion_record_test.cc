@@ -1,7 +1,8 @@
 // No deletion is ahead of its record: before a defective file is deleted
 // its DEFEKT line has been handed to the system in the log and on the
-// screen. A log that meets a full disk, or a screen that reaches no one,
-// ends the run before the next deletion.
+// screen, and the log's lines are on the disk. A log that meets a full
+// disk, or a screen that reaches no one, ends the run before the next
+// deletion.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <sstream>
 
 #include "support/program_deadline.h"
 #include "support/run_program.h"
@@ -186,6 +188,43 @@ TEST_F(RecordTest, APipeClosedByItsReaderEndsTheRunWithError57) {
   size_t deleted = 0;
   ExpectEveryDeletionLogged(before, &deleted);
   EXPECT_LT(deleted, before.size() / 4) << "the run went on deleting";
+}
+
+// The system calls of a run, as strace sees them: each deletion of a state
+// file comes right after the log was put on the disk, which a power loss
+// cannot take back.
+TEST_F(RecordTest, TheLogIsOnTheDiskBeforeEachDeletion) {
+  SKIP_UNDER_WINE("traces the Linux build's system calls");
+  const std::string strace = "/usr/bin/strace";
+  if (!TempWorld::Exists(strace)) GTEST_SKIP() << "no strace here";
+  MakeStateFolder(Kazaa(), 12, "E:\\KAZAA\\", {"--mix", "1,1,0,0"});
+  const std::set<std::string> before = NamesIn(Kazaa());
+  const std::string trace = world_.root() + "/trace.txt";
+
+  RunningProgram running =
+      StartProgram({"-f", "-qq", "-e", "trace=fdatasync,unlink,unlinkat", "-o", trace,
+                    DATWACHT_BINARY, "E:\\KAZAA"},
+                   // The leak check of a sanitized build cannot work under a tracer.
+                   Start(), {"ASAN_OPTIONS=detect_leaks=0"}, {}, strace);
+  ProgramRun run = FinishProgramWithin(running, 60);
+  if (run.status != 0 && !TempWorld::Exists(trace))
+    GTEST_SKIP() << "strace cannot trace here: " << run.output;
+
+  ASSERT_EQ(run.status, 0) << run.output;
+  size_t deleted = 0;
+  ExpectEveryDeletionLogged(before, &deleted);
+  ASSERT_GT(deleted, 0u);
+  std::istringstream calls(TempWorld::ReadFile(trace));
+  std::string call, last;
+  size_t checked = 0;
+  while (std::getline(calls, call)) {
+    if (call.find("unlink") != std::string::npos && call.find(".DAT\"") != std::string::npos) {
+      ++checked;
+      EXPECT_NE(last.find("fdatasync("), std::string::npos) << call << " came after " << last;
+    }
+    last = call;
+  }
+  EXPECT_EQ(checked, deleted);
 }
 
 }  // namespace

@@ -183,55 +183,98 @@ INSTANTIATE_TEST_SUITE_P(
                     UnprivilegedCase{"OthersOfdLock", Hold::kOfdLock, false}),
     [](const testing::TestParamInfo<UnprivilegedCase>& info) { return info.param.name; });
 
-// While the run waits in its open of KAPUTT.DAT, the name is given to
-// something else: the run reads the file it opened, and the deletion finds
-// the name no longer leads there.
+// While the run waits in an open of KAPUTT.DAT (the reading's, or the
+// deletion's own), the name is given to something else: another file, a
+// link, or the scan folder is renamed and a link to another folder that
+// holds a KAPUTT.DAT put in its place. The run deletes nothing and ends with
+// 53: neither what the name leads to now, nor the file that was read,
+// wherever it went.
+struct SwapPaths {
+  std::string name;    // KAPUTT.DAT in the scan folder
+  std::string beside;  // another state file, outside the scan folder
+  std::string kazaa;   // the scan folder
+};
+
 struct SwapCase {
   std::string name;
-  std::function<void(const std::string& name, const std::string& beside)> swap;
+  bool at_the_deletion;  // else at the reading
+  // Gives the name to `beside`'s bytes; returns where the file read is now,
+  // or "" when it is gone.
+  std::function<std::string(const SwapPaths& at)> swap;
 };
 
 void PrintTo(const SwapCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+std::string GiveTheNameAway(const SwapPaths& at) {
+  fs::copy_file(at.beside, at.name + ".new");
+  fs::rename(at.name + ".new", at.name);
+  return "";
+}
+
+// The scan folder goes to KAZAA.OLD, and a link to a folder with a KAPUTT.DAT
+// of other bytes takes its place.
+std::string SwapTheFolder(const SwapPaths& at) {
+  const std::string elsewhere = at.kazaa + ".ELSEWHERE";
+  fs::create_directory(elsewhere);
+  fs::copy_file(at.beside, elsewhere + "/KAPUTT.DAT");
+  fs::rename(at.kazaa, at.kazaa + ".OLD");
+  fs::create_directory_symlink(elsewhere, at.kazaa);
+  return at.kazaa + ".OLD/KAPUTT.DAT";
+}
+
 class SwappedFileTest : public RefusedDeletionTest, public testing::WithParamInterface<SwapCase> {};
 
-TEST_P(SwappedFileTest, AFileMovedInAfterTheCheckIsNotDeleted) {
+TEST_P(SwappedFileTest, NothingIsDeletedButTheFileReadWhereItWasRead) {
   SKIP_UNDER_WINE(
       "Wine opens a file to look at its status, so the gate on its first open stops the run "
       "elsewhere");
+  const SwapCase& c = GetParam();
   OpenGate gate(Defective());
   if (!gate.Available()) GTEST_SKIP() << "no open gate without root";
-  const std::string beside = world_.DriveE() + "/OTHER.DAT";
-  MakeStateFile(beside, "E:\\OTHER\\FILE.MP3");
-  const std::string other = TempWorld::ReadFile(beside);
+  const SwapPaths at{Defective(), world_.DriveE() + "/OTHER.DAT", Kazaa()};
+  MakeStateFile(at.beside, "E:\\OTHER\\FILE.MP3");
+  const std::string other = TempWorld::ReadFile(at.beside);
 
   RunningProgram running = StartProgram({"E:\\KAZAA"}, Start());
-  bool held = gate.Hold();
-  if (held) GetParam().swap(Defective(), beside);
+  bool held = c.at_the_deletion ? gate.Pass() && gate.Hold() : gate.Hold();
+  std::string read_now;
+  if (held) read_now = c.swap(at);
   gate.Release();
   ProgramRun run = FinishProgramWithin(running, kHungAfterSeconds);
 
   ASSERT_TRUE(held) << run.output;
   EXPECT_EQ(run.status, 53);
   ExpectStoppedAtTheDefectiveFile(run, "Datei nicht gefunden");
-  // What now has the name, and what it leads to, are as they were.
-  EXPECT_EQ(TempWorld::ReadFile(Defective()), other);
-  EXPECT_EQ(TempWorld::ReadFile(beside), other);
+  // What now has the name, what it leads to, and the file read are as they
+  // were.
+  EXPECT_EQ(TempWorld::ReadFile(at.name), other);
+  EXPECT_EQ(TempWorld::ReadFile(at.beside), other);
+  if (!read_now.empty()) {
+    EXPECT_EQ(TempWorld::ReadFile(read_now), judged_);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Swaps, SwappedFileTest,
-    testing::Values(SwapCase{"AnotherFileMovedIn",
-                             [](const std::string& name, const std::string& beside) {
-                               fs::copy_file(beside, name + ".new");
-                               fs::rename(name + ".new", name);
+    testing::Values(SwapCase{"AnotherFileMovedIn", false, GiveTheNameAway},
+                    SwapCase{"ALinkPutInItsPlace", false,
+                             [](const SwapPaths& at) {
+                               fs::create_symlink(at.beside, at.name + ".new");
+                               fs::rename(at.name + ".new", at.name);
+                               return std::string();
                              }},
-                    SwapCase{"ALinkPutInItsPlace",
-                             [](const std::string& name, const std::string& beside) {
-                               fs::create_symlink(beside, name + ".new");
-                               fs::rename(name + ".new", name);
+                    SwapCase{"AnotherFileMovedInAtTheDeletion", true, GiveTheNameAway},
+                    SwapCase{"TheFolderSwappedForALinkAtTheDeletion", true, SwapTheFolder},
+                    // And the file read moved away from the renamed folder: the name
+                    // is found neither in the folder held nor, by the path, anywhere.
+                    SwapCase{"TheFolderSwappedAndTheFileMovedAwayAtTheDeletion", true,
+                             [](const SwapPaths& at) {
+                               const std::string read = SwapTheFolder(at);
+                               const std::string moved = at.kazaa + ".MOVED.DAT";
+                               fs::rename(read, moved);
+                               return moved;
                              }}),
     [](const testing::TestParamInfo<SwapCase>& info) { return info.param.name; });
 

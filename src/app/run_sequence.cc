@@ -23,6 +23,9 @@ EntryCommands MakeEntryCommands(const RunSettings& settings) {
 void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryCommands& commands) {
   if (!commands.enter_drive.empty()) CommandShell(commands.enter_drive);
   CommandShell(commands.enter_folder);
+  // A "cd" that failed or went elsewhere ("E:\A|B\" is a pipe to it) would
+  // have the file opened, judged and deleted in a folder never listed.
+  if (!InListedFolder()) RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
   // A file gone since the listing opens as an empty file and is not created.
   run.DownloadStateFile = OpenRandom(entry.ShortName);
   const TrailerReading reading = ReadTrailer(run.DownloadStateFile, run.Settings.ScanFolder);
@@ -55,6 +58,7 @@ void RunSequence(RunState& run) {
       PutBackCurrentFolders(listed_from);
     }
   } while (!ListingAtEnd(run.ListingFile));
+  const FileIdentity work_file = IdentityOf(run.ListingFile);
   CloseListing(run.ListingFile);
 
   ShowPathList(run.Paths);
@@ -66,6 +70,7 @@ void RunSequence(RunState& run) {
   CommitRecord(run.LogFile);
   CloseAllFiles();
   run.LogFile = 0;
-  // Found only when the return to the start directory worked.
-  DeleteFile(kWorkFileUpper);
+  // Found only when the return to the start directory worked, and only the
+  // work file this run wrote and read.
+  DeleteWrittenFile(kWorkFileUpper, work_file);
 }

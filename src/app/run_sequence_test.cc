@@ -12,7 +12,7 @@
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
 #include "support/captured_run.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 
 namespace {
 
@@ -166,6 +166,8 @@ TEST_F(RunSequenceTest, AFileGoneSinceTheListingIsJudgedEmptyAndNotCreated) {
   run_.Settings.StartDrive = "C:";
   run_.Paths.Seed(run_.Settings.ScanFolder);
   run_.LogFile = OpenTextWrite("datwacht.log");
+  CommandShell("dir \"E:\\KAZAA\\\"*.dat >nul");
+  commands_.clear();
   CheckListedFile(run_, ListingEntry{"GONE.DAT", "gone.dat"}, MakeEntryCommands(run_.Settings));
   EXPECT_EQ(commands_, kAroundEntry);
   EXPECT_EQ(run_.Counts.NoFileCount, 1);

@@ -16,7 +16,7 @@
 #include "statefile/classification.h"
 #include "support/captured_run.h"
 #include "support/run_texts.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 #include "support/trailer_bytes.h"
 
 namespace {

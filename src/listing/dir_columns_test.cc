@@ -8,7 +8,7 @@
 #include "listing/listing_reader.h"
 #include "platform/shell/command_shell.h"
 #include "support/run_texts.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 
 namespace fs = std::filesystem;
 
@@ -17,7 +17,7 @@ namespace {
 // Sparse files of the sizes around each step in E:\KAZAA, listed by "dir"
 // and read back as the check reads its listing.
 TEST(DirSizeTest, LongNamesStartInColumn45AtAnySize) {
-  TempWorld world;
+  TempDosWorld world;
   struct Listed {
     std::string name;
     int64_t size;

@@ -25,8 +25,10 @@ void FindStartDirectory(RunSettings& settings) {
   Text directory = ReadStartDirectory(work_file);
   settings.StartDrive = Left(directory, 2);
   settings.StartDirectory = InStr(directory, " ") > 0 ? "\"" + directory + "\"" : directory;
+  // Only the work file that was read goes, whatever the name leads to now.
+  const FileIdentity written = IdentityOf(work_file);
   CloseFile(work_file);
-  DeleteFile(kWorkFile);
+  DeleteWrittenFile(kWorkFile, written);
   // The listing shows host names as they are, "cd" trims trailing dots and
   // blanks: a start directory that does not lead back here would have the
   // run return elsewhere and delete the work file found there.

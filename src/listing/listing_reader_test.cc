@@ -9,7 +9,7 @@
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -28,7 +28,7 @@ class ListingLineTest : public testing::TestWithParam<LineCase> {};
 
 TEST_P(ListingLineTest, ReadsLinesUpToTheEndOfData) {
   const LineCase& c = GetParam();
-  TempWorld world;
+  TempDosWorld world;
   TempWorld::WriteFile(world.DriveC() + "/START/DATWACHT.DUM", c.bytes);
   RunState run;
   run.ListingFile = OpenTextRead("datwacht.dum");
@@ -121,7 +121,7 @@ class StartDirectoryTest : public testing::TestWithParam<MarkerCase> {};
 
 TEST_P(StartDirectoryTest, TakesTheTextAfterTheFirstMarker) {
   const MarkerCase& c = GetParam();
-  TempWorld world;
+  TempDosWorld world;
   TempWorld::WriteFile(world.DriveC() + "/START/DATWACHT.DUM", c.bytes);
   FileNumber file = OpenTextRead("datwacht.dum");
   Text found;
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{" Verzeichnis vonC:\\\r\n", ""}));
 
 TEST(FindStartDirectoryTest, ReadsTheCurrentDirectoryAndDeletesTheWorkFile) {
-  TempWorld world;
+  TempDosWorld world;
   std::vector<Text> commands;
   RecordCommands(&commands);
   RunSettings run;
@@ -156,7 +156,7 @@ TEST(FindStartDirectoryTest, ReadsTheCurrentDirectoryAndDeletesTheWorkFile) {
 }
 
 TEST(FindStartDirectoryTest, QuotesADirectoryWithABlank) {
-  TempWorld world;
+  TempDosWorld world;
   std::string start = world.DriveC() + "/EIGENE DATEIEN";
   TempWorld::MakeFolder(start);
   std::filesystem::current_path(start);
@@ -168,7 +168,7 @@ TEST(FindStartDirectoryTest, QuotesADirectoryWithABlank) {
 }
 
 TEST(ListScanFolderTest, ClosesTheQuoteBeforeThePattern) {
-  TempWorld world;
+  TempDosWorld world;
   TempWorld::MakeFolder(world.DriveE() + "/KAZAA");
   TempWorld::WriteFile(world.DriveE() + "/KAZAA/A.DAT", "");
   std::vector<Text> commands;
@@ -193,7 +193,7 @@ TEST(ListScanFolderTest, ClosesTheQuoteBeforeThePattern) {
 }
 
 TEST(ListScanFolderTest, ATooLongScanFolderEndsTheRunBeforeListing) {
-  TempWorld world;
+  TempDosWorld world;
   RunState run;
   run.Settings.ScanFolder = "E:\\" + std::string(96, 'A') + "\\";  // 100 characters
   EXPECT_EQ(ErrorOf([&] { run.ListingFile = ListScanFolder(run.Settings.ScanFolder); }), 5);

@@ -7,7 +7,7 @@
 
 #include "platform/drive_map.h"
 #include "platform/run_end.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +29,7 @@ class ResolveFileNameTest : public testing::TestWithParam<ResolveCase> {};
 
 TEST_P(ResolveFileNameTest, FindsTheHostPath) {
   const ResolveCase& c = GetParam();
-  TempWorld world;
+  TempDosWorld world;
   TempWorld::WriteFile(world.DriveC() + "/START/Song.data", "");
   TempWorld::WriteFile(world.DriveC() + "/START/sub/inner.txt", "");
   TempWorld::WriteFile(world.DriveC() + "/Long Folder Name/x.dat", "");
@@ -48,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"song.data", "/drive_c/START/Song.data", true},
         ResolveCase{"SONG~1.DAT", "/drive_c/START/Song.data", true},
         ResolveCase{"SUB\\INNER.TXT", "/drive_c/START/sub/inner.txt", true},
-        ResolveCase{"sub/inner.txt", "/drive_c/START/sub/inner.txt", true},
+        // "/" separates nothing, and no name holds it.
+        ResolveCase{"sub/inner.txt", "", false, 76}, ResolveCase{"/\\song.data", "", false, 76},
+        ResolveCase{"/H", "", false, 76},
         ResolveCase{"\\START\\SUB\\\\INNER.TXT", "/drive_c/START/sub/inner.txt", true},
         ResolveCase{"C:\\LONGFO~1\\X.DAT", "/drive_c/Long Folder Name/x.dat", true},
         ResolveCase{"C:\\long folder name\\x.dat", "/drive_c/Long Folder Name/x.dat", true},
@@ -75,23 +77,23 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{std::string(250, 'A'), "/drive_c/START/" + std::string(250, 'A'), false}));
 
 TEST(DosWorldTest, DriveRelativeNamesUseThatDrivesCurrentDirectory) {
-  TempWorld world;
+  TempDosWorld world;
   TempWorld::WriteFile(world.DriveE() + "/KAZAA/a.dat", "");
   DosName kazaa = LocateDosName("E:\\KAZAA");
   ASSERT_EQ(kazaa.state, NameState::kFound);
   SetCurrentFolder(FolderOf(kazaa));
   EXPECT_EQ(CurrentDrive(), 2);
-  EXPECT_EQ(TempWorld::HostPath("E:A.DAT"), world.DriveE() + "/KAZAA/a.dat");
-  EXPECT_EQ(TempWorld::HostPath("E:\\A.DAT"), world.DriveE() + "/A.DAT");
-  EXPECT_EQ(TempWorld::HostPath("A.DAT"), world.DriveC() + "/START/A.DAT");
+  EXPECT_EQ(TempDosWorld::HostPath("E:A.DAT"), world.DriveE() + "/KAZAA/a.dat");
+  EXPECT_EQ(TempDosWorld::HostPath("E:\\A.DAT"), world.DriveE() + "/A.DAT");
+  EXPECT_EQ(TempDosWorld::HostPath("A.DAT"), world.DriveC() + "/START/A.DAT");
   SetCurrentDrive(4);
-  EXPECT_EQ(TempWorld::HostPath("A.DAT"), world.DriveE() + "/KAZAA/a.dat");
+  EXPECT_EQ(TempDosWorld::HostPath("A.DAT"), world.DriveE() + "/KAZAA/a.dat");
   EXPECT_EQ(DosPathOf(CurrentFolder(4)), "E:\\KAZAA");
   EXPECT_EQ(DosPathOf(CurrentFolder(2)), "C:\\START");
 }
 
 TEST(DosWorldTest, StartsOnTheDriveWithTheLongestRootHoldingTheCurrentDirectory) {
-  TempWorld world;
+  TempDosWorld world;
   TempWorld::MakeFolder(world.DriveC() + "/inner/Deep Folder");
   fs::create_directory_symlink(world.DriveC() + "/inner", world.Prefix() + "/dosdevices/d:");
   fs::current_path(world.DriveC() + "/inner/Deep Folder");
@@ -102,13 +104,13 @@ TEST(DosWorldTest, StartsOnTheDriveWithTheLongestRootHoldingTheCurrentDirectory)
 }
 
 TEST(DosWorldTest, AStartDirectoryOnNoDriveEndsTheRunWith76) {
-  TempWorld world;
+  TempDosWorld world;
   fs::current_path(world.root());
   EXPECT_EQ(ErrorOf([] { StartDosWorld(); }), 76);
 }
 
 TEST(DriveMapTest, TakesTheLinksNamedLikeDrivesFromDosdevices) {
-  TempWorld world;
+  TempDosWorld world;
   std::string devices = world.Prefix() + "/dosdevices";
   TempWorld::MakeFolder(world.root() + "/other");
   fs::create_directory_symlink("/", devices + "/z:");
@@ -139,7 +141,7 @@ TEST(DriveMapTest, TakesTheLinksNamedLikeDrivesFromDosdevices) {
 }
 
 TEST(DriveMapTest, WithoutAPrefixTheHomeWineThenTheHostRoot) {
-  TempWorld world;
+  TempDosWorld world;
   SavedVariable home("HOME");
   unsetenv("WINEPREFIX");
   setenv("HOME", world.root().c_str(), 1);
@@ -159,7 +161,7 @@ TEST(DriveMapTest, WithoutAPrefixTheHomeWineThenTheHostRoot) {
 }
 
 TEST(DriveMapTest, AddingADriveMakesItsLink) {
-  TempWorld world;
+  TempDosWorld world;
   DriveMap map = ReadDriveMap();
   EXPECT_FALSE(AddDrive(map, 2, world.DriveE()));
   ASSERT_TRUE(AddDrive(map, 23, world.DriveE()));

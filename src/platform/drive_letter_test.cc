@@ -2,7 +2,7 @@
 
 #include "platform/dos_world.h"
 #include "platform/drive_map.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ TEST(DriveLetterTest, ADesignatorIsALetterAndAColonAlone) {
 }
 
 TEST(DriveLetterTest, ANameStartsOnItsOwnDriveOrTheCurrentOne) {
-  TempWorld world;
+  TempDosWorld world;
   const std::pair<Text, int> cases[] = {{"e:KAZAA", 4}, {"E:\\", 4}, {"q:", 16}, {"KAZAA", 2},
                                         {"\\START", 2}, {"1:\\", 2}, {"E", 2},   {"\x8E:\\", 2},
                                         {"", 2},        {":E", 2}};

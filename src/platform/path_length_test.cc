@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos_world.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -27,7 +27,7 @@ class PathLengthTest : public testing::TestWithParam<LengthCase> {};
 
 TEST_P(PathLengthTest, CountsTheNameAsTyped) {
   const LengthCase& c = GetParam();
-  TempWorld world;
+  TempDosWorld world;
   TempWorld::WriteFile(world.DriveE() + "/" + kLongFolder + "/" + kLongFile, "");
   TempWorld::WriteFile(world.DriveE() + "/KAZAA/" + kLongestFile, "");
   // Names without a drive start from E:\KAZAA, as the check's names do.
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"E:\\FFFFFF~1.  \\XXXXXX~1.DAT", "/drive_e/" + kLongFolder + "/" + kLongFile}));
 
 TEST(PathLengthTest, ANameTooLongAsTypedStays64) {
-  TempWorld world;
+  TempDosWorld world;
   // C:\START\ and 250 is 259, the longest; one more is too long, found or not.
   EXPECT_EQ(ErrorOf([] { ResolveFileName(std::string(250, 'A')); }), 0);
   EXPECT_EQ(ErrorOf([] { ResolveFileName(std::string(251, 'A')); }), 64);

@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/files/file_services.h"
-#include "support/temp_world.h"
+#include "platform/dos_world.h"
+#include "support/temp_dos_world.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ TEST(RunEndTest, RaisedErrorCarriesNumberAndAStablePlace) {
   using enum RunTimeErrorNumber;
   const unsigned next_line = __LINE__ + 1;
   const RunTimeError below = Caught([] { RaiseRunTimeError(kInputPastEndOfFile); });
-  TempWorld world;
-  const RunTimeError elsewhere = Caught([] { OpenTextRead("MISSING.TXT"); });
+  TempDosWorld world;
+  const RunTimeError elsewhere = Caught([] { ResolveFileName("NOWHERE\\MISSING.TXT"); });
 
   EXPECT_EQ(here[0].number, 53);
   EXPECT_EQ(here[0].segment, here[1].segment);
@@ -40,7 +40,7 @@ TEST(RunEndTest, RaisedErrorCarriesNumberAndAStablePlace) {
   EXPECT_EQ(below.segment, here[0].segment);
   EXPECT_EQ(below.offset, next_line);
   EXPECT_NE(below.offset, here[0].offset);
-  EXPECT_EQ(elsewhere.number, 53);
+  EXPECT_EQ(elsewhere.number, 76);
   EXPECT_NE(elsewhere.segment, here[0].segment);
 }
 

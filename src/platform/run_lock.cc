@@ -1,11 +1,24 @@
 #include "platform/run_lock.h"
 
+#include "platform/dos_world.h"
 #include "platform/host/host_lock.h"
 #include "platform/run_end.h"
+#include "platform/start_folder.h"
 
 // A start directory that cannot be locked, or a file system without locks,
 // lets the run go on without.
 void LockStartDirectory() {
-  if (LockHostCurrentDirectory() == HostLock::kHeldByOther)
+  HostFolder held = HostFolder::kNone;
+  if (LockHostCurrentDirectory(&held) == HostLock::kHeldByOther)
     RaiseRunTimeError(RunTimeErrorNumber::kPermissionDenied);
+  const std::string path = HostPathOf(CurrentFolder(CurrentDrive()));
+  // The folder the DOS world starts in is the one held, or it stood
+  // elsewhere already when the lock was taken.
+  HostStatus at_path, of_held;
+  if (held != HostFolder::kNone &&
+      (StatHostPath(path, true, &at_path) != HostError::kNone ||
+       StatusOfHostFolder(held, &of_held) != HostError::kNone || at_path.device != of_held.device ||
+       at_path.inode != of_held.inode))
+    RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
+  HoldStartFolder(held, path);
 }

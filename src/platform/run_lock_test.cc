@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -36,7 +36,7 @@ pid_t LockInAnotherProcess() {
 }
 
 TEST(RunLockTest, AStartDirectoryLockedByAnotherProcessIs70) {
-  TempWorld world;
+  TempDosWorld world;
   pid_t other = LockInAnotherProcess();
   ASSERT_GT(other, 0);
   int error = ErrorOf([] { LockStartDirectory(); });
@@ -52,11 +52,11 @@ TEST(RunLockTest, AStartDirectoryLockedByAnotherProcessIs70) {
 // the lock over.
 TEST(RunLockTest, TheSameProcessMayLockAgainAndMoveOn) {
   {
-    TempWorld first;
+    TempDosWorld first;
     EXPECT_EQ(ErrorOf([] { LockStartDirectory(); }), 0);
     EXPECT_EQ(ErrorOf([] { LockStartDirectory(); }), 0);
   }
-  TempWorld second;
+  TempDosWorld second;
   EXPECT_EQ(ErrorOf([] { LockStartDirectory(); }), 0);
   // The lock really is held here now.
   int probe = open(".", O_RDONLY | O_DIRECTORY);

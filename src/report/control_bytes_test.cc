@@ -10,7 +10,7 @@
 #include "platform/run_end.h"
 #include "report/report_channels.h"
 #include "support/captured_run.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
 #include "support/run_texts.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ class OpenLogTest : public testing::Test {
     SetClock(nullptr, nullptr);
     CloseAllFiles();
   }
-  TempWorld world_;
+  TempDosWorld world_;
   RunState run_;
   ClockDate date_{2003, 3, 10};
   ClockTime time_{14, 5, 9, 37};

@@ -6,7 +6,7 @@
 
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class RepairPathsTest : public testing::TestWithParam<RepairCase> {};
 
 TEST_P(RepairPathsTest, RunsTheCommandLinesInOrder) {
   const RepairCase& c = GetParam();
-  TempWorld world;
+  TempDosWorld world;
   const PathList paths(std::vector<Text>(c.path_list.begin(), c.path_list.end()));
   std::vector<Text> commands;
   RecordCommands(&commands);
@@ -77,6 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {"E:\\KAZAA\\", ">:\\KAZAA\\", "\t:\\KAZAA\\"},
                    {"E:", "cd E:\\", "mkdir KAZAA >nul", "cd KAZAA >nul", "E:", "cd E:\\",
                     "mkdir KAZAA >nul", "cd KAZAA >nul"}},
+        // Such a letter would cancel the ">nul" of the lines or name another
+        // drive; the chain is made on the repair drive all the same.
+        RepairCase{"QuoteOrWildcardInTheDrive",
+                   {"E:\\KAZAA\\", "\":\\AB\\x", "*:\\AB\\", "?:\\AB\\", "/:\\AB\\", "::\\AB\\"},
+                   {"E:", "cd E:\\", "mkdir AB >nul", "cd AB >nul",
+                    "E:", "cd E:\\", "mkdir AB >nul", "cd AB >nul",
+                    "E:", "cd E:\\", "mkdir AB >nul", "cd AB >nul",
+                    "E:", "cd E:\\", "mkdir AB >nul", "cd AB >nul",
+                    "E:", "cd E:\\", "mkdir AB >nul", "cd AB >nul"}},
         // The text goes in as it is; the interpreter keeps ".." on the drive.
         RepairCase{
             "ClimbingOut",
@@ -86,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RepairCase>& info) { return info.param.name; });
 
 TEST(RepairPathsTest, ATooLongFolderLineEndsTheRunWithTheFoldersBeforeIt) {
-  TempWorld world;
+  TempDosWorld world;
   // A folder name of 114 bytes makes a "mkdir" line of 125.
   const PathList paths(
       {"E:\\A\\" + std::string(114, 'K') + "\\", "E:\\A\\" + std::string(114, 'B') + "\\"});

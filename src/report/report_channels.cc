@@ -25,6 +25,6 @@ void ReportLine(FileNumber log, std::string_view text) {
 }
 
 void CommitRecord(FileNumber log) {
-  WritePendingLines(log);
+  PutLinesOnDisk(log);
   CommitScreen();
 }

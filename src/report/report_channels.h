@@ -12,6 +12,7 @@ void ShowLine(std::string_view text);
 void LogLine(FileNumber log, std::string_view text);
 // The screen first, then the log, the same text.
 void ReportLine(FileNumber log, std::string_view text);
-// Hands what the screen and the log hold buffered to the system, so that
-// nothing is done ahead of its record; a failure ends the run.
+// Hands what the screen and the log hold buffered to the system, and waits
+// until the log's lines are on the disk, so that nothing is done ahead of a
+// record that a power loss could take; a failure ends the run.
 void CommitRecord(FileNumber log);

@@ -11,7 +11,7 @@
 #include "platform/run_end.h"
 #include "support/captured_run.h"
 #include "support/full_disk.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/console.h"
 #include "platform/files/file_services.h"
 #include "support/captured_run.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/files/file_services.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void PrintTo(const TrailerCase& c, std::ostream* out) {
 
 class ReadTrailerTest : public testing::TestWithParam<TrailerCase> {
  protected:
-  TempWorld world_;
+  TempDosWorld world_;
 };
 
 TEST_P(ReadTrailerTest, FillsEveryField) {
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Lengths past 4 GiB are counted in full: the trailer of a large sparse file
 // is found where it is.
 TEST(ReadTrailerLargeFile, ReadsPastFourGibibytes) {
-  TempWorld world;
+  TempDosWorld world;
   const std::string host = world.DriveC() + "/START/BIG.DAT";
   const Text trailer = kMarker + Zeros(4) + "E:\\KAZAA\\big.mp3" + Zeros(1) + kSignature;
   const int64_t length = (int64_t(1) << 32) + 1000;

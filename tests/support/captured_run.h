@@ -12,7 +12,7 @@
 #include "platform/console.h"
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 
 // `Base` is testing::Test, or testing::TestWithParam<...> for a table.
 template <typename Base = testing::Test>
@@ -34,7 +34,7 @@ class CapturedRun : public Base {
     return screen_;
   }
 
-  TempWorld world_;
+  TempDosWorld world_;
   RunState run_;
   std::string screen_;
 };

@@ -14,7 +14,6 @@ OpenGate::OpenGate(const std::string& path) {
   if (!TempWorld::Exists(path)) TempWorld::WriteFile(path, "");
   group_ = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
   if (group_ < 0) return;
-  // FAN_ONDIR: a folder's own opens are held as well.
   if (fanotify_mark(group_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_ONDIR, AT_FDCWD, path.c_str()) != 0) {
     close(group_);
     group_ = -1;
@@ -49,12 +48,16 @@ bool OpenGate::Hold() {
 
 void OpenGate::Let() {
   if (held_ < 0) return;
+  // The event's descriptor goes first: the program, let on, must not find
+  // the file open here (a lease would be refused). The answer names the
+  // event by the number alone.
   fanotify_response response{held_, FAN_ALLOW};
-  if (write(group_, &response, sizeof response) < 0) {
-    // The group closes below at the latest, which lets the open through too.
-  }
   close(held_);
   held_ = -1;
+  if (write(group_, &response, sizeof response) < 0) {
+    // The group closes at the latest in Release, which lets the open
+    // through too.
+  }
 }
 
 bool OpenGate::Pass() {

@@ -1,14 +1,15 @@
-// A regular file (or a folder) whose opens wait for the test (a fanotify permission mark,
+// A regular file whose opens wait for the test (a fanotify permission mark,
 // which needs root): the test knows where a run is, may change the world
 // while the run waits in the open, and then lets it go on. Unlike a named
 // pipe, which the program no longer opens, the file is judged as what it is.
+// A folder may be a gate too: its readings wait.
 #pragma once
 
 #include <string>
 
 class OpenGate {
  public:
-  // Marks the file or folder at `path`; a missing file is made empty.
+  // Marks the file at `path`, made empty when missing.
   explicit OpenGate(const std::string& path);
   // Lets every open through.
   ~OpenGate();
@@ -19,9 +20,9 @@ class OpenGate {
   // skips.
   bool Available() const { return group_ >= 0; }
   // Waits until some process opens the file and keeps that open waiting;
-  // false when none came before a run
-  // counts as hung (support/program_deadline.h). The file is not to be opened by
-  // the test itself while the gate stands: that open would wait as well.
+  // false when none came before a run counts as hung
+  // (support/program_deadline.h). The file is not to be opened by the test
+  // itself while the gate stands: that open would wait as well.
   bool Hold();
   // Lets the held open go on.
   void Let();

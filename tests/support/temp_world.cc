@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_world.h"
 #include "support/child_process.h"
 #include "support/folder_names.h"
 #include "support/wine_mode.h"
@@ -71,7 +70,6 @@ TempWorld::TempWorld() {
   setenv("WINEPREFIX", Prefix().c_str(), 1);
   saved_cwd_ = fs::current_path().string();
   fs::current_path(DriveC() + "/START");
-  StartDosWorld();
 }
 
 TempWorld::~TempWorld() {
@@ -111,10 +109,6 @@ void TempWorld::BorrowWineSystem() {
   for (const std::string& name : WinePrefixFiles())
     fs::copy_file(WineTemplate() + "/" + name, Prefix() + "/" + name);
   fs::create_directory_symlink(WineTemplate() + "/drive_c/windows", DriveC() + "/windows");
-}
-
-std::string TempWorld::HostPath(const Text& dos_name) {
-  return ResolveFileName(dos_name).path;
 }
 
 void TempWorld::EmptyDrives() {

@@ -1,13 +1,13 @@
-// A throw-away DOS world for tests: a temporary folder with its own Wine
-// prefix whose drives C: and E: are folders beside it, and a start
+// A throw-away world's folders for tests: a temporary folder with its own
+// Wine prefix whose drives C: and E: are folders beside it, and a start
 // directory C:\START that is the current directory while the world lives.
 // Under Wine (support/wine_mode.h) the prefix is one Wine starts in, and
-// the world's Wine server is ended with the world.
+// the world's Wine server is ended with the world. The program started in
+// it sees it as its DOS world; a test that runs the DOS world in-process
+// makes a TempDosWorld (support/temp_dos_world.h).
 #pragma once
 
 #include <string>
-
-#include "common/text.h"
 
 class TempWorld {
  public:
@@ -21,10 +21,6 @@ class TempWorld {
   std::string DriveC() const { return root_ + "/drive_c"; }
   std::string DriveE() const { return root_ + "/drive_e"; }
   std::string Prefix() const { return root_ + "/prefix"; }
-
-  // Where a DOS name of this world lies on the host (as the file services
-  // resolve it).
-  static std::string HostPath(const Text& dos_name);
 
   // Back to the fresh world's folders: the drives emptied (read-only
   // entries too; under Wine C:\windows stays), drive links beyond c: and e:

@@ -9,6 +9,7 @@
 #include "platform/files/folder_handle.h"
 #include "platform/host/host_files.h"
 #include "platform/run_end.h"
+#include "platform/start_folder.h"
 
 namespace {
 
@@ -19,11 +20,12 @@ struct OpenFile {
   HostFile file = HostFile::kNone;  // none with kRandom: a missing name, read as empty
   uint64_t device = 0;
   uint64_t inode = 0;
-  bool on_device = false;     // a character or block device, or a pipe
-  bool through_link = false;  // a random file's name was a symbolic link
-  std::string pending;        // lines not yet written out
-  std::string input;          // bytes read ahead for ReadLine
-  size_t next = 0;            // first unread byte of `input`
+  bool on_device = false;         // a character or block device, or a pipe
+  bool through_link = false;      // a random file's name was a symbolic link
+  std::string start_folder_name;  // its host name there, when it lies in the start folder
+  std::string pending;            // lines not yet written out
+  std::string input;              // bytes read ahead for ReadLine
+  size_t next = 0;                // first unread byte of `input`
   bool input_ended = false;
   // A random file's length as its status gave it at the open, which FileLength
   // asks for next: the check costs one status call per file, not two.
@@ -88,15 +90,16 @@ void RequireCreatableName(const Text& name) {
 
 // Wine shows a file without any write permission as read-only; DOS refuses to
 // write or delete it, whoever runs the program.
-bool IsReadOnly(const std::string& path) {
+bool IsReadOnly(const HostPlace& place) {
   HostStatus status;
-  return StatHostPath(path, true, &status) == HostError::kNone &&
+  return StatHostName(place.folder, place.name.c_str(), true, &status) == HostError::kNone &&
          status.kind != HostKind::kFolder && status.read_only;
 }
 
-bool IsSymbolicLink(const std::string& path) {
+bool IsSymbolicLink(const HostPlace& place) {
   HostStatus status;
-  return StatHostPath(path, false, &status) == HostError::kNone && status.kind == HostKind::kLink;
+  return StatHostName(place.folder, place.name.c_str(), false, &status) == HostError::kNone &&
+         status.kind == HostKind::kLink;
 }
 
 bool IsRefusal(HostError error) {
@@ -180,6 +183,25 @@ bool IsJudgedFile(const HostStatus& info, const FileIdentity& judged) {
          info.inode == judged.inode;
 }
 
+// What `name` in `folder` is, with `status` the file's: the judged file
+// itself, or a link to it when it was read through one (true); anything
+// else raises 53. Only the link goes then, as Wine deletes it.
+bool LookAtJudgedName(HostFolder folder, const std::string& name, const FileIdentity& judged,
+                      HostStatus* status) {
+  HostError looked =
+      RetryingHostCall([&] { return StatHostName(folder, name.c_str(), false, status); });
+  const bool link = looked == HostError::kNone && status->kind == HostKind::kLink;
+  if (looked == HostError::kNone && link != judged.through_link)
+    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  if (link)
+    looked = RetryingHostCall([&] { return StatHostName(folder, name.c_str(), true, status); });
+  if (looked != HostError::kNone)
+    RaiseRunTimeError(IsFolderMissing(looked) ? RunTimeErrorNumber::kFileNotFound
+                                              : RefusalError(looked));
+  if (!IsJudgedFile(*status, judged)) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  return link;
+}
+
 // A file the program itself still has open.
 void RequireNotHeldHere(const HostStatus& info) {
   for (const OpenFile& file : g_files)
@@ -227,8 +249,10 @@ FileNumber OpenTextRead(const Text& name) {
   if (host.is_folder) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   OpenFile opened;
   opened.mode = Mode::kTextRead;
+  const HostPlace place = PlaceOf(host.path);
   HostError error =
-      OpenHostFileToRead(HostFolder::kNone, host.path.c_str(), HostReadOpen::kPlain, &opened.file);
+      OpenHostFileToRead(place.folder, place.name.c_str(), HostReadOpen::kPlain, &opened.file);
+  if (place.folder != HostFolder::kNone) opened.start_folder_name = place.name;
   if (error != HostError::kNone) {
     RaiseRunTimeError(IsRefusal(error) || IsSharingConflict(error) || error == HostError::kIsLink
                           ? RefusalError(error)
@@ -242,13 +266,15 @@ FileNumber OpenTextWrite(const Text& name) {
   RequireValidName(name);
   HostName host = ResolveFileName(name);
   if (!host.exists) RequireCreatableName(name);
+  const HostPlace place = PlaceOf(host.path);
   // A link is replaced, whatever it points to.
-  if ((host.is_folder || IsReadOnly(host.path)) && !IsSymbolicLink(host.path))
+  if ((host.is_folder || IsReadOnly(place)) && !IsSymbolicLink(place))
     RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   OpenFile opened;
   opened.mode = Mode::kTextWrite;
   bool replaced_link = false;
-  HostError error = OpenHostFileToWrite(host.path, false, &opened.file, &replaced_link);
+  HostError error =
+      OpenHostFileToWrite(place.folder, place.name.c_str(), false, &opened.file, &replaced_link);
   if (error != HostError::kNone) {
     // kIsLink: a link the host cannot take away without what it points to.
     if (IsRefusal(error) || IsSharingConflict(error) || error == HostError::kReadOnlyDisk ||
@@ -313,7 +339,7 @@ FileIdentity IdentityOf(FileNumber number) {
   if (number < 1 || size_t(number) > g_files.size()) return {};
   const OpenFile& file = g_files[number - 1];
   if (file.mode == Mode::kClosed || file.file == HostFile::kNone) return {};
-  return {file.device, file.inode, file.through_link};
+  return {file.device, file.inode, file.through_link, file.start_folder_name};
 }
 
 Text ReadLine(FileNumber number) {
@@ -394,6 +420,18 @@ void WritePendingLines(FileNumber number) {
   if (file.mode == Mode::kTextWrite && !file.pending.empty()) WriteOut(file);
 }
 
+void PutLinesOnDisk(FileNumber number) {
+  WritePendingLines(number);
+  if (number < 1 || size_t(number) > g_files.size()) return;
+  OpenFile& file = g_files[number - 1];
+  if (file.mode != Mode::kTextWrite || file.file == HostFile::kNone) return;
+  HostError error;
+  do {
+    error = SyncHostFile(file.file);
+  } while (error == HostError::kInterrupted);
+  if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
+}
+
 // No break check here: closing is also the way out of an interrupted run.
 void CloseFile(FileNumber number) {
   if (number < 1 || size_t(number) > g_files.size()) return;
@@ -429,33 +467,64 @@ void CloseAllFiles() {
 
 void DeleteFile(const Text& name) {
   const HostName host = HostNameToDelete(name);
+  const HostPlace place = PlaceOf(host.path);
   HostStatus info;
-  if (StatHostPath(host.path, true, &info) == HostError::kNone) RequireNotHeldHere(info);
+  if (StatHostName(place.folder, place.name.c_str(), true, &info) == HostError::kNone)
+    RequireNotHeldHere(info);
   // Linux would let root, or anyone who may write the folder, delete it.
-  if (IsReadOnly(host.path)) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
-  NoteUnlinked(host.path, DeleteHostName(HostFolder::kNone, host.path.c_str()));
+  if (IsReadOnly(place)) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  NoteUnlinked(host.path, DeleteHostName(place.folder, place.name.c_str()));
+}
+
+void DeleteWrittenFile(const Text& name, const FileIdentity& written) {
+  const HostName host = HostNameToDelete(name);
+  HostPlace place = PlaceOf(host.path);
+  // In the start folder, by the host name it was read by there: a folder
+  // put in place of it may hold the name in another letter case.
+  if (place.folder != HostFolder::kNone && !written.start_folder_name.empty())
+    place.name = written.start_folder_name;
+  HostStatus info;
+  LookAtJudgedName(place.folder, place.name, written, &info);
+  RequireNotHeldHere(info);
+  if (info.read_only) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  HeldFile held;
+  HostError error = RetryingHostCall([&] {
+    return OpenHostFileToRead(place.folder, place.name.c_str(), HostReadOpen::kNoWaitNoLink,
+                              &held.file);
+  });
+  if (error != HostError::kNone)
+    RaiseRunTimeError(IsFolderMissing(error) || error == HostError::kIsLink
+                          ? RunTimeErrorNumber::kFileNotFound
+                          : RefusalError(error));
+  if (StatusOfHostFile(held.file, &info) != HostError::kNone || !IsJudgedFile(info, written))
+    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  NoteUnlinked(host.path, RetryingHostCall([&] {
+                 return DeleteHostFile(place.folder, place.name.c_str(), held.file, false);
+               }));
 }
 
 void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
   const HostName host = HostNameToDelete(name);
+  // Every step below goes through one handle on the file's folder and ends
+  // at it: a name not found there is not looked for elsewhere.
+  const HostPathParts parts = SplitHostPath(host.path);
+  bool opened_now = false;
+  const HostFolder folder =
+      parts.folder.empty() ? HostFolder::kNone : FolderHandle(parts.folder, &opened_now);
+  if (folder == HostFolder::kNone) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  const std::string leaf(parts.name);
   // A look first: a name that is now a link, a pipe or a device is never
-  // opened. A name that was a link when it was read still leads to the file
-  // read, and only the link goes, as Wine deletes it.
+  // opened.
   HostStatus info;
-  HostError looked = StatListedFile(host.path, false, &info);
-  const bool link = looked == HostError::kNone && info.kind == HostKind::kLink;
-  if (looked == HostError::kNone && link != judged.through_link)
-    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  if (link) looked = StatListedFile(host.path, true, &info);
-  if (looked != HostError::kNone)
-    RaiseRunTimeError(IsFolderMissing(looked) ? RunTimeErrorNumber::kFileNotFound
-                                              : RefusalError(looked));
-  if (!IsJudgedFile(info, judged)) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  const bool link = LookAtJudgedName(folder, leaf, judged, &info);
   RequireNotHeldHere(info);
   if (info.read_only) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   HeldFile held;
-  HostError error = OpenListedFile(
-      host.path, link ? HostReadOpen::kNoWait : HostReadOpen::kNoWaitNoLink, &held.file);
+  HostError error = RetryingHostCall([&] {
+    return OpenHostFileToRead(folder, leaf.c_str(),
+                              link ? HostReadOpen::kNoWait : HostReadOpen::kNoWaitNoLink,
+                              &held.file);
+  });
   // kIsLink: a link by now.
   if (error != HostError::kNone)
     RaiseRunTimeError(IsFolderMissing(error) || error == HostError::kIsLink
@@ -466,5 +535,18 @@ void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
   // No other program may have the file open or locked while it is deleted.
   if (HostFileHeldElsewhere(held.file, info))
     RaiseRunTimeError(RunTimeErrorNumber::kPermissionDenied);
-  NoteUnlinked(host.path, DeleteListedFile(host.path));
+  // The name's folder by its path is still the one held, or the name leads
+  // elsewhere now (a folder renamed, a link put in its place).
+  HostStatus at_path, of_held;
+  if (StatHostPath(std::string(parts.folder), true, &at_path) != HostError::kNone ||
+      StatusOfHostFolder(folder, &of_held) != HostError::kNone ||
+      at_path.device != of_held.device || at_path.inode != of_held.inode)
+    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  // Last, the name in the held folder still is what was opened, right
+  // before it goes.
+  if (LookAtJudgedName(folder, leaf, judged, &info) != link)
+    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  NoteUnlinked(host.path, RetryingHostCall([&] {
+                 return DeleteHostFile(folder, leaf.c_str(), held.file, link);
+               }));
 }

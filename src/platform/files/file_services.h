@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/run_state.h"
@@ -19,12 +20,14 @@ FileNumber OpenTextWrite(const Text& name);
 // is never opened and reads as empty too.
 FileNumber OpenRandom(const Text& name);
 
-// Which host file a random file is, kept past its close, so that a deletion
+// Which host file an open file is, kept past its close, so that a deletion
 // takes only the file that was read. Inode 0: no file (a name read as empty).
 struct FileIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
   bool through_link = false;  // its name was a symbolic link to it
+  // A text file's host name in the start folder, where it was read by it.
+  std::string start_folder_name;
 };
 FileIdentity IdentityOf(FileNumber file);
 
@@ -44,6 +47,8 @@ void WriteLine(FileNumber file, std::string_view text);
 // Hands a text file's buffered lines to the system now (a full disk: 61);
 // a file that is not open for writing is no error.
 void WritePendingLines(FileNumber file);
+// As WritePendingLines, and waits until the system has them on the disk.
+void PutLinesOnDisk(FileNumber file);
 
 // Writes out what is buffered; a file that is not open is no error.
 void CloseFile(FileNumber file);
@@ -55,3 +60,6 @@ void DeleteFile(const Text& name);
 // `judged` itself, not through a link (else 53), and while no other program
 // has it open or locked (70).
 void DeleteJudgedFile(const Text& name, const FileIdentity& judged);
+// As DeleteFile, for a file the run wrote and read back as `written`: only
+// while the name names that very file, not through a link (else 53).
+void DeleteWrittenFile(const Text& name, const FileIdentity& written);

@@ -14,7 +14,7 @@
 
 #include "platform/run_end.h"
 #include "support/full_disk.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +39,7 @@ class FileServicesTest : public testing::Test {
     }
   }
 
-  TempWorld world_;
+  TempDosWorld world_;
   std::string start_;
   bool full_disk_ = false;
 };

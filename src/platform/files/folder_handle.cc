@@ -1,7 +1,6 @@
 #include "platform/files/folder_handle.h"
 
-#include "platform/folder_cache.h"
-#include "platform/run_end.h"
+#include "platform/folder_cache/folder_cache.h"
 
 namespace {
 
@@ -14,29 +13,21 @@ struct Handle {
 };
 Handle g_handle;
 
-// Ctrl+C during a call to the host that was cut short ends the run as an
-// interruption, not as a refusal.
-HostError Retrying(const auto& call) {
-  for (;;) {
-    HostError error = call();
-    if (error != HostError::kInterrupted) return error;
-    BreakCheck();
-  }
-}
-
 // `act(folder, name)` on a listed file from its folder's handle: the check of
 // a large folder walks its path once, not once per file. A name gone from the
 // held folder is looked for by its path, as the folder may have been made
 // anew there. A handle that took the last free one gives it back to the file.
 HostError AtListedFile(const std::string& path, const auto& act) {
-  auto by_path = [&] { return Retrying([&] { return act(HostFolder::kNone, path.c_str()); }); };
+  auto by_path = [&] {
+    return RetryingHostCall([&] { return act(HostFolder::kNone, path.c_str()); });
+  };
   HostPathParts parts = SplitHostPath(path);
   if (parts.folder.empty()) return by_path();
   bool opened_now = false;
   HostFolder folder = FolderHandle(parts.folder, &opened_now);
   if (folder == HostFolder::kNone) return by_path();
   // The name runs to the end of the path, so it ends with its zero.
-  HostError error = Retrying([&] { return act(folder, parts.name.data()); });
+  HostError error = RetryingHostCall([&] { return act(folder, parts.name.data()); });
   if (error == HostError::kNone) return error;
   if (opened_now && error == HostError::kNoHandles) {
     ReleaseFolderHandle();
@@ -87,9 +78,4 @@ HostError StatListedFile(const std::string& path, bool follow_link, HostStatus* 
   return AtListedFile(path, [&](HostFolder folder, const char* name) {
     return StatHostName(folder, name, follow_link, status);
   });
-}
-
-HostError DeleteListedFile(const std::string& path) {
-  return AtListedFile(
-      path, [](HostFolder folder, const char* name) { return DeleteHostName(folder, name); });
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/host/host_files.h"
+#include "platform/run_end.h"
 
 // A handle on the host folder `folder`, kNone when none can be had. One
 // folder holds a handle at a time; after the folder was read again, or a new
@@ -14,8 +15,19 @@
 HostFolder FolderHandle(std::string_view folder, bool* opened_now);
 void ReleaseFolderHandle();
 
-// Opening, status and deletion of the file at host path `path`, from its
-// folder's handle. Ctrl+C while a call waits ends the run.
+// Opening and status of the file at host path `path`, from its folder's
+// handle, or by the path when the name is not there. Ctrl+C while a call
+// waits ends the run.
 HostError OpenListedFile(const std::string& path, HostReadOpen how, HostFile* file);
 HostError StatListedFile(const std::string& path, bool follow_link, HostStatus* status);
-HostError DeleteListedFile(const std::string& path);
+
+// A call to the host made again while a signal cuts it short; Ctrl+C ends
+// the run instead.
+template <typename Call>
+HostError RetryingHostCall(const Call& call) {
+  for (;;) {
+    HostError error = call();
+    if (error != HostError::kInterrupted) return error;
+    BreakCheck();
+  }
+}

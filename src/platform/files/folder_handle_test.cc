@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "platform/folder_cache.h"
-#include "support/temp_world.h"
+#include "platform/folder_cache/folder_cache.h"
+#include "support/temp_dos_world.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ class FolderHandleTest : public testing::Test {
     TempWorld::WriteFile(folder_ + "/x.txt", "new");
   }
 
-  TempWorld world_;
+  TempDosWorld world_;
   std::string folder_;
 };
 

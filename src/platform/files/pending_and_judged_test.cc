@@ -4,7 +4,7 @@
 
 #include "platform/files/file_services.h"
 #include "support/full_disk.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -21,7 +21,7 @@ class PendingLinesTest : public testing::Test {
   }
   std::string Start() const { return world_.DriveC() + "/START"; }
 
-  TempWorld world_;
+  TempDosWorld world_;
 };
 
 // Lines are held back until they are written out on demand, not one write

@@ -63,6 +63,15 @@ std::string PathOf(HostFolder folder, const char* name) {
   return path;
 }
 
+// Windows 10's disposition that takes the name away at once, spelt out as
+// the cross headers offer it only to builds for Windows 10 alone.
+constexpr auto kFileDispositionInfoEx = FILE_INFO_BY_HANDLE_CLASS(21);
+constexpr DWORD kDispositionDelete = 0x1;
+constexpr DWORD kDispositionPosixSemantics = 0x2;
+struct DispositionEx {
+  DWORD flags;
+};
+
 // Someone may put a new link at the name between the removal and the
 // creation; the open is tried again a few times, then refused.
 constexpr int kWriteAttempts = 8;
@@ -109,6 +118,11 @@ void CloseHostFolder(HostFolder folder) {
   if (folder != HostFolder::kNone) delete FolderPathOf(folder);
 }
 
+HostError StatusOfHostFolder(HostFolder folder, HostStatus* status) {
+  if (folder == HostFolder::kNone) return HostError::kNotFound;
+  return StatHostPath(*FolderPathOf(folder), true, status);
+}
+
 // Others may read, write and delete while the program reads: a state file
 // is only looked at. A client that shares nothing still keeps it out.
 HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen how,
@@ -146,8 +160,9 @@ HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen h
   return HostError::kNone;
 }
 
-HostError OpenHostFileToWrite(const std::string& path, bool append, HostFile* file,
+HostError OpenHostFileToWrite(HostFolder folder, const char* name, bool append, HostFile* file,
                               bool* replaced_link) {
+  const std::string path = PathOf(folder, name);
   *file = HostFile::kNone;
   *replaced_link = false;
   std::wstring wide = WidePathOf(path);
@@ -225,6 +240,14 @@ HostError WriteHostFile(HostFile file, std::string_view bytes, size_t* written) 
   return done ? HostError::kNone : LastHostError();
 }
 
+// A console or a pipe has no disk to wait for.
+HostError SyncHostFile(HostFile file) {
+  const Win32File& open = *FileOf(file);
+  if (FlushFileBuffers(open.handle) || GetLastError() == ERROR_INVALID_HANDLE)
+    return HostError::kNone;
+  return LastHostError();
+}
+
 HostError CloseHostFile(HostFile file) {
   Win32File* open = FileOf(file);
   if (open->guard != INVALID_HANDLE_VALUE) CloseHandle(open->guard);
@@ -253,6 +276,48 @@ HostError DeleteHostName(HostFolder folder, const char* name) {
   if (!known_link && LeadsElsewhere(path)) return HostError::kIsLink;
   if (DeleteFileW(WidePathOf(path).c_str())) return HostError::kNone;
   return LastHostError();
+}
+
+HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, bool link) {
+  std::string path = PathOf(folder, name);
+  HANDLE target = INVALID_HANDLE_VALUE;
+  bool own = false;
+  if (link) {
+    // The handle on the file has followed the link; the link is opened as
+    // itself, and only when it still is one.
+    target = CreateFileW(WidePathOf(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, kAnyShare,
+                         nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (target == INVALID_HANDLE_VALUE) return LastHostError();
+    own = true;
+    if (!IsOpenLink(target)) {
+      CloseHandle(target);
+      return HostError::kNotFound;
+    }
+  } else {
+    if (LeadsElsewhere(path)) return HostError::kIsLink;
+    Win32File* open = FileOf(file);
+    target = open->guard;
+    if (target == INVALID_HANDLE_VALUE) {
+      target = ReOpenFile(open->handle, DELETE | FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_DELETE, 0);
+      if (target == INVALID_HANDLE_VALUE) return LastHostError();
+      own = true;
+    }
+  }
+  // The name goes at once where the system can do that, else when the last
+  // handle on the file is closed, which for the program is right after.
+  DispositionEx at_once{kDispositionDelete | kDispositionPosixSemantics};
+  bool deleted =
+      SetFileInformationByHandle(target, kFileDispositionInfoEx, &at_once, sizeof at_once);
+  if (!deleted) {
+    FILE_DISPOSITION_INFO on_close{};
+    on_close.DeleteFile = TRUE;
+    deleted = SetFileInformationByHandle(target, FileDispositionInfo, &on_close, sizeof on_close);
+  }
+  HostError error = deleted ? HostError::kNone : LastHostError();
+  if (own) CloseHandle(target);
+  return error;
 }
 
 // A second handle that wants to delete and shares only reading and

@@ -21,6 +21,8 @@ enum class HostFolder : intptr_t { kNone = -1 };
 // kNone when the folder cannot be held.
 HostFolder OpenHostFolder(const std::string& path);
 void CloseHostFolder(HostFolder folder);
+// The status of the folder held, wherever it stands now.
+HostError StatusOfHostFolder(HostFolder folder, HostStatus* status);
 
 enum class HostReadOpen : uint8_t {
   kPlain,        // as any reader opens a file: a pipe may wait for its writer
@@ -32,14 +34,14 @@ enum class HostReadOpen : uint8_t {
 // kPlain name whose file lies elsewhere gives kIsLink.
 HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen how, HostFile* file);
 
-// Opens `path` for writing: a file is emptied, or with `append` written at
-// its end; a missing one is made. A symbolic link at the end of the path
+// Opens `name` in `folder` for writing: a file is emptied, or with `append`
+// written at its end; a missing one is made. A symbolic link at the end of the path
 // (to a file, a folder or nothing) is removed and a new file made in its
 // place, so that a stranger's link never has the program write elsewhere;
 // `replaced_link` says so. A link that the host cannot take away without
 // what it points to (a Unix link under Wine) gives kIsLink, and nothing is
 // written.
-HostError OpenHostFileToWrite(const std::string& path, bool append, HostFile* file,
+HostError OpenHostFileToWrite(HostFolder folder, const char* name, bool append, HostFile* file,
                               bool* replaced_link);
 
 // `got` 0: the end of the file.
@@ -48,6 +50,9 @@ HostError ReadHostFile(HostFile file, char* bytes, size_t count, size_t* got);
 HostError ReadHostFileAt(HostFile file, int64_t offset, char* bytes, size_t count, size_t* got);
 // Some of `bytes`, perhaps not all; `written` 0 means no room.
 HostError WriteHostFile(HostFile file, std::string_view bytes, size_t* written);
+// What was written to `file` is on the disk, not only in the system's
+// buffers.
+HostError SyncHostFile(HostFile file);
 // The file is closed also when an error is given.
 HostError CloseHostFile(HostFile file);
 
@@ -58,8 +63,16 @@ HostError StatHostName(HostFolder folder, const char* name, bool follow_link, Ho
 // Deletes the file `name` in `folder`; a link goes, not what it points to,
 // or where the host cannot do that (Wine), nothing goes and kIsLink is given.
 HostError DeleteHostName(HostFolder folder, const char* name);
+// Deletes `file`, which was opened as `name` in the held `folder` and found
+// to be the file wanted; with `link`, `name` is a symbolic link to it and
+// only the link goes. On POSIX the name goes from the folder's handle, and
+// kNotFound says that what went was no name of `file` (one put there in the
+// last moment); on Windows `file` goes through its own handle, with the
+// right to delete, and a link through a handle on the link itself.
+HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, bool link);
 
 // Whether another program has `file` open or locked; `status` is the open
-// file's. Where the answer is no, the others are kept out until the file is
-// closed, as far as the host can.
+// file's. Only the file itself is asked, so the answer costs the same
+// whatever else is locked. Where the answer is no, the others are kept out
+// until the file is closed, as far as the host can.
 bool HostFileHeldElsewhere(HostFile file, const HostStatus& status);

@@ -108,20 +108,25 @@ TEST_F(HostFilesTest, ANameInAHeldFolderIsTheNameInItsPath) {
 TEST_F(HostFilesTest, WritingEmptiesOrAppendsAndMakesAMissingFile) {
   bool replaced = true;
   HostFile file = HostFile::kNone;
-  ASSERT_EQ(OpenHostFileToWrite(In("LOG.TXT"), false, &file, &replaced), HostError::kNone);
+  ASSERT_EQ(OpenHostFileToWrite(HostFolder::kNone, In("LOG.TXT").c_str(), false, &file, &replaced),
+            HostError::kNone);
   EXPECT_FALSE(replaced);
   Write(file, "first\r\n");
   ASSERT_EQ(CloseHostFile(file), HostError::kNone);
-  ASSERT_EQ(OpenHostFileToWrite(In("LOG.TXT"), true, &file, &replaced), HostError::kNone);
+  ASSERT_EQ(OpenHostFileToWrite(HostFolder::kNone, In("LOG.TXT").c_str(), true, &file, &replaced),
+            HostError::kNone);
   Write(file, "second\r\n");
   CloseHostFile(file);
   EXPECT_EQ(ReadFile("LOG.TXT"), "first\r\nsecond\r\n");
-  ASSERT_EQ(OpenHostFileToWrite(In("LOG.TXT"), false, &file, &replaced), HostError::kNone);
+  ASSERT_EQ(OpenHostFileToWrite(HostFolder::kNone, In("LOG.TXT").c_str(), false, &file, &replaced),
+            HostError::kNone);
   Write(file, "new");
   CloseHostFile(file);
   EXPECT_EQ(ReadFile("LOG.TXT"), "new");
 
-  EXPECT_EQ(OpenHostFileToWrite(In("NONE/LOG.TXT"), false, &file, &replaced), HostError::kNotFound);
+  EXPECT_EQ(
+      OpenHostFileToWrite(HostFolder::kNone, In("NONE/LOG.TXT").c_str(), false, &file, &replaced),
+      HostError::kNotFound);
   EXPECT_EQ(file, HostFile::kNone);
 }
 
@@ -135,7 +140,8 @@ TEST_F(HostFilesTest, AReadOnlyFileIsNotWrittenAndShowsSo) {
   EXPECT_TRUE(status.read_only);
   bool replaced = false;
   HostFile file = HostFile::kNone;
-  HostError error = OpenHostFileToWrite(In("RO.TXT"), false, &file, &replaced);
+  HostError error =
+      OpenHostFileToWrite(HostFolder::kNone, In("RO.TXT").c_str(), false, &file, &replaced);
   if (error == HostError::kNone) {
     CloseHostFile(file);
     GTEST_SKIP() << "Root, and Wine run by root, write a file nobody may write";
@@ -156,7 +162,9 @@ TEST_F(HostFilesTest, WritingOverALinkReplacesTheLinkAndLeavesItsTarget) {
     }
     bool replaced = false;
     HostFile file = HostFile::kNone;
-    ASSERT_EQ(OpenHostFileToWrite(In("LOG.TXT"), append, &file, &replaced), HostError::kNone);
+    ASSERT_EQ(
+        OpenHostFileToWrite(HostFolder::kNone, In("LOG.TXT").c_str(), append, &file, &replaced),
+        HostError::kNone);
     EXPECT_TRUE(replaced);
     Write(file, "log");
     CloseHostFile(file);

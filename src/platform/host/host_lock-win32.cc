@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cwchar>
 
+#include "platform/host/host_environment.h"
 #include "platform/host/host_lock.h"
 #include "platform/host/win32_error.h"
 
@@ -15,10 +16,12 @@ namespace {
 HANDLE g_lock = nullptr;
 DWORD g_volume = 0;
 uint64_t g_folder = 0;
+HostFolder g_held = HostFolder::kNone;
 
 }  // namespace
 
-HostLock LockHostCurrentDirectory() {
+HostLock LockHostCurrentDirectory(HostFolder* held) {
+  *held = HostFolder::kNone;
   HANDLE here = CreateFileW(L".", FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -28,8 +31,10 @@ HostLock LockHostCurrentDirectory() {
   CloseHandle(here);
   if (!known) return HostLock::kNotPossible;
   uint64_t folder = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  if (g_lock && info.dwVolumeSerialNumber == g_volume && folder == g_folder)
+  if (g_lock && info.dwVolumeSerialNumber == g_volume && folder == g_folder) {
+    *held = g_held;
     return HostLock::kTaken;
+  }
 
   // Global: a run in another session on the same folder (a share, a
   // second login) counts too.
@@ -47,8 +52,11 @@ HostLock LockHostCurrentDirectory() {
     return HostLock::kHeldByOther;
   }
   if (g_lock) CloseHandle(g_lock);
+  CloseHostFolder(g_held);
   g_lock = lock;
   g_volume = info.dwVolumeSerialNumber;
   g_folder = folder;
+  g_held = OpenHostFolder(HostCurrentDirectory());
+  *held = g_held;
   return HostLock::kTaken;
 }

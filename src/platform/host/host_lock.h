@@ -1,6 +1,8 @@
 // A lock on the host's current directory that lasts as long as the process.
 #pragma once
 
+#include "platform/host/host_files.h"
+
 enum class HostLock {
   kTaken,        // held now, also when it was held already
   kHeldByOther,  // another process holds it
@@ -8,5 +10,8 @@ enum class HostLock {
 };
 
 // Takes the lock on the current directory; a lock taken before on another
-// directory is let go once the new one is held.
-HostLock LockHostCurrentDirectory();
+// directory is let go once the new one is held. `held` gets the directory
+// itself, held as long as the lock, so that names in it are reached without
+// its path (also where no lock could be taken on it); kNone when it cannot
+// be held.
+HostLock LockHostCurrentDirectory(HostFolder* held);

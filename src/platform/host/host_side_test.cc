@@ -203,16 +203,27 @@ TEST_F(HostFoldersTest, TheCurrentDirectoryIsGivenResolved) {
   EXPECT_TRUE(fs::equivalent(PathOf(here), folder_ / PathOf(kWideName)));
 }
 
+// The folder locked is held: a name opened through it lies there, wherever
+// the current directory is by then.
 TEST_F(HostFoldersTest, TheLockIsTakenAgainAndMovesWithTheDirectory) {
   fs::create_directory(folder_ / "ONE");
   fs::create_directory(folder_ / "TWO");
   fs::current_path(folder_ / "ONE");
-  EXPECT_EQ(LockHostCurrentDirectory(), HostLock::kTaken);
-  EXPECT_EQ(LockHostCurrentDirectory(), HostLock::kTaken);
+  HostFolder held = HostFolder::kNone;
+  EXPECT_EQ(LockHostCurrentDirectory(&held), HostLock::kTaken);
+  EXPECT_EQ(LockHostCurrentDirectory(&held), HostLock::kTaken);
   fs::current_path(folder_ / "TWO");
-  EXPECT_EQ(LockHostCurrentDirectory(), HostLock::kTaken);
+  EXPECT_EQ(LockHostCurrentDirectory(&held), HostLock::kTaken);
   fs::current_path(folder_ / "ONE");
-  EXPECT_EQ(LockHostCurrentDirectory(), HostLock::kTaken);
+  HostFile file = HostFile::kNone;
+  bool replaced = false;
+  ASSERT_EQ(OpenHostFileToWrite(held, "HELD.TXT", false, &file, &replaced), HostError::kNone);
+  CloseHostFile(file);
+  EXPECT_TRUE(fs::exists(folder_ / "TWO" / "HELD.TXT"));
+  EXPECT_EQ(LockHostCurrentDirectory(&held), HostLock::kTaken);
+  ASSERT_EQ(OpenHostFileToWrite(held, "HELD.TXT", false, &file, &replaced), HostError::kNone);
+  CloseHostFile(file);
+  EXPECT_TRUE(fs::exists(folder_ / "ONE" / "HELD.TXT"));
 }
 
 TEST(HostClockTest, NowCountsFrom1970AndItsLocalTimeIsTheLocalClock) {

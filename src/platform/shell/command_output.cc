@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/host/host_files.h"
+#include "platform/start_folder.h"
 
 namespace {
 
@@ -22,14 +23,16 @@ void WritePending(CommandOutput& output) {
   output.pending.clear();
 }
 
-bool IsReadOnly(const std::string& path) {
+bool IsReadOnly(const HostPlace& place) {
   HostStatus status;
-  return StatHostPath(path, true, &status) == HostError::kNone && status.read_only;
+  return StatHostName(place.folder, place.name.c_str(), true, &status) == HostError::kNone &&
+         status.read_only;
 }
 
-bool IsSymbolicLink(const std::string& path) {
+bool IsSymbolicLink(const HostPlace& place) {
   HostStatus status;
-  return StatHostPath(path, false, &status) == HostError::kNone && status.kind == HostKind::kLink;
+  return StatHostName(place.folder, place.name.c_str(), false, &status) == HostError::kNone &&
+         status.kind == HostKind::kLink;
 }
 
 }  // namespace
@@ -60,11 +63,15 @@ bool RedirectCommandOutput(CommandOutput& output, const Text& name, bool append)
       located.last.find_first_of("*?") != Text::npos)
     return false;
   std::string path = HostPathOf(located.folder, located.host_name);
+  // The work file in the start folder is written through its handle.
+  const HostPlace place = PlaceOf(path);
   // A link is replaced by a fresh file, whatever it points to.
-  if (found && (located.is_folder || IsReadOnly(path)) && !IsSymbolicLink(path)) return false;
+  if (found && (located.is_folder || IsReadOnly(place)) && !IsSymbolicLink(place)) return false;
   HostFile file = HostFile::kNone;
   bool replaced_link = false;
-  if (OpenHostFileToWrite(path, append, &file, &replaced_link) != HostError::kNone) return false;
+  if (OpenHostFileToWrite(place.folder, place.name.c_str(), append, &file, &replaced_link) !=
+      HostError::kNone)
+    return false;
   if (replaced_link) NoteFileDeleted(path);
   if (!found || replaced_link) NoteFileCreated(path);
   output.target = CommandOutput::Target::kFile;

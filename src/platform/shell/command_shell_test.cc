@@ -14,7 +14,7 @@
 #include "platform/dos_world.h"
 #include "platform/run_end.h"
 #include "support/captured_run.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
 namespace fs = std::filesystem;
@@ -170,9 +170,9 @@ TEST_F(CommandShellTest, SubstMakesALastingDriveLinkForAFreeLetter) {
   EXPECT_EQ(fs::read_symlink(devices + "/x:"), world_.DriveE());
   EXPECT_EQ(fs::read_symlink(devices + "/k:"), world_.DriveE() + "/KAZAA");
   EXPECT_FALSE(TempWorld::Exists(devices + "/y:"));
-  EXPECT_EQ(TempWorld::HostPath("C:\\"), world_.DriveC());
+  EXPECT_EQ(TempDosWorld::HostPath("C:\\"), world_.DriveC());
   StartDosWorld();
-  EXPECT_EQ(TempWorld::HostPath("X:\\KAZAA"), world_.DriveE() + "/KAZAA");
+  EXPECT_EQ(TempDosWorld::HostPath("X:\\KAZAA"), world_.DriveE() + "/KAZAA");
 }
 
 TEST_F(CommandShellTest, WithTheBuiltInMapSubstHoldsForTheRun) {
@@ -187,7 +187,7 @@ TEST_F(CommandShellTest, WithTheBuiltInMapSubstHoldsForTheRun) {
       {"cd KAZAA", ""},
       {"cd", "E:\\KAZAA\r\n"},
   });
-  EXPECT_EQ(TempWorld::HostPath("E:\\KAZAA"), world_.DriveE() + "/KAZAA");
+  EXPECT_EQ(TempDosWorld::HostPath("E:\\KAZAA"), world_.DriveE() + "/KAZAA");
   StartDosWorld();
   EXPECT_EQ(Run("E:"), Shown("Ungültige Laufwerksangabe"_cp850));
 }

@@ -10,7 +10,7 @@
 #include "common/cp850.h"
 #include "platform/console.h"
 #include "platform/shell/command_shell.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 
 namespace fs = std::filesystem;
 
@@ -68,7 +68,7 @@ class DirListingTest : public testing::Test {
     return LinesOf(TempWorld::ReadFile(world_.DriveC() + "/START/list.txt"));
   }
 
-  TempWorld world_;
+  TempDosWorld world_;
   std::string kazaa_;
 };
 
@@ -142,6 +142,33 @@ TEST_F(DirListingTest, NothingToListPrintsDateiNichtGefundenAfterTheHeader) {
   EXPECT_EQ(Listing("Q:\\"),
             std::vector<std::string>{std::string("Ungültige Laufwerksangabe"_cp850)});
   EXPECT_EQ(Listing("a b"), std::vector<std::string>{"Zu viele Parameter - b"});
+}
+
+// A switch is refused and lists nothing; a quoted word is a name, and one
+// that holds "/" names no folder, for "cd" alike.
+TEST_F(DirListingTest, ASwitchOrASlashNameListsNothing) {
+  const std::string invalid_switch(std::string_view("Ungültiger Schalter - "_cp850));
+  const std::string invalid_folder(std::string_view("Ungültiges Verzeichnis\r\n"_cp850));
+  CommandShell("E:");
+  CommandShell("cd \\KAZAA");
+  std::vector<std::string> lines = Listing("*.dat");
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[3], " Verzeichnis von E:\\KAZAA");
+  EXPECT_TRUE(InListedFolder());
+  EXPECT_EQ(Listing("/w"), std::vector<std::string>{invalid_switch + "/w"});
+  EXPECT_FALSE(InListedFolder());
+  EXPECT_EQ(Listing("*.dat /x"), std::vector<std::string>{invalid_switch + "/x"});
+  for (const std::string folder : {"/H", "/"}) {
+    std::vector<std::string> header = kHeader;
+    header[3] = " Verzeichnis von E:\\KAZAA\\" + folder;
+    EXPECT_EQ(Listing("\"" + folder + "\\\"*.dat"), WithHeader({"Datei nicht gefunden"}, header));
+    EXPECT_FALSE(InListedFolder());
+  }
+  std::string screen;
+  CaptureScreen(&screen);
+  for (const char* line : {"cd /H\\", "cd \"/\\\"", "cd \"/H\\\""}) CommandShell(line);
+  CaptureScreen(nullptr);
+  EXPECT_EQ(screen, invalid_switch + "/H\\\r\n" + invalid_folder + invalid_folder);
 }
 
 TEST_F(DirListingTest, ARootHasNoDotsAndAListingFileListsItself) {

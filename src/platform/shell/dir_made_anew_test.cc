@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "platform/folder_cache.h"
+#include "platform/folder_cache/folder_cache.h"
 #include "platform/shell/command_shell.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::string ListedSize(const TempWorld& world) {
 // opened later share: a folder made anew under the same name since the last
 // listing must show its own entries, not those of the folder moved away.
 TEST(DirMadeAnewTest, ShowsTheFolderThatStandsThereNow) {
-  TempWorld world;
+  TempDosWorld world;
   ForgetFolders();
   std::string folder = world.DriveE() + "/F";
   TempWorld::WriteFile(folder + "/x.txt", "old");

@@ -8,7 +8,7 @@
 #include "platform/files/file_services.h"
 #include "platform/shell/command_shell.h"
 #include "support/link_target.h"
-#include "support/temp_world.h"
+#include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
 namespace fs = std::filesystem;
@@ -28,7 +28,7 @@ class LinkRedirectTest : public testing::TestWithParam<RedirectCase> {};
 
 TEST_P(LinkRedirectTest, WritesAFreshFileInsteadOfTheLink) {
   const RedirectCase& c = GetParam();
-  TempWorld world;
+  TempDosWorld world;
   std::string start = world.DriveC() + "/START";
   std::string target = MakeLinkTarget(world, c.target);
   fs::create_symlink(target, start + "/Out.txt");

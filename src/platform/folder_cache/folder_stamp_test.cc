@@ -1,4 +1,4 @@
-#include "platform/folder_stamp.h"
+#include "platform/folder_cache/folder_stamp.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "platform/short_names.h"
+#include "platform/folder_cache/short_names.h"
 
 #include <cstring>
 
 #include "common/text.h"
-#include "platform/name_index.h"
+#include "platform/folder_cache/name_index.h"
 
 namespace {
 

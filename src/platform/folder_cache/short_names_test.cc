@@ -1,4 +1,4 @@
-#include "platform/short_names.h"
+#include "platform/folder_cache/short_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-#include "platform/folder_cache.h"
+#include "platform/folder_cache/folder_cache.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/dir_order.h"
-#include "platform/folder_stamp.h"
+#include "platform/folder_cache/dir_order.h"
+#include "platform/folder_cache/folder_stamp.h"
 #include "platform/host/host_folders.h"
-#include "platform/name_forms.h"
-#include "platform/name_index.h"
-#include "platform/short_names.h"
+#include "platform/folder_cache/name_forms.h"
+#include "platform/folder_cache/name_index.h"
+#include "platform/folder_cache/short_names.h"
 
 namespace {
 

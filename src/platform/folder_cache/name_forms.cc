@@ -1,4 +1,4 @@
-#include "platform/name_forms.h"
+#include "platform/folder_cache/name_forms.h"
 
 #include <algorithm>
 

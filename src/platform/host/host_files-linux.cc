@@ -1,10 +1,9 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "platform/host/host_files.h"
@@ -24,28 +23,9 @@ int DescriptorOf(HostFolder folder) {
 // creation; the open is tried again a few times, then refused.
 constexpr int kWriteAttempts = 8;
 
-bool IsLink(const std::string& path) {
+bool IsLink(int folder, const char* name) {
   struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-}
-
-// Whether /proc/locks shows a lock on the file: an flock, POSIX or OFD lock,
-// or a lease, of any process. The line holds "MAJ:MIN:INODE", the device in
-// hex.
-bool IsLockedByAnyone(const HostStatus& status) {
-  int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::string table;
-  char chunk[16384];
-  ssize_t got;
-  while ((got = read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
-    if (got > 0) table.append(chunk, size_t(got));
-  close(fd);
-  char wanted[64];
-  dev_t device = dev_t(status.device);
-  std::snprintf(wanted, sizeof wanted, " %02x:%02x:%llu ", major(device), minor(device),
-                static_cast<unsigned long long>(status.inode));
-  return table.find(wanted) != std::string::npos;
+  return fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
 }
 
 }  // namespace
@@ -59,6 +39,13 @@ void CloseHostFolder(HostFolder folder) {
   if (folder != HostFolder::kNone) close(int(folder));
 }
 
+HostError StatusOfHostFolder(HostFolder folder, HostStatus* status) {
+  struct stat info {};
+  if (folder == HostFolder::kNone || fstat(int(folder), &info) != 0) return LastHostError();
+  *status = HostStatusOf(info);
+  return HostError::kNone;
+}
+
 HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen how,
                              HostFile* file) {
   int flags = O_RDONLY | O_CLOEXEC;
@@ -69,20 +56,21 @@ HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen h
   return fd < 0 ? LastHostError() : HostError::kNone;
 }
 
-HostError OpenHostFileToWrite(const std::string& path, bool append, HostFile* file,
+HostError OpenHostFileToWrite(HostFolder folder, const char* name, bool append, HostFile* file,
                               bool* replaced_link) {
   *file = HostFile::kNone;
   *replaced_link = false;
+  const int at = DescriptorOf(folder);
   int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
   for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
-    int fd = open(path.c_str(), flags, 0666);
+    int fd = openat(at, name, flags, 0666);
     if (fd >= 0) *file = HostFile(fd);
     if (fd >= 0 || errno != ELOOP) return fd >= 0 ? HostError::kNone : LastHostError();
     // ELOOP with O_NOFOLLOW: the name is a link, unless it changed since.
-    if (!IsLink(path)) continue;
-    if (unlink(path.c_str()) != 0 && errno != ENOENT) return LastHostError();
+    if (!IsLink(at, name)) continue;
+    if (unlinkat(at, name, 0) != 0 && errno != ENOENT) return LastHostError();
     *replaced_link = true;
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = openat(at, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) *file = HostFile(fd);
     if (fd >= 0 || errno != EEXIST) return fd >= 0 ? HostError::kNone : LastHostError();
   }
@@ -105,6 +93,13 @@ HostError WriteHostFile(HostFile file, std::string_view bytes, size_t* written) 
   ssize_t result = write(DescriptorOf(file), bytes.data(), bytes.size());
   *written = result > 0 ? size_t(result) : 0;
   return result < 0 ? LastHostError() : HostError::kNone;
+}
+
+// A file that cannot be put on a disk (a pipe, a device) has nothing to wait
+// for.
+HostError SyncHostFile(HostFile file) {
+  if (fdatasync(DescriptorOf(file)) == 0 || errno == EINVAL) return HostError::kNone;
+  return LastHostError();
 }
 
 HostError CloseHostFile(HostFile file) {
@@ -131,13 +126,34 @@ HostError DeleteHostName(HostFolder folder, const char* name) {
   return result != 0 ? LastHostError() : HostError::kNone;
 }
 
+HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, bool link) {
+  struct stat before {};
+  if (!link && fstat(DescriptorOf(file), &before) != 0) return LastHostError();
+  if (unlinkat(DescriptorOf(folder), name, 0) != 0) return LastHostError();
+  // The file keeps its other names, if any; the one that went is counted.
+  struct stat after {};
+  if (!link && (fstat(DescriptorOf(file), &after) != 0 || after.st_nlink >= before.st_nlink))
+    return HostError::kNotFound;
+  return HostError::kNone;
+}
+
 // A write lease is granted only while no one else has the file open, and
 // keeps others out until the descriptor is closed. Without the right to a
 // lease (not the file's owner) or where the file system has none, the locks
-// are all that can be seen.
-bool HostFileHeldElsewhere(HostFile file, const HostStatus& status) {
-  if (fcntl(DescriptorOf(file), F_SETLEASE, F_WRLCK) == 0) return false;
+// are all that can be seen: a POSIX or OFD lock on any part of the file,
+// and an flock, which the program then holds itself until the close.
+bool HostFileHeldElsewhere(HostFile file, const HostStatus&) {
+  const int fd = DescriptorOf(file);
+  if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0) return false;
   int error = errno;
   if (error == EAGAIN || error == EBUSY || error == EWOULDBLOCK) return true;
-  return IsLockedByAnyone(status);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK) return true;
+  int taken;
+  do {
+    taken = flock(fd, LOCK_EX | LOCK_NB);
+  } while (taken != 0 && errno == EINTR);
+  return taken != 0 && errno == EWOULDBLOCK;
 }

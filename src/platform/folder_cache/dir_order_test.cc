@@ -1,4 +1,4 @@
-#include "platform/dir_order.h"
+#include "platform/folder_cache/dir_order.h"
 
 #include <gtest/gtest.h>
 

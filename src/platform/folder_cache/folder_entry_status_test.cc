@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "platform/folder_cache.h"
+#include "platform/folder_cache/folder_cache.h"
 #include "platform/host/host_folders.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/folder_cache.h"
+#include "platform/folder_cache/folder_cache.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

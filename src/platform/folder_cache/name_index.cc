@@ -1,4 +1,4 @@
-#include "platform/name_index.h"
+#include "platform/folder_cache/name_index.h"
 
 #include "common/text.h"
 
