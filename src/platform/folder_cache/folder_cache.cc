@@ -7,10 +7,10 @@
 
 #include "platform/folder_cache/dir_order.h"
 #include "platform/folder_cache/folder_stamp.h"
-#include "platform/host/host_folders.h"
 #include "platform/folder_cache/name_forms.h"
 #include "platform/folder_cache/name_index.h"
 #include "platform/folder_cache/short_names.h"
+#include "platform/host/host_folders.h"
 
 namespace {
 
