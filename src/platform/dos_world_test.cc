@@ -7,6 +7,7 @@
 
 #include "platform/drive_map.h"
 #include "platform/run_end.h"
+#include "support/posix_process.h"
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 

@@ -8,6 +8,7 @@
 #include "platform/dos_world.h"
 #include "platform/files/folder_handle.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_paths.h"
 #include "platform/run_end.h"
 #include "platform/start_folder.h"
 
@@ -86,20 +87,6 @@ void RequireValidName(const Text& name) {
 // No DOS name holds a wildcard, so none is ever made.
 void RequireCreatableName(const Text& name) {
   if (name.find_first_of("*?") != Text::npos) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
-}
-
-// Wine shows a file without any write permission as read-only; DOS refuses to
-// write or delete it, whoever runs the program.
-bool IsReadOnly(const HostPlace& place) {
-  HostStatus status;
-  return StatHostName(place.folder, place.name.c_str(), true, &status) == HostError::kNone &&
-         status.kind != HostKind::kFolder && status.read_only;
-}
-
-bool IsSymbolicLink(const HostPlace& place) {
-  HostStatus status;
-  return StatHostName(place.folder, place.name.c_str(), false, &status) == HostError::kNone &&
-         status.kind == HostKind::kLink;
 }
 
 bool IsRefusal(HostError error) {
@@ -268,7 +255,8 @@ FileNumber OpenTextWrite(const Text& name) {
   if (!host.exists) RequireCreatableName(name);
   const HostPlace place = PlaceOf(host.path);
   // A link is replaced, whatever it points to.
-  if ((host.is_folder || IsReadOnly(place)) && !IsSymbolicLink(place))
+  if ((host.is_folder || IsReadOnly(place.folder, place.name.c_str())) &&
+      !IsSymbolicLink(place.folder, place.name.c_str()))
     RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   OpenFile opened;
   opened.mode = Mode::kTextWrite;
@@ -472,7 +460,8 @@ void DeleteFile(const Text& name) {
   if (StatHostName(place.folder, place.name.c_str(), true, &info) == HostError::kNone)
     RequireNotHeldHere(info);
   // Linux would let root, or anyone who may write the folder, delete it.
-  if (IsReadOnly(place)) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  if (IsReadOnly(place.folder, place.name.c_str()))
+    RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   NoteUnlinked(host.path, DeleteHostName(place.folder, place.name.c_str()));
 }
 

@@ -1,0 +1,128 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/folder_names.h"
+#include "support/temp_world.h"
+#include "support/wine_mode.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Entry {
+  std::string name;
+  unsigned char type;
+};
+
+// A world is emptied between a fuzzer's inputs: plain system calls, which
+// cost a fraction of what the library's folder walks cost.
+std::vector<Entry> EntriesOf(int folder) {
+  std::vector<Entry> entries;
+  ForEachName(folder, [&](std::string_view name, unsigned char type) {
+    entries.push_back({std::string(name), type});
+  });
+  return entries;
+}
+
+// Links go as links; a read-only folder is made writable first, so that
+// what a test left read-only does not stop the clean-up.
+void RemoveEntry(int folder, const Entry& entry) {
+  if (entry.type != DT_DIR && (unlinkat(folder, entry.name.c_str(), 0) == 0 || errno != EISDIR))
+    return;
+  const char* name = entry.name.c_str();
+  fchmodat(folder, name, 0755, 0);
+  const int inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (inner >= 0) {
+    for (const Entry& below : EntriesOf(inner)) RemoveEntry(inner, below);
+    close(inner);
+  }
+  unlinkat(folder, name, AT_REMOVEDIR);
+}
+
+}  // namespace
+
+TempWorld::TempWorld() {
+  std::string pattern = (fs::temp_directory_path() / "datwacht-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  // Canonical, as the drive map holds it, so that host paths compare.
+  root_ = fs::canonical(pattern).string();
+  MakeFolder(DriveC() + "/START");
+  MakeFolder(DriveE());
+  MakeFolder(Prefix() + "/dosdevices");
+  fs::create_directory_symlink("../../drive_c", Prefix() + "/dosdevices/c:");
+  fs::create_directory_symlink(DriveE(), Prefix() + "/dosdevices/e:");
+  if (UnderWine()) BorrowWineSystem();
+
+  if (const char* prefix = getenv("WINEPREFIX")) {
+    had_prefix_ = true;
+    saved_prefix_ = prefix;
+  }
+  setenv("WINEPREFIX", Prefix().c_str(), 1);
+  saved_cwd_ = fs::current_path().string();
+  fs::current_path(DriveC() + "/START");
+}
+
+TempWorld::~TempWorld() {
+  std::error_code ignored;
+  fs::current_path(saved_cwd_, ignored);
+  if (had_prefix_)
+    setenv("WINEPREFIX", saved_prefix_.c_str(), 1);
+  else
+    unsetenv("WINEPREFIX");
+  // The world's server writes its registry on the way out: it must be gone
+  // before the folder goes.
+  if (UnderWine()) {
+    ChildSetup stop;
+    stop.program = kWineServer;
+    stop.arguments = {"-k"};
+    stop.environment = {"WINEPREFIX=" + Prefix()};
+    stop.cwd = root_;
+    // -k asks it to go, -w waits until it has.
+    try {
+      WaitForChild(StartChild(stop));
+      stop.arguments = {"-w"};
+      WaitForChild(StartChild(stop));
+    } catch (const std::exception&) {
+    }
+  }
+  // Read-only files and folders left by a test must not stop the clean-up.
+  for (auto it = fs::recursive_directory_iterator(root_, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    if (!it->is_symlink()) chmod(it->path().c_str(), 0755);
+  }
+  fs::remove_all(root_, ignored);
+}
+
+// Wine starts in a prefix that has the registry of a booted one and finds
+// its system folder on C:; the template's is shared, not copied.
+void TempWorld::BorrowWineSystem() {
+  for (const std::string& name : WinePrefixFiles())
+    fs::copy_file(WineTemplate() + "/" + name, Prefix() + "/" + name);
+  fs::create_directory_symlink(WineTemplate() + "/drive_c/windows", DriveC() + "/windows");
+}
+
+void TempWorld::EmptyDrives() {
+  for (const std::string& drive : {DriveC(), DriveE()}) {
+    const int folder = open(drive.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) continue;
+    for (const Entry& entry : EntriesOf(folder))
+      if (!(entry.name == "windows" && WinesOwn(drive + "/windows"))) RemoveEntry(folder, entry);
+    close(folder);
+  }
+  const int devices = open((Prefix() + "/dosdevices").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (devices >= 0) {
+    for (const Entry& entry : EntriesOf(devices))
+      if (entry.name != "c:" && entry.name != "e:") unlinkat(devices, entry.name.c_str(), 0);
+    close(devices);
+  }
+  mkdir((DriveC() + "/START").c_str(), 0755);
+}
