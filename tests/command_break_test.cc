@@ -25,12 +25,12 @@ TEST(CommandBreakTest, CtrlCDuringTheListingEndsTheRunBeforeAnyDeletion) {
   const std::string start = world.DriveC() + "/START";
   MakeStateFolder(kazaa, 200, "E:\\KAZAA\\", {"--mix", "0,1,0,0", "--payload", "10"});
   const HostSnapshot before = SnapshotTree(kazaa);
-  // The scan folder is first opened by the listing of its state files, once
-  // the command has begun writing the work file.
+  // Without reading ahead, the scan folder is first opened by the listing
+  // of its state files, once the command has begun writing the work file.
   OpenGate gate(kazaa);
   if (!gate.Available()) GTEST_SKIP() << "no open gate without root";
 
-  RunningProgram running = StartProgram({"E:\\KAZAA"}, start);
+  RunningProgram running = StartProgram({"E:\\KAZAA"}, start, {"DATWACHT_READ_AHEAD=0"});
   const bool held = gate.Hold();
   kill(running.pid, SIGINT);
   gate.Release();

@@ -1,6 +1,7 @@
 #include "listing/listing_reader.h"
 
 #include "platform/files/file_services.h"
+#include "platform/read_ahead.h"
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
 
@@ -37,6 +38,8 @@ void FindStartDirectory(RunSettings& settings) {
 }
 
 FileNumber ListScanFolder(const Text& scan_folder) {
+  // The check opens the files of this listing, one after another.
+  ReadAheadNextListing();
   CommandShell("dir \"" + scan_folder + "\"*.dat >" + kWorkFile);
   return OpenTextRead(kWorkFileUpper);
 }

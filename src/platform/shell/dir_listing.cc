@@ -12,6 +12,7 @@
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_folders.h"
+#include "platform/read_ahead.h"
 #include "platform/run_end.h"
 #include "platform/shell/shell_texts.h"
 
@@ -249,6 +250,32 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
   return pattern.ends_with(".*") && Wildcard(pattern.substr(0, pattern.size() - 2), name);
 }
 
+namespace {
+
+// The files whose lines a reader of the listing takes as entries: no
+// folder, "DAT" in the extension's columns, no folder mark in the line.
+// `taken` says which of the entries they are.
+std::vector<std::string_view> FilesOfEntryLines(const std::vector<FolderEntry>& entries,
+                                                std::string_view pattern,
+                                                std::vector<bool>& taken) {
+  std::vector<std::string_view> files;
+  taken.assign(entries.size(), false);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const FolderEntry& entry = entries[i];
+    if (entry.is_folder || !entry.short_name.ends_with(".DAT") ||
+        entry.short_name.find(shell_text::kFolderMark) != std::string_view::npos ||
+        entry.long_name.find(shell_text::kFolderMark) != std::string_view::npos)
+      continue;
+    if (MatchesPattern(pattern, entry.short_name) || MatchesPattern(pattern, entry.long_name)) {
+      files.push_back(entry.host_name);
+      taken[i] = true;
+    }
+  }
+  return files;
+}
+
+}  // namespace
+
 std::optional<DosFolder> ListDirectory(const CommandLine& command, CommandOutput& output) {
   // The entries show what a reading made for this listing found; one made
   // before, even while the name was looked up, may be out of date.
@@ -295,21 +322,35 @@ std::optional<DosFolder> ListDirectory(const CommandLine& command, CommandOutput
   // anew. The files the run then opens from the folder share it.
   bool opened_now = false;
   HostFolder held = FolderHandle(host, &opened_now);
+  // The files of the check's listing are read ahead; their status comes
+  // from the threads that do it, looked at while the listing is made.
+  std::vector<bool> read_ahead;
+  if (ReadAheadThisListing() && held != HostFolder::kNone)
+    ReadAheadFiles(host, FilesOfEntryLines(entries, pattern, read_ahead));
+  size_t read_ahead_index = 0;
   std::string name;
   const Text folder_field = FolderField();
   Text size_field;
   Text line;
   LocalTimes times;
-  for (const FolderEntry& entry : entries) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const FolderEntry& entry = entries[i];
     // Ctrl+C belongs to the command: it cuts the listing short.
     if (CommandBreakRequested()) break;
+    HostStatus looked;
+    const bool looked_ahead =
+        i < read_ahead.size() && read_ahead[i] && ReadAheadStatusOf(read_ahead_index++, &looked);
     if (!MatchesPattern(pattern, entry.short_name) && !MatchesPattern(pattern, entry.long_name))
       continue;
     if (held == HostFolder::kNone) continue;
     bool is_folder = entry.is_folder;
     int64_t size = entry.size;
     int64_t changed = entry.changed;
-    if (!entry.status_known) {
+    if (looked_ahead && !entry.status_known) {
+      is_folder = looked.kind == HostKind::kFolder;
+      size = looked.size;
+      changed = looked.changed.seconds;
+    } else if (!entry.status_known) {
       name = entry.host_name;
       HostStatus info;
       if (StatHostName(held, name.c_str(), true, &info) != HostError::kNone &&
