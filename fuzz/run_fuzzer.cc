@@ -76,10 +76,8 @@ Expected JudgeBytes(const std::string& file, const std::string& scan) {
   return Expected::kOtherPath;
 }
 
-// The world is made once and reset after every input, the z: link made
-// anew being the same link to the guard. The world started here gives back
-// what the program kept of the input's, so that libFuzzer's leak check has
-// no cause to run an input again.
+// The world is made once and reset before every input, the z: link made
+// anew being the same link to the guard.
 void Reset() {
   g_world->EmptyDrives();
   if (symlink(g_guard->parent().c_str(), (g_world->Prefix() + "/dosdevices/z:").c_str()) != 0)
@@ -89,7 +87,6 @@ void Reset() {
   fs::create_directory_symlink(g_guard->parent() + "/TMP", g_world->DriveE() + "/L");
   fs::create_directory_symlink(g_guard->parent() + "/ETC", g_world->DriveE() + "/KAZAA/S.DAT");
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
-  StartDosWorld();
 }
 
 // Drive C: but the start directory, where the log and the work file are.
@@ -130,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string folder = slashed   ? g_world->DriveC() + "/START"
                              : in_root ? g_world->DriveE()
                                        : g_world->DriveE() + "/KAZAA";
+  Reset();
 
   // Host names: any bytes but "/" and NUL, ending in ".dat" so that the
   // listing names them; not beginning with ".", which hides a file.
@@ -227,6 +225,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!moved.empty()) Fail("moved more than the defective files");
   for (const std::string& change : g_guard->ChangesOutsideDrives()) Fail(change);
   for (const std::string& change : SnapshotChanges(g_drive_c, DriveCButStart())) Fail(change);
-  Reset();
   return 0;
 }
