@@ -17,6 +17,7 @@
 #include <string>
 
 #include "support/child_process.h"
+#include "support/program_deadline.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::
   close(slave);
 
   TerminalRun run;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(kHungAfterSeconds);
   auto next_key = std::chrono::steady_clock::now();
   auto next_break = next_key;
   // Occurrences of the interrupt text in the output up to `searched`.
