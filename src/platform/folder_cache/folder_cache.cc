@@ -290,9 +290,12 @@ Folder& CurrentFolder(const std::string& path) {
 
 std::optional<FolderEntry> FindFolderEntry(const std::string& folder_path, std::string_view name) {
   if (name.empty()) return std::nullopt;
+  const uint64_t readings_before = g_host_readings;
   Folder& folder = KnownFolder(folder_path);
   if (const StoredEntry* entry = Find(folder, name)) return ViewOf(folder, *entry);
-  if (HostChanged(folder_path, folder)) {
+  // A folder read for this very lookup is as the host has it: a folder made
+  // just now would otherwise be read twice for every name not in it.
+  if (g_host_readings == readings_before && HostChanged(folder_path, folder)) {
     Refresh(folder_path, folder);
     if (const StoredEntry* entry = Find(folder, name)) return ViewOf(folder, *entry);
   }

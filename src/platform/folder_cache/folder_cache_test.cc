@@ -101,6 +101,18 @@ TEST_F(FolderCacheTest, TheProgramsOwnChangesNeedNoRereading) {
   EXPECT_EQ(ListFolderEntries(world_.DriveE() + "/G").size(), 0u);
 }
 
+// A name looked for in a folder not read yet costs one reading, found or
+// not; a name the host adds later is found all the same.
+TEST_F(FolderCacheTest, AFolderReadForALookupIsNotReadAgainForIt) {
+  Make("one.txt");
+  const uint64_t before = FolderHostReadings();
+  EXPECT_EQ(Found("two.txt"), "-");
+  EXPECT_EQ(FolderHostReadings(), before + 1);
+  Make("two.txt");
+  EXPECT_EQ(Found("two.txt"), "two.txt");
+  EXPECT_EQ(FolderHostReadings(), before + 2);
+}
+
 TEST_F(FolderCacheTest, AMissingFolderIsEmptyUntilItAppears) {
   std::string later = world_.DriveE() + "/LATER";
   EXPECT_FALSE(FindFolderEntry(later, "a.txt"));
