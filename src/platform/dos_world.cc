@@ -33,6 +33,12 @@ struct World {
 
 World g_world;
 
+// Filled before main, by the modules' own static objects.
+std::vector<void (*)()>& ForgetWithWorld() {
+  static std::vector<void (*)()> forget;
+  return forget;
+}
+
 void EnsureStarted() {
   if (!g_world.started) StartDosWorld();
 }
@@ -84,6 +90,7 @@ size_t DosPathSize(const std::pmr::vector<size_t>& part_sizes) {
 }
 
 void StartWorld(const DriveMap* given) {
+  for (void (*forget)() : ForgetWithWorld()) forget();
   ForgetFolders();
   g_world = World{};
   g_world.started = true;
@@ -117,6 +124,10 @@ void StartDosWorld() {
 
 void StartDosWorldOn(const DriveMap& map) {
   StartWorld(&map);
+}
+
+void ForgetWithEachDosWorld(void (*forget)()) {
+  ForgetWithWorld().push_back(forget);
 }
 
 DosName LocateDosName(const Text& name) {

@@ -23,6 +23,11 @@ void StartDosWorld();
 // test's own folders where the host's drives are the system's (Windows).
 void StartDosWorldOn(const DriveMap& map);
 
+// What a module above keeps of a world (the lines the interpreter took
+// apart, the folder it listed) it forgets in `forget`, which every new world
+// calls first: nothing of a world before is taken for the new one's.
+void ForgetWithEachDosWorld(void (*forget)());
+
 // Whether COMSPEC, as it was when the world started, leaves the commands to
 // the built-in interpreter: unset, empty or naming COMMAND.COM.
 bool ComspecIsBuiltIn();

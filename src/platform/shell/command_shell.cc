@@ -89,10 +89,18 @@ Command CommandOf(const CommandLine& line) {
   return Command::kUnknown;
 }
 
-// A new world needs no reset here: a line is taken apart alike in every
-// world, and a cd target holds the generation it was found in.
+// Forgotten with each new world, with the folder listed: a cd target's
+// generation counts within one world only.
 std::array<PreparedLine, 4> g_prepared_lines;
 size_t g_next_prepared_line = 0;
+
+void ForgetWorldsLines() {
+  g_prepared_lines = {};
+  g_next_prepared_line = 0;
+  g_listed_folder.reset();
+}
+[[maybe_unused]] const bool g_forgets_with_world =
+    (ForgetWithEachDosWorld(ForgetWorldsLines), true);
 
 PreparedLine& PreparedOnce(const Text& line) {
   for (PreparedLine& kept : g_prepared_lines)

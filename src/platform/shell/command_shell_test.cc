@@ -269,6 +269,15 @@ TEST_F(CommandShellTest, RecordedLinesStillRun) {
   EXPECT_TRUE(fs::is_directory(start_ + "/Alt"));
 }
 
+// A new world has listed no folder, not even the one the last world's "dir"
+// listed and the new one starts in.
+TEST_F(CommandShellTest, ANewWorldKeepsNothingOfTheListingBefore) {
+  Run("dir >nul");
+  EXPECT_TRUE(InListedFolder());
+  StartDosWorld();
+  EXPECT_FALSE(InListedFolder());
+}
+
 struct ComspecCase {
   const char* value;  // nullptr: unset
   int error;
