@@ -280,6 +280,9 @@ std::optional<DosFolder> ListDirectory(const CommandLine& command, CommandOutput
   // The entries show what a reading made for this listing found; one made
   // before, even while the name was looked up, may be out of date.
   const uint64_t readings_before = FolderHostReadings();
+  // Taken whatever becomes of this listing: one that lists nothing leaves no
+  // announcement for a later one.
+  const bool read_ahead_announced = ReadAheadThisListing();
   const std::vector<Text>& names = command.arguments;
   for (size_t i = 0; i < names.size(); ++i)
     if (command.switches[i]) {
@@ -325,7 +328,7 @@ std::optional<DosFolder> ListDirectory(const CommandLine& command, CommandOutput
   // The files of the check's listing are read ahead; their status comes
   // from the threads that do it, looked at while the listing is made.
   std::vector<bool> read_ahead;
-  if (ReadAheadThisListing() && held != HostFolder::kNone)
+  if (read_ahead_announced && held != HostFolder::kNone)
     ReadAheadFiles(host, FilesOfEntryLines(entries, pattern, read_ahead));
   size_t read_ahead_index = 0;
   std::string name;

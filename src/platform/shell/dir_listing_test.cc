@@ -9,6 +9,7 @@
 
 #include "common/cp850.h"
 #include "platform/console.h"
+#include "platform/read_ahead.h"
 #include "platform/shell/command_shell.h"
 #include "support/temp_dos_world.h"
 
@@ -169,6 +170,21 @@ TEST_F(DirListingTest, ASwitchOrASlashNameListsNothing) {
   for (const char* line : {"cd /H\\", "cd \"/\\\"", "cd \"/H\\\""}) CommandShell(line);
   CaptureScreen(nullptr);
   EXPECT_EQ(screen, invalid_switch + "/H\\\r\n" + invalid_folder + invalid_folder);
+}
+
+// The listing announced as the check's is the next one made, whatever it
+// lists: one that names no folder leaves no announcement for a later one.
+TEST_F(DirListingTest, OnlyTheNextListingIsReadAhead) {
+  const uint64_t before = ReadAheadFilesWarmed();
+  ReadAheadNextListing();
+  Listing("E:\\KAZAA\\*.dat");
+  FinishReadAhead();
+  EXPECT_EQ(ReadAheadFilesWarmed() - before, 3u);
+  ReadAheadNextListing();
+  Listing("E:\\NIX\\*.dat");
+  Listing("E:\\KAZAA\\*.dat");
+  FinishReadAhead();
+  EXPECT_EQ(ReadAheadFilesWarmed() - before, 3u);
 }
 
 TEST_F(DirListingTest, ARootHasNoDotsAndAListingFileListsItself) {
