@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "memory_folder.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
+#include "platform/drive_map.h"
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
 #include "report/path_repair.h"
@@ -93,6 +95,10 @@ bool DrivesTouched() {
   return touched;
 }
 
+// The drive maps of the two worlds, read from the drive links while they
+// stand as the world was made: without z: and with it.
+std::optional<DriveMap> g_maps[2];
+
 // Empties the drives and takes back the drive links, then starts afresh. An
 // input ends with the world the next one starts in: so what the program
 // keeps of a world is given back in the same input, and libFuzzer's leak
@@ -102,6 +108,9 @@ void ResetWorld(bool with_z) {
     g_world->EmptyDrives();
     FillDrives();
     WatchDrives();
+    // Read again from the links made anew.
+    g_maps[0].reset();
+    g_maps[1].reset();
   } else if (unlink(ZLink().c_str()) != 0 && errno != ENOENT) {
     Fail("cannot take back z:");
   }
@@ -109,7 +118,9 @@ void ResetWorld(bool with_z) {
   // The world's own changes are no input's.
   DrivesTouched();
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
-  StartDosWorld();
+  std::optional<DriveMap>& map = g_maps[with_z];
+  if (!map) map = ReadDriveMap();
+  StartDosWorldOn(*map);
 }
 
 bool KnownError(int number) {

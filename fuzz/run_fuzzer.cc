@@ -33,6 +33,7 @@
 #include "memory_folder.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
+#include "platform/drive_map.h"
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
 #include "reference_reading.h"
@@ -55,6 +56,9 @@ TempWorld* g_world = nullptr;
 std::string g_cwd;
 // Drive C: but the start directory as every input finds it.
 HostSnapshot g_drive_c;
+// Every Reset makes the same drive links to the same folders: the drive map
+// read once is every input's.
+DriveMap g_map;
 
 enum class Expected { kOk, kDefective, kOtherPath, kNoFile };
 
@@ -109,13 +113,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   atexit([] { delete g_guard; });  // the world goes when the fuzzer ends normally
   g_cwd = fs::current_path().string();
   Reset();
+  g_map = ReadDriveMap();
   g_guard->Settle();
   g_drive_c = DriveCButStart();
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1) return 0;
+namespace {
+
+// One input's world, its run and what is checked after it.
+void RunAndCheck(const uint8_t* data, size_t size) {
   const bool delete_mode = data[0] & 1;
   const bool in_root = data[0] & 2;
   const bool slashed = data[0] & 4;
@@ -127,7 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string folder = slashed   ? g_world->DriveC() + "/START"
                              : in_root ? g_world->DriveE()
                                        : g_world->DriveE() + "/KAZAA";
-  Reset();
 
   // Host names: any bytes but "/" and NUL, ending in ".dat" so that the
   // listing names them; not beginning with ".", which hides a file.
@@ -180,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.Settings.TestRun = test_run;
   if (move) run.Settings.MoveFolder = "E:\\Q\\";
   try {
-    StartDosWorld();
+    StartDosWorldOn(g_map);
     RunSequence(run);
   } catch (const RunEnded& end) {
     // A scan folder that names no folder ends with its own status.
@@ -202,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (test_run) {
     for (const std::string& change : SnapshotChanges(before, whole_world()))
       Fail("a test run changed " + change);
-    return 0;
+    return;
   }
   std::multiset<std::string> moved;
   if (move)
@@ -225,5 +231,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!moved.empty()) Fail("moved more than the defective files");
   for (const std::string& change : g_guard->ChangesOutsideDrives()) Fail(change);
   for (const std::string& change : SnapshotChanges(g_drive_c, DriveCButStart())) Fail(change);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  Reset();
+  RunAndCheck(data, size);
+  // A world started anew gives back what the program kept of the input's,
+  // so that libFuzzer's leak check has no cause to run an input again.
+  StartDosWorldOn(g_map);
   return 0;
 }
