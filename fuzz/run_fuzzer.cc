@@ -153,8 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CaptureScreen(nullptr);
 
-  if (run.Counts.OkCount != expected[0] || run.Counts.DefectiveCount != expected[1] ||
-      run.Counts.OtherPathCount != expected[2] || run.Counts.NoFileCount != expected[3])
+  if (run.Counts[Verdict::kOk] != expected[0] || run.Counts[Verdict::kDefective] != expected[1] ||
+      run.Counts[Verdict::kOtherPath] != expected[2] || run.Counts[Verdict::kNoFile] != expected[3])
     Fail("counts differ from the verdicts " + std::to_string(expected[0]) + "," +
          std::to_string(expected[1]) + "," + std::to_string(expected[2]) + "," +
          std::to_string(expected[3]) + " of " + std::to_string(files.size()) + " files\n" + screen);

@@ -5,10 +5,10 @@
 
 void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerReading& reading,
                      const ListingEntry& entry) {
+  ++run.Counts[judged.verdict];
   switch (judged.verdict) {
     case Verdict::kOk:
       ReportLine(run.LogFile, judged.line);
-      ++run.Counts.OkCount;
       break;
     case Verdict::kDefective: {
       ReportLine(run.LogFile, judged.line);
@@ -16,7 +16,6 @@ void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerR
       // Closed first, so that the deletion never meets the file still open.
       CloseFile(run.DownloadStateFile);
       run.DownloadStateFile = 0;
-      ++run.Counts.DefectiveCount;
       if (run.Settings.DeleteMode) {
         // A deletion cannot be undone: its line is out before it happens.
         CommitRecord(run.LogFile);
@@ -25,12 +24,10 @@ void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerR
       break;
     }
     case Verdict::kOtherPath:
-      ++run.Counts.OtherPathCount;
       run.Paths.Update(reading.StoredPrefix);
       ReportLine(run.LogFile, judged.line);
       break;
     case Verdict::kNoFile:
-      ++run.Counts.NoFileCount;
       ReportLine(run.LogFile, judged.line);
       break;
   }

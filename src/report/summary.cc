@@ -1,17 +1,36 @@
 #include "report/summary.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "report/report_channels.h"
 
 namespace {
 
+// The summary's rows in the order shown, one for each verdict.
+struct SummaryRow {
+  Verdict verdict;
+  std::string_view label;
+};
+constexpr SummaryRow kSummaryRows[] = {
+    {Verdict::kDefective, "Defekt:"},
+    {Verdict::kOtherPath, "Pfad:"},
+    {Verdict::kOk, "OK:"},
+    {Verdict::kNoFile, "NoFile:"},
+};
+
+constexpr bool EachVerdictOnce() {
+  std::array<int, kVerdictKinds> rows{};
+  for (const SummaryRow& row : kSummaryRows) ++rows[size_t(row.verdict)];
+  for (int count : rows)
+    if (count != 1) return false;
+  return true;
+}
+static_assert(EachVerdictOnce(), "every verdict has one row in the summary");
+
 Text CountLine(std::string_view label, int64_t count) {
   return Text(label) + NumberField(count) + " Dateien.";
-}
-
-int64_t Total(const VerdictCounts& counts) {
-  return counts.DefectiveCount + counts.OtherPathCount + counts.OkCount + counts.NoFileCount;
 }
 
 }  // namespace
@@ -31,19 +50,14 @@ void ShowPathList(const PathList& paths) {
 void ReportSummary(const VerdictCounts& counts, FileNumber log) {
   ShowLine("");
   ShowLine("Zusammenfassung:");
-  ShowLine(CountLine("Defekt:", counts.DefectiveCount));
-  ShowLine(CountLine("Pfad:", counts.OtherPathCount));
-  ShowLine(CountLine("OK:", counts.OkCount));
-  ShowLine(CountLine("NoFile:", counts.NoFileCount));
-  ShowLine(CountLine("Zusammen", Total(counts)));
+  for (const SummaryRow& row : kSummaryRows) ShowLine(CountLine(row.label, counts[row.verdict]));
+  ShowLine(CountLine("Zusammen", counts.Total()));
 
   LogLine(log, "");
   LogLine(log, "Zusammenfassung:");
   LogLine(log, "");
-  LogLine(log, CountLine("Defekt:", counts.DefectiveCount));
-  LogLine(log, CountLine("Pfad:", counts.OtherPathCount));
-  LogLine(log, CountLine("OK:", counts.OkCount));
-  LogLine(log, CountLine("NoFile:", counts.NoFileCount));
+  for (const SummaryRow& row : kSummaryRows)
+    LogLine(log, CountLine(row.label, counts[row.verdict]));
   LogLine(log, "");
-  LogLine(log, CountLine("Zusammen", Total(counts)));
+  LogLine(log, CountLine("Zusammen", counts.Total()));
 }
