@@ -13,7 +13,7 @@
 #include "listing/listing_reader.h"
 #include "platform/dos_world.h"
 #include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 #include "support/temp_world.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 #include "reference_reading.h"
 #include "support/guarded_world.h"
 #include "support/host_snapshot.h"

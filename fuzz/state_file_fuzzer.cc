@@ -20,7 +20,7 @@
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 #include "platform/shell/command_shell.h"
 #include "reference_reading.h"
 #include "report/log_file.h"

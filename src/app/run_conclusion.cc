@@ -9,7 +9,7 @@
 #include "platform/console.h"
 #include "platform/files/file_services.h"
 #include "platform/host/host_keyboard.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 #include "platform/shell/command_shell.h"
 #include "support/captured_run.h"
 #include "support/temp_dos_world.h"

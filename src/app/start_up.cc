@@ -1,7 +1,7 @@
 #include "app/start_up.h"
 
 #include "common/cp850.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 #include "report/report_channels.h"
 
 namespace {

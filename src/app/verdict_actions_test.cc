@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 #include "report/log_file.h"
 #include "report/summary.h"
 #include "statefile/classification.h"

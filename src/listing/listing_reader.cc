@@ -1,7 +1,7 @@
 #include "listing/listing_reader.h"
 
 #include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 #include "platform/shell/command_shell.h"
 
 namespace {

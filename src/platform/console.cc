@@ -3,7 +3,7 @@
 #include "common/cp850.h"
 #include "common/text.h"
 #include "platform/host/host_console.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "platform/console.h"
 #include "platform/drive_map.h"
 #include "platform/folder_cache/folder_cache.h"
+#include "platform/folder_cache/name_forms.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_folders.h"
-#include "platform/folder_cache/name_forms.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 
 namespace {
 

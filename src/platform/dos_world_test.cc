@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/drive_map.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 

@@ -10,7 +10,7 @@
 #include "platform/host/host_drives.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_folders.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ bool Raises(const fs::path& file) {
 
 TEST(FailureModulesTest, EachListedModuleIsOneSourceFileWithItsOwnNumber) {
   auto files = ModuleFiles();
-  ASSERT_TRUE(files.count("run_end.cc")) << "no sources below " << kSourceRoot;
+  ASSERT_TRUE(files.count("run_time_error.cc")) << "no sources below " << kSourceRoot;
   std::set<uint16_t> segments;
   for (const FailureModule& module : FailureModules()) {
     EXPECT_EQ(files[module.file].size(), 1u) << module.file;
@@ -52,7 +52,7 @@ TEST(FailureModulesTest, EveryModuleThatRaisesIsListed) {
   std::set<std::string> listed;
   for (const FailureModule& module : FailureModules()) listed.insert(module.file);
   for (const auto& [name, paths] : ModuleFiles()) {
-    if (name == "run_end.cc") continue;  // where raising is defined
+    if (name == "run_time_error.cc") continue;  // where raising is defined
     for (const fs::path& path : paths)
       EXPECT_TRUE(!Raises(path) || listed.count(name)) << path << " raises but is not listed";
   }

@@ -2,7 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 
 void ShowLine(std::string_view text) {
   BreakCheck();

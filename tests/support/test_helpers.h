@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 
 // The run-time error number `action` raised, or 0.
 template <typename Action>

@@ -8,7 +8,7 @@
 #include "platform/dos_world.h"
 #include "platform/files/folder_handle.h"
 #include "platform/host/host_files.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 #include "platform/start_folder.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 #include "support/full_disk.h"
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/host/host_files.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 
 // A handle on the host folder `folder`, kNone when none can be had. One
 // folder holds a handle at a time; after the folder was read again, or a new

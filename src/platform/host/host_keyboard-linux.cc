@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "platform/host/host_keyboard.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 
 void DiscardTypeAhead() {
   if (isatty(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);

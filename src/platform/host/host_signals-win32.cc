@@ -2,7 +2,7 @@
 
 #include "platform/host/host_signals.h"
 #include "platform/host/win32_error.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 
 namespace {
 

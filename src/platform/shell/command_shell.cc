@@ -6,7 +6,7 @@
 #include "platform/dos_world.h"
 #include "platform/drive_map.h"
 #include "platform/host/host_folders.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/command_output.h"
 #include "platform/shell/dir_listing.h"

@@ -12,7 +12,7 @@
 #include "common/cp850.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 #include "support/captured_run.h"
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"

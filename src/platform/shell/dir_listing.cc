@@ -8,11 +8,11 @@
 #include "platform/dos_world.h"
 #include "platform/files/folder_handle.h"
 #include "platform/folder_cache/folder_cache.h"
+#include "platform/folder_cache/name_forms.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_folders.h"
-#include "platform/folder_cache/name_forms.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 #include "platform/shell/shell_texts.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 
 #include <atomic>
 #include <csignal>
