@@ -6,6 +6,7 @@
 
 #include "common/cp850.h"
 #include "common/text.h"
+#include "platform/break_flag.h"
 #include "platform/console.h"
 #include "platform/files/file_services.h"
 #include "platform/host/host_keyboard.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/break_flag.h"
 #include "platform/console.h"
 #include "platform/run_time_error.h"
 

@@ -2,10 +2,10 @@
 
 #include "app/verdict_actions.h"
 #include "listing/listing_reader.h"
+#include "platform/break_flag.h"
 #include "platform/dos_world.h"
 #include "platform/files/file_services.h"
 #include "platform/run_lock.h"
-#include "platform/run_time_error.h"
 #include "platform/shell/command_shell.h"
 #include "report/log_file.h"
 #include "report/path_repair.h"

@@ -1,11 +1,9 @@
-// How a run ends: a run-time error, an interruption by Ctrl+C (SIGTERM and
-// SIGHUP are taken alike), or the normal end. Each is raised where it
-// happens, from any layer, so this module uses no other part of the program;
-// the application turns the ending into the German report and the exit
-// status (ConcludeRun).
+// How a run ends from inside: a run-time error, raised where it happens from
+// any layer, or the normal end. This module uses no other part of the
+// program; the application turns the ending into the German report and the
+// exit status (ConcludeRun).
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -66,7 +64,6 @@ struct RunTimeError {
   uint16_t segment;
   uint16_t offset;
 };
-struct RunInterrupted {};
 struct RunEnded {
   int status;
 };
@@ -77,20 +74,6 @@ struct RunEnded {
                                     unsigned line = __builtin_LINE());
 // The normal end: files closed, no text. Status 1 is the syntax line's.
 [[noreturn]] void EndRun(int status = 0);
-// Ends the run with "*Unterbrochen*" when Ctrl+C was pressed since the last
-// check; otherwise returns at once.
-void BreakCheck();
-
-// While a command runs, Ctrl+C also tells the command to stop; the run
-// still ends at its next check.
-void EnterCommand();
-void LeaveCommand();
-bool CommandBreakRequested();
-// What the host's handler (host_signals.h) does for `signal_number`,
-// callable from a test.
-void RequestBreak(int signal_number = SIGINT);
-// The last SIGTERM or SIGHUP received, or 0: the run ends with 128 + it.
-int TerminationSignal();
 
 // The message of a run-time error number, in code page 850; a number
 // without one gets that of 255.

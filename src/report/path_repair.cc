@@ -1,6 +1,6 @@
 #include "report/path_repair.h"
 
-#include "platform/run_time_error.h"
+#include "platform/break_flag.h"
 #include "platform/shell/command_shell.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/break_flag.h"
 #include "platform/dos_world.h"
 #include "platform/files/folder_handle.h"
 #include "platform/host/host_files.h"

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/break_flag.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/drive_map.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/cp850.h"
+#include "platform/break_flag.h"
 #include "platform/dos_world.h"
 #include "platform/files/folder_handle.h"
 #include "platform/folder_cache/folder_cache.h"
@@ -12,7 +13,6 @@
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_folders.h"
-#include "platform/run_time_error.h"
 #include "platform/shell/shell_texts.h"
 
 namespace {
