@@ -58,18 +58,6 @@ void AppendRedirected(std::string& out, std::string_view text) {
   if (HoldsControlByte(text)) MaskControlBytes(out, out.size() - text.size());
 }
 
-void Buffer(std::string_view text, bool line_end) {
-  if (ShownAsTerminal()) {
-    AppendRendered(g_buffer, text);
-    if (line_end) g_buffer += '\n';
-  } else {
-    AppendRedirected(g_buffer, text);
-    if (line_end) g_buffer += "\r\n";
-  }
-  // A terminal sees each line when it is complete; a file gets large writes.
-  if ((ShownAsTerminal() && line_end) || g_buffer.size() >= 64 * 1024) FlushScreen();
-}
-
 }  // namespace
 
 void StartConsole() {
@@ -86,10 +74,15 @@ bool StandardOutputIsConsole() {
 }
 
 void WriteScreenLine(std::string_view text) {
-  Buffer(text, true);
-}
-void WriteScreenText(std::string_view text) {
-  Buffer(text, false);
+  if (ShownAsTerminal()) {
+    AppendRendered(g_buffer, text);
+    g_buffer += '\n';
+  } else {
+    AppendRedirected(g_buffer, text);
+    g_buffer += "\r\n";
+  }
+  // A terminal sees each line when it is complete; a file gets large writes.
+  if (ShownAsTerminal() || g_buffer.size() >= 64 * 1024) FlushScreen();
 }
 
 void WriteReport(std::string_view text) {

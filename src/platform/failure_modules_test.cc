@@ -31,19 +31,22 @@ std::map<std::string, std::vector<fs::path>> ModuleFiles() {
   return files;
 }
 
+// Whether the module raises, or makes a failure address of its own.
 bool Raises(const fs::path& file) {
   std::ifstream in(file);
   std::stringstream text;
   text << in.rdbuf();
-  return text.str().find("RaiseRunTimeError(") != std::string::npos;
+  return text.str().find("RaiseRunTimeError(") != std::string::npos ||
+         text.str().find("FailureSegmentOf(__builtin_FILE())") != std::string::npos;
 }
 
-TEST(FailureModulesTest, EachListedModuleIsOneSourceFileWithItsOwnNumber) {
+TEST(FailureModulesTest, EachListedModuleIsOneSourceFileThatRaisesWithItsOwnNumber) {
   auto files = ModuleFiles();
   ASSERT_TRUE(files.count("run_time_error.cc")) << "no sources below " << kSourceRoot;
   std::set<uint16_t> segments;
   for (const FailureModule& module : FailureModules()) {
-    EXPECT_EQ(files[module.file].size(), 1u) << module.file;
+    ASSERT_EQ(files[module.file].size(), 1u) << module.file;
+    EXPECT_TRUE(Raises(files[module.file][0])) << module.file << " is listed but does not raise";
     EXPECT_TRUE(segments.insert(module.segment).second) << module.file << " shares its number";
   }
 }

@@ -60,21 +60,14 @@ constexpr MessageEntry kMessages[] = {
 };
 
 // The segment of an address names the module that raised the error, so a
-// maintainer reads "module:line" from a report; the offset is the line. The
-// first digit is the layer: 1 app, 2 listing, 3 statefile, 4 report,
-// 5 platform. A test holds this list to the source files, so a module that
-// is renamed, or a new one that raises, is not numbered from its name
-// unnoticed.
+// maintainer reads "module:line" from a report; the offset is the line. A
+// number starts with the digit of the module's layer, 2 listing and
+// 5 platform, except where a number was known before the module moved or was
+// listed, which it keeps. Only modules that raise are listed; a test holds
+// the list to the source files both ways, so a module that is renamed, or a
+// new one that raises, is not numbered from its name unnoticed.
 constexpr FailureModule kModules[] = {
-    {"start_up.cc", 0x1100},
-    {"run_sequence.cc", 0x1200},
     {"listing_reader.cc", 0x2100},
-    {"trailer_reader.cc", 0x3100},
-    {"classification.cc", 0x3200},
-    {"path_list.cc", 0x3210},
-    {"report_channels.cc", 0x4100},
-    {"log_file.cc", 0x4110},
-    {"path_repair.cc", 0x4200},
     {"command_shell.cc", 0x5100},
     {"file_services.cc", 0x5110},
     {"dos_world.cc", 0x5120},
