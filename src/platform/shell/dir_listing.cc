@@ -179,7 +179,7 @@ void WriteHeader(CommandOutput& output, int drive, const Text& path) {
   WriteCommandLine(output, "");
   WriteCommandLine(output, VolumeLine(drive));
   WriteCommandLine(output, Text(shell_text::kSerialNumber) + SerialNumber(drive));
-  WriteCommandLine(output, Text(shell_text::kDirectoryOf) + path);
+  WriteCommandLine(output, " " + Text(shell_text::kDirectoryOf) + path);
   WriteCommandLine(output, "");
 }
 
