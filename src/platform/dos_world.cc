@@ -6,13 +6,13 @@
 #include <optional>
 
 #include "common/cp850.h"
-#include "platform/console.h"
 #include "platform/drive_map.h"
 #include "platform/folder_cache/folder_cache.h"
 #include "platform/folder_cache/name_forms.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_folders.h"
 #include "platform/run_time_error.h"
+#include "platform/world_refusal.h"
 
 namespace {
 
@@ -99,16 +99,15 @@ void StartDosWorld() {
   std::vector<std::string> below;
   int drive = here.empty() ? -1 : FindHoldingDrive(g_world.map, here, below);
   if (drive < 0) {
-    // Said before the report, which alone would read as if the scan folder
+    // Named before the report, which alone would read as if the scan folder
     // were missing.
-    std::string line =
-        "Startordner " + cp850::FromUtf8(here) + " liegt auf keinem Laufwerk (Laufwerke:";
-    size_t listed = line.size();
+    WorldRefusal refusal{RunTimeErrorAt(RunTimeErrorNumber::kPathNotFound),
+                         WorldRefusal::Reason::kStartOffDrives,
+                         here,
+                         {}};
     for (int letter = 0; letter < 26; ++letter)
-      if (!g_world.map.roots[letter].empty()) line += {' ', char('A' + letter), ':'};
-    if (line.size() == listed) line += " keine";
-    WriteScreenLine(line + ").");
-    RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
+      if (!g_world.map.roots[letter].empty()) refusal.drive_letters += char('A' + letter);
+    throw refusal;
   }
   g_world.current = drive;
   g_world.folders[drive].names = std::move(below);

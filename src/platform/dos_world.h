@@ -13,8 +13,8 @@
 // Reads the drive map and COMSPEC, and makes the host's current directory
 // the current drive and directory; every other drive starts at its root, and
 // what was known of folders is forgotten. When the host's current directory
-// lies on no drive, it is named on the screen with the drives there are, and
-// 76 is raised.
+// lies on no drive, 76 is raised as a WorldRefusal that names it and the
+// drives there are.
 void StartDosWorld();
 
 // Whether COMSPEC, as it was when the world started, leaves the commands to

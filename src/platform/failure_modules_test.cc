@@ -36,8 +36,10 @@ bool Raises(const fs::path& file) {
   std::ifstream in(file);
   std::stringstream text;
   text << in.rdbuf();
-  return text.str().find("RaiseRunTimeError(") != std::string::npos ||
-         text.str().find("FailureSegmentOf(__builtin_FILE())") != std::string::npos;
+  for (const char* raising :
+       {"RaiseRunTimeError(", "RunTimeErrorAt(", "FailureSegmentOf(__builtin_FILE())"})
+    if (text.str().find(raising) != std::string::npos) return true;
+  return false;
 }
 
 TEST(FailureModulesTest, EachListedModuleIsOneSourceFileThatRaisesWithItsOwnNumber) {

@@ -102,8 +102,12 @@ std::span<const FailureModule> FailureModules() {
   return kModules;
 }
 
+RunTimeError RunTimeErrorAt(RunTimeErrorNumber number, const char* file, unsigned line) {
+  return RunTimeError{int(number), FailureSegmentOf(file), uint16_t(line)};
+}
+
 void RaiseRunTimeError(RunTimeErrorNumber number, const char* file, unsigned line) {
-  throw RunTimeError{int(number), FailureSegmentOf(file), uint16_t(line)};
+  throw RunTimeErrorAt(number, file, line);
 }
 
 void EndRun(int status) {

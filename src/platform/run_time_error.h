@@ -72,6 +72,10 @@ struct RunEnded {
 // module and line of the caller.
 [[noreturn]] void RaiseRunTimeError(RunTimeErrorNumber number, const char* file = __builtin_FILE(),
                                     unsigned line = __builtin_LINE());
+// The error as RaiseRunTimeError would raise it there, for an exception that
+// carries more.
+RunTimeError RunTimeErrorAt(RunTimeErrorNumber number, const char* file = __builtin_FILE(),
+                            unsigned line = __builtin_LINE());
 // The normal end: files closed, no text. Status 1 is the syntax line's.
 [[noreturn]] void EndRun(int status = 0);
 
