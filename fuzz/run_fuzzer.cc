@@ -5,9 +5,13 @@
 // other file as it was, end normally, and touch nothing outside the scan
 // folder's drive and the start directory, whatever its repair of the foreign
 // prefixes runs, with a z: that stands for the host's root (the folder that
-// holds the world) as in every Wine prefix.
+// holds the world) as in every Wine prefix, and links on E: to folders off
+// every drive. A scan folder that starts with "/" names no folder: its files,
+// put in the start directory, are neither judged nor touched. No file is
+// deleted but a defective one of the scan folder.
 //
-// Input: a flag byte (delete mode, scan folder), then for each file a name
+// Input: a flag byte (delete mode, scan folder in the root, scan folder
+// starting with "/"), then for each file a name
 // length byte, the name, a data length byte and the data (times two: up to
 // 510 bytes, so that the trailer's 300-byte limit is met and missed).
 #include <stdlib.h>
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -69,6 +74,9 @@ void Reset() {
   g_world->EmptyDrives();
   fs::create_directory_symlink(g_guard->parent(), g_world->Prefix() + "/dosdevices/z:");
   TempWorld::MakeFolder(g_world->DriveE() + "/KAZAA");
+  // For stored paths such as D:\L\AB\x, and a folder the listing names.
+  fs::create_directory_symlink(g_guard->parent() + "/TMP", g_world->DriveE() + "/L");
+  fs::create_directory_symlink(g_guard->parent() + "/ETC", g_world->DriveE() + "/KAZAA/S.DAT");
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
 }
 
@@ -99,12 +107,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const bool delete_mode = data[0] & 1;
   const bool in_root = data[0] & 2;
-  const std::string scan = in_root ? "E:\\" : "E:\\KAZAA\\";
-  const std::string folder = in_root ? g_world->DriveE() : g_world->DriveE() + "/KAZAA";
+  const bool slashed = data[0] & 4;
+  const std::string scan =
+      std::string(slashed ? "/" : "E:\\") + (in_root ? "" : "KAZAA\\") + (slashed ? "\\" : "");
+  const std::string folder = slashed   ? g_world->DriveC() + "/START"
+                             : in_root ? g_world->DriveE()
+                                       : g_world->DriveE() + "/KAZAA";
   Reset();
   // The z: link is new with each world.
   g_guard->Settle();
-  const HostSnapshot drive_c = DriveCButStart();
 
   // Host names: any bytes but "/" and NUL, ending in ".dat" so that the
   // listing names them; not beginning with ".", which hides a file.
@@ -128,9 +139,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files[name] = bytes;
     TempWorld::WriteFile(folder + "/" + name, bytes);
   }
+  const HostSnapshot drive_c = DriveCButStart();
+  HostSnapshot drives = SnapshotTree(g_world->DriveC());
+  drives.merge(SnapshotTree(g_world->DriveE()));
   // A listing line that holds "<DIR>" is a folder's: a file whose name holds
   // it is never checked, and so never touched.
-  auto listed = [](const std::string& name) { return name.find("<DIR>") == std::string::npos; };
+  auto listed = [&](const std::string& name) {
+    return !slashed && name.find("<DIR>") == std::string::npos;
+  };
   int64_t expected[4] = {0, 0, 0, 0};
   for (const auto& [name, bytes] : files)
     if (listed(name)) ++expected[int(JudgeBytes(bytes, scan))];
@@ -139,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CaptureScreen(&screen);
   RunState run;
   run.Settings.ScanFolder = scan;
-  run.Settings.FolderDrive = "E:";
+  run.Settings.FolderDrive = slashed ? "" : "E:";
   run.Settings.DeleteMode = delete_mode;
   try {
     StartDosWorld();
@@ -158,13 +174,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail("counts differ from the verdicts " + std::to_string(expected[0]) + "," +
          std::to_string(expected[1]) + "," + std::to_string(expected[2]) + "," +
          std::to_string(expected[3]) + " of " + std::to_string(files.size()) + " files\n" + screen);
+  std::set<std::string> gone_files;
   for (const auto& [name, bytes] : files) {
     const std::string path = folder + "/" + name;
     const bool gone =
         delete_mode && listed(name) && JudgeBytes(bytes, scan) == Expected::kDefective;
     if (TempWorld::Exists(path) == gone) Fail((gone ? "kept: " : "deleted: ") + name);
     if (!gone && TempWorld::ReadFile(path) != bytes) Fail("changed: " + name);
+    if (gone) gone_files.insert(path);
   }
+  HostSnapshot after = SnapshotTree(g_world->DriveC());
+  after.merge(SnapshotTree(g_world->DriveE()));
+  for (const std::string& change : SnapshotChanges(drives, after))
+    if (change.starts_with("removed ") && !gone_files.count(change.substr(8)))
+      Fail("deleted outside the scan folder: " + change);
   for (const std::string& change : g_guard->ChangesOutsideDrives()) Fail(change);
   for (const std::string& change : SnapshotChanges(drive_c, DriveCButStart())) Fail(change);
   return 0;

@@ -6,6 +6,7 @@
 #include "platform/dos_world.h"
 #include "platform/files/file_services.h"
 #include "platform/run_lock.h"
+#include "platform/run_time_error.h"
 #include "platform/shell/command_shell.h"
 #include "report/log_file.h"
 #include "report/path_repair.h"
@@ -23,6 +24,9 @@ EntryCommands MakeEntryCommands(const RunSettings& settings) {
 void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryCommands& commands) {
   if (!commands.enter_drive.empty()) CommandShell(commands.enter_drive);
   CommandShell(commands.enter_folder);
+  // A "cd" that failed or went elsewhere ("E:\A|B\" is a pipe to it) would
+  // have the file opened, judged and deleted in a folder never listed.
+  if (!InListedFolder()) RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
   // A file gone since the listing opens as an empty file and is not created.
   run.DownloadStateFile = OpenRandom(entry.ShortName);
   const TrailerReading reading = ReadTrailer(run.DownloadStateFile, run.Settings.ScanFolder);

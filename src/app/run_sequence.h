@@ -19,6 +19,7 @@ struct EntryCommands {
 // From the scan folder and the start directory, once both are known.
 EntryCommands MakeEntryCommands(const RunSettings& settings);
 
-// One listed file: the scan folder entered, the file opened by its short
-// name, judged and closed, the start directory current again.
+// One listed file: the scan folder entered (76 when that is not the folder
+// the last listing was made from), the file opened by its short name, judged
+// and closed, the start directory current again.
 void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryCommands& commands);

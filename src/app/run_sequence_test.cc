@@ -166,6 +166,8 @@ TEST_F(RunSequenceTest, AFileGoneSinceTheListingIsJudgedEmptyAndNotCreated) {
   run_.Settings.StartDrive = "C:";
   run_.Paths.Seed(run_.Settings.ScanFolder);
   run_.LogFile = OpenTextWrite("datwacht.log");
+  CommandShell("dir \"E:\\KAZAA\\\"*.dat >nul");
+  commands_.clear();
   CheckListedFile(run_, ListingEntry{"GONE.DAT", "gone.dat"}, MakeEntryCommands(run_.Settings));
   EXPECT_EQ(commands_, kAroundEntry);
   EXPECT_EQ(run_.Counts[Verdict::kNoFile], 1);

@@ -36,8 +36,10 @@ void EnsureStarted() {
   if (!g_world.started) StartDosWorld();
 }
 
+// Only the backslash: to the interpreter "/" starts a switch, and a name
+// that holds one names nothing, so that "dir" and "cd" agree on "/H\\".
 bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
+  return c == '\\';
 }
 
 // Only an interpreter in this process shares the current drive and
@@ -163,8 +165,12 @@ DosName LocateDosName(const Text& name) {
     std::string_view wanted = Trimmed(part);
     if (wanted.empty()) continue;
     part_sizes.push_back(wanted.size());
-    std::optional<FolderEntry> entry = FindFolderEntry(host, wanted);
-    if (last) {
+    // No entry is found by such a part, and none may be made by it: the
+    // host would take its "/" as a separator.
+    const bool names_nothing = wanted.find('/') != std::string_view::npos;
+    std::optional<FolderEntry> entry;
+    if (!names_nothing) entry = FindFolderEntry(host, wanted);
+    if (last && !names_nothing) {
       if (entry) {
         located.host_name = entry->host_name;
         located.is_folder = entry->is_folder;
@@ -190,6 +196,13 @@ DosName LocateDosName(const Text& name) {
   if (DosPathSize(part_sizes) > kLongestPath || located.host_name.size() > kLongestHostName)
     located.state = NameState::kTooLong;
   return located;
+}
+
+bool NamesLink(const Text& name) {
+  DosName located = LocateDosName(name);
+  // Asked of the host, not of a reading that may be out of date.
+  return located.state == NameState::kFound && !located.host_name.empty() &&
+         IsHostLink(HostChild(std::move(located.host_folder), located.host_name));
 }
 
 uint64_t DosWorldGeneration() {

@@ -75,6 +75,10 @@ struct DosName {
 };
 DosName LocateDosName(const Text& name);
 
+// Whether `name` names an entry that is a link (on Windows a junction or any
+// reparse point too), which may lead off every drive.
+bool NamesLink(const Text& name);
+
 // A number that grows whenever what is known of folders changes, a new world
 // included. While it stays the same, looking up a name again from the same
 // current drive and current folders gives the same result. Adding a drive

@@ -48,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"song.data", "/drive_c/START/Song.data", true},
         ResolveCase{"SONG~1.DAT", "/drive_c/START/Song.data", true},
         ResolveCase{"SUB\\INNER.TXT", "/drive_c/START/sub/inner.txt", true},
-        ResolveCase{"sub/inner.txt", "/drive_c/START/sub/inner.txt", true},
+        // "/" separates nothing, and no name holds it.
+        ResolveCase{"sub/inner.txt", "", false, 76}, ResolveCase{"/\\song.data", "", false, 76},
+        ResolveCase{"/H", "", false, 76},
         ResolveCase{"\\START\\SUB\\\\INNER.TXT", "/drive_c/START/sub/inner.txt", true},
         ResolveCase{"C:\\LONGFO~1\\X.DAT", "/drive_c/Long Folder Name/x.dat", true},
         ResolveCase{"C:\\long folder name\\x.dat", "/drive_c/Long Folder Name/x.dat", true},

@@ -61,12 +61,13 @@ constexpr MessageEntry kMessages[] = {
 
 // The segment of an address names the module that raised the error, so a
 // maintainer reads "module:line" from a report; the offset is the line. A
-// number starts with the digit of the module's layer, 2 listing and
+// number starts with the digit of the module's layer, 1 app, 2 listing and
 // 5 platform, except where a number was known before the module moved or was
 // listed, which it keeps. Only modules that raise are listed; a test holds
 // the list to the source files both ways, so a module that is renamed, or a
 // new one that raises, is not numbered from its name unnoticed.
 constexpr FailureModule kModules[] = {
+    {"run_sequence.cc", 0x1200},
     {"listing_reader.cc", 0x2100},
     {"command_shell.cc", 0x5100},
     {"file_services.cc", 0x5110},

@@ -77,6 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {"E:\\KAZAA\\", ">:\\KAZAA\\", "\t:\\KAZAA\\"},
                    {"E:", "cd E:\\", "mkdir KAZAA >nul", "cd KAZAA >nul", "E:", "cd E:\\",
                     "mkdir KAZAA >nul", "cd KAZAA >nul"}},
+        // Such a letter would cancel the ">nul" of the lines or name another
+        // drive; the chain is made on the repair drive all the same.
+        RepairCase{"QuoteOrWildcardInTheDrive",
+                   {"E:\\KAZAA\\", "\":\\AB\\x", "*:\\AB\\", "?:\\AB\\", "/:\\AB\\", "::\\AB\\"},
+                   {"E:", "cd E:\\", "mkdir AB >nul", "cd AB >nul",
+                    "E:", "cd E:\\", "mkdir AB >nul", "cd AB >nul",
+                    "E:", "cd E:\\", "mkdir AB >nul", "cd AB >nul",
+                    "E:", "cd E:\\", "mkdir AB >nul", "cd AB >nul",
+                    "E:", "cd E:\\", "mkdir AB >nul", "cd AB >nul"}},
         // The text goes in as it is; the interpreter keeps ".." on the drive.
         RepairCase{
             "ClimbingOut",

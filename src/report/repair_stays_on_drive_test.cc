@@ -43,6 +43,11 @@ class RepairStaysOnDriveTest : public testing::TestWithParam<ChainCase> {
     // What the host's home would hold, for a path that names it.
     TempWorld::MakeFolder(guard_.parent() + "/HOME/USER/.CONFIG");
     fs::create_directory_symlink(guard_.parent(), guard_.world().Prefix() + "/dosdevices/z:");
+    // Links on the drive to folders off every drive.
+    fs::create_directory_symlink(guard_.parent() + "/TMP", guard_.world().DriveE() + "/LINK");
+    TempWorld::MakeFolder(guard_.world().DriveE() + "/KAZAA");
+    fs::create_directory_symlink(guard_.parent() + "/ETC",
+                                 guard_.world().DriveE() + "/KAZAA/Sub Link");
     StartDosWorld();
     guard_.Settle();
   }
@@ -89,7 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"Slash", "E:\\A/B\\C\\", kToRoot, {}},
         ChainCase{"LeadingSlash", "E:\\/ETC\\C\\", kToRoot, {}},
         ChainCase{"Quote", "E:\\\"A\\", kToRoot, {}}, ChainCase{"Star", "E:\\A*\\", kToRoot, {}},
-        ChainCase{"QuestionMark", "E:\\?\\", kToRoot, {}}),
+        ChainCase{"QuestionMark", "E:\\?\\", kToRoot, {}},
+        // A link ends the chain, by any name that finds it.
+        ChainCase{"Link", "D:\\LINK\\X\\", Commands({kSubstD, kToRoot}), {}},
+        ChainCase{"LinkWithATrailingDot", "D:\\link.\\X\\", Commands({kSubstD, kToRoot}), {}},
+        ChainCase{"LinkByItsAlias",
+                  "E:\\KAZAA\\SUBLIN~1\\X\\",
+                  Commands({kToRoot, {"mkdir KAZAA >nul", "cd KAZAA >nul"}}),
+                  {}}),
     [](const testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
 
 // Every entry is repaired, in order, however many there are.

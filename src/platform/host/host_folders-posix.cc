@@ -43,6 +43,11 @@ bool IsHostFolder(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool IsHostLink(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 HostFolderReading* StartHostFolderReading(const std::string& path, HostStatus* status) {
   DIR* dir = opendir(path.c_str());
   if (!dir) return nullptr;

@@ -49,6 +49,21 @@ bool IsHostFolder(const std::string& path) {
   return StatHostPath(path, true, &status) == HostError::kNone && status.kind == HostKind::kFolder;
 }
 
+bool IsHostLink(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(WidePathOf(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+  // A Unix link under Wine: the entry, every link followed, is not the one
+  // of that name in its folder, also found with every link followed.
+  std::optional<std::string> entry = CanonicalHostPath(path);
+  HostPathParts parts = SplitHostPath(path);
+  std::optional<std::string> folder = CanonicalHostPath(std::string(parts.folder));
+  if (!entry || !folder) return false;
+  std::wstring a = WideOf(*entry), b = WideOf(InFolder(*folder, parts.name));
+  return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) !=
+         CSTR_EQUAL;
+}
+
 HostFolderReading* StartHostFolderReading(const std::string& path, HostStatus* status) {
   HostStatus own;
   if (StatHostPath(path, true, &own) != HostError::kNone || own.kind != HostKind::kFolder)

@@ -41,6 +41,10 @@ HostPathParts SplitHostPath(std::string_view path);
 // The status of `path`, of the link itself where `follow_link` is false.
 HostError StatHostPath(const std::string& path, bool follow_link, HostStatus* status);
 bool IsHostFolder(const std::string& path);
+// Whether the entry at `path` leads elsewhere: a symbolic link; on Windows
+// also a junction or any other reparse point, and under Wine a Unix link,
+// which it shows as what it points to.
+bool IsHostLink(const std::string& path);
 
 // One entry of a folder being read; `name` lasts until the next entry.
 struct HostFolderEntry {

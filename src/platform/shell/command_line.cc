@@ -70,6 +70,7 @@ CommandLine ParseCommandLine(std::string_view line) {
       }
       continue;
     }
+    parsed.switches.push_back(c == '/');
     parsed.arguments.push_back(ReadWord(line, at));
   }
   return parsed;

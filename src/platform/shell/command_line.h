@@ -10,7 +10,10 @@
 struct CommandLine {
   Text command;                 // as typed: "dir", "cd", "E:"
   std::vector<Text> arguments;  // blanks separate, double quotes group
-  bool redirected = false;      // ">name" or ">>name"; the last one counts
+  // For each argument: whether it is a switch, a word that begins with "/".
+  // One that begins with a quote is a name: dir "/H\"*.dat has no switch.
+  std::vector<bool> switches;
+  bool redirected = false;  // ">name" or ">>name"; the last one counts
   Text output;
   bool append = false;
   bool piped = false;  // "|": no other program here could take the output

@@ -48,4 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"dir | more", "dir", {}, "-", false, true},
         ParseCase{"subst\tD:\tE:\\", "subst", {"D:", "E:\\"}, "-"}));
 
+// A word that begins with "/" is a switch; one that begins with a quote is a
+// name, whatever follows.
+TEST(ParseCommandLineTest, TellsSwitchesFromQuotedNames) {
+  const std::pair<std::string, std::vector<bool>> cases[] = {
+      {"dir/w", {true}},
+      {"dir \"/H\\\"*.dat >datwacht.dum", {false}},
+      {"dir \"\"/x a/b /", {false, false, true}},
+      {"cd /H\\ >nul", {true}},
+      {"net use D: /DELETE", {false, false, true}},
+  };
+  for (const auto& [line, switches] : cases)
+    EXPECT_EQ(ParseCommandLine(line).switches, switches) << line;
+}
+
 }  // namespace

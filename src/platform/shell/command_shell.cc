@@ -1,6 +1,7 @@
 #include "platform/shell/command_shell.h"
 
 #include <array>
+#include <optional>
 
 #include "platform/break_flag.h"
 #include "platform/console.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr size_t kLongestLine = 124;
 
 std::vector<Text>* g_record = nullptr;
+
+// The folder the last "dir" listed; none when it named no folder.
+std::optional<DosFolder> g_listed_folder;
 
 // Ctrl+C belongs to the command while it runs, whatever way it ends.
 struct CommandScope {
@@ -107,6 +111,8 @@ PreparedLine& PreparedOnce(const Text& line) {
 
 void ChangeDirectory(PreparedLine& prepared, CommandOutput& output) {
   const std::vector<Text>& arguments = prepared.parsed.arguments;
+  for (size_t i = 0; i < arguments.size(); ++i)
+    if (prepared.parsed.switches[i]) return Say(output, shell_text::kInvalidSwitch, arguments[i]);
   if (arguments.size() > 1) return Say(output, shell_text::kTooManyParameters, arguments[1]);
   if (arguments.empty()) return Say(output, DosPathOf(CurrentFolder(CurrentDrive())));
   int drive = DriveOfDesignator(arguments[0]);
@@ -184,7 +190,8 @@ void RunCommand(PreparedLine& prepared, CommandOutput& output) {
     case Command::kSwitchDrive:
       return SwitchDrive(prepared.drive, output);
     case Command::kDir:
-      return ListDirectory(arguments, output);
+      g_listed_folder = ListDirectory(prepared.parsed, output);
+      return;
     case Command::kCd:
       return ChangeDirectory(prepared, output);
     case Command::kMd:
@@ -208,6 +215,9 @@ void CommandShell(const Text& line) {
   if (g_record) g_record->push_back(line);
   PreparedLine& prepared = PreparedOnce(line);
   const CommandLine& parsed = prepared.parsed;
+  // A "dir" never carried out (a pipe, an output file that cannot be made)
+  // leaves no folder listed.
+  if (prepared.command == Command::kDir) g_listed_folder.reset();
   CommandScope scope;
   CommandOutput output;
   if (parsed.piped) return Say(output, shell_text::kUnknownCommand);
@@ -227,4 +237,8 @@ bool LeadsToCurrentFolder(const Text& folder) {
   DosName located = LocateDosName(parsed.arguments[0]);
   return located.state == NameState::kFound && located.is_folder &&
          SameFolder(FolderOf(located), CurrentFolder(CurrentDrive()));
+}
+
+bool InListedFolder() {
+  return g_listed_folder && SameFolder(*g_listed_folder, CurrentFolder(CurrentDrive()));
 }

@@ -15,6 +15,10 @@ void CommandShell(const Text& line);
 // taken apart and looked up as the built-in "cd" does it.
 bool LeadsToCurrentFolder(const Text& folder);
 
+// Whether the current folder of the current drive is the one the last "dir"
+// listed; false when that "dir" named no folder.
+bool InListedFolder();
+
 // For tests: every line given to CommandShell is also appended to `sink`
 // (nullptr: stop recording).
 void RecordCommands(std::vector<Text>* sink);

@@ -249,21 +249,24 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
   return pattern.ends_with(".*") && Wildcard(pattern.substr(0, pattern.size() - 2), name);
 }
 
-void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
+std::optional<DosFolder> ListDirectory(const CommandLine& command, CommandOutput& output) {
   // The entries show what a reading made for this listing found; one made
   // before, even while the name was looked up, may be out of date.
   const uint64_t readings_before = FolderHostReadings();
-  std::vector<Text> names;
-  for (const Text& argument : arguments)
-    if (argument.empty() || argument[0] != '/') names.push_back(argument);
+  const std::vector<Text>& names = command.arguments;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (command.switches[i]) {
+      WriteCommandLine(output, Text(shell_text::kInvalidSwitch) + names[i]);
+      return std::nullopt;
+    }
   if (names.size() > 1) {
     WriteCommandLine(output, Text(shell_text::kTooManyParameters) + names[1]);
-    return;
+    return std::nullopt;
   }
   DosName located = LocateDosName(names.empty() ? Text() : names[0]);
   if (located.state == NameState::kNoDrive) {
     WriteCommandLine(output, shell_text::kInvalidDrive);
-    return;
+    return std::nullopt;
   }
   DosFolder folder = located.folder;
   Text pattern = "*.*";
@@ -279,7 +282,7 @@ void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
     }
     WriteHeader(output, folder.drive, path);
     WriteCommandLine(output, shell_text::kFileNotFound);
-    return;
+    return std::nullopt;
   }
   WriteHeader(output, folder.drive, DosPathOf(folder));
 
@@ -327,10 +330,10 @@ void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
     }
     WriteCommandLine(output, line);
   }
-  if (CommandBreakRequested()) return;
-  if (totals.files == 0 && totals.folders == 0) {
+  if (CommandBreakRequested()) return std::nullopt;
+  if (totals.files == 0 && totals.folders == 0)
     WriteCommandLine(output, shell_text::kFileNotFound);
-    return;
-  }
-  WriteFooter(output, totals, host);
+  else
+    WriteFooter(output, totals, host);
+  return folder;
 }

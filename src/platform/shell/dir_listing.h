@@ -3,16 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
-#include <vector>
 
 #include "common/text.h"
+#include "platform/dos_world.h"
+#include "platform/shell/command_line.h"
 #include "platform/shell/command_output.h"
 
 // Lists the folder (the current one without an argument) or the entries of
-// a folder that match a pattern; arguments starting with "/" are switches
-// and are ignored. Stops early when Ctrl+C is pressed meanwhile.
-void ListDirectory(const std::vector<Text>& arguments, CommandOutput& output);
+// a folder that match a pattern, and gives the folder it listed: none when
+// the name named no folder or the listing was cut short. It knows no switch:
+// one gets the error answer and nothing is listed. Stops early when Ctrl+C is
+// pressed meanwhile.
+std::optional<DosFolder> ListDirectory(const CommandLine& command, CommandOutput& output);
 
 // "*" and "?" as DOS matches them, a-z in any letter case; "*.*" matches
 // every name and "*." the names without an extension.

@@ -144,6 +144,33 @@ TEST_F(DirListingTest, NothingToListPrintsDateiNichtGefundenAfterTheHeader) {
   EXPECT_EQ(Listing("a b"), std::vector<std::string>{"Zu viele Parameter - b"});
 }
 
+// A switch is refused and lists nothing; a quoted word is a name, and one
+// that holds "/" names no folder, for "cd" alike.
+TEST_F(DirListingTest, ASwitchOrASlashNameListsNothing) {
+  const std::string invalid_switch(std::string_view("Ungültiger Schalter - "_cp850));
+  const std::string invalid_folder(std::string_view("Ungültiges Verzeichnis\r\n"_cp850));
+  CommandShell("E:");
+  CommandShell("cd \\KAZAA");
+  std::vector<std::string> lines = Listing("*.dat");
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[3], " Verzeichnis von E:\\KAZAA");
+  EXPECT_TRUE(InListedFolder());
+  EXPECT_EQ(Listing("/w"), std::vector<std::string>{invalid_switch + "/w"});
+  EXPECT_FALSE(InListedFolder());
+  EXPECT_EQ(Listing("*.dat /x"), std::vector<std::string>{invalid_switch + "/x"});
+  for (const std::string folder : {"/H", "/"}) {
+    std::vector<std::string> header = kHeader;
+    header[3] = " Verzeichnis von E:\\KAZAA\\" + folder;
+    EXPECT_EQ(Listing("\"" + folder + "\\\"*.dat"), WithHeader({"Datei nicht gefunden"}, header));
+    EXPECT_FALSE(InListedFolder());
+  }
+  std::string screen;
+  CaptureScreen(&screen);
+  for (const char* line : {"cd /H\\", "cd \"/\\\"", "cd \"/H\\\""}) CommandShell(line);
+  CaptureScreen(nullptr);
+  EXPECT_EQ(screen, invalid_switch + "/H\\\r\n" + invalid_folder + invalid_folder);
+}
+
 TEST_F(DirListingTest, ARootHasNoDotsAndAListingFileListsItself) {
   TempWorld::WriteFile(world_.DriveC() + "/START/x.txt", "x");
   CommandShell("dir >datwacht.dum");

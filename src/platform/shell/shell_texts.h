@@ -20,6 +20,7 @@ inline constexpr std::string_view kTooManyParameters = "Zu viele Parameter - "_c
 inline constexpr std::string_view kParameterMissing = "Erforderlicher Parameter fehlt"_cp850;
 inline constexpr std::string_view kWrongParameterCount = "Falsche Anzahl von Parametern"_cp850;
 inline constexpr std::string_view kInvalidParameter = "Ungültiger Parameter - "_cp850;
+inline constexpr std::string_view kInvalidSwitch = "Ungültiger Schalter - "_cp850;
 inline constexpr std::string_view kPathNotFound = "Pfad nicht gefunden - "_cp850;
 inline constexpr std::string_view kNoNetworkConnection =
     "Die Netzwerkverbindung konnte nicht gefunden werden."_cp850;
