@@ -12,7 +12,7 @@
 #include "common/text.h"
 #include "listing/listing_reader.h"
 #include "platform/dos_world.h"
-#include "platform/files/file_services.h"
+#include "platform/files/file_table.h"
 #include "platform/run_time_error.h"
 #include "support/temp_world.h"
 

@@ -29,7 +29,7 @@
 #include "app/run_sequence.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
-#include "platform/files/file_services.h"
+#include "platform/files/file_table.h"
 #include "platform/run_time_error.h"
 #include "reference_reading.h"
 #include "support/guarded_world.h"

@@ -19,7 +19,7 @@
 #include "common/text.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
-#include "platform/files/file_services.h"
+#include "platform/files/file_table.h"
 #include "platform/run_time_error.h"
 #include "platform/shell/command_shell.h"
 #include "reference_reading.h"

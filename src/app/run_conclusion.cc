@@ -9,7 +9,7 @@
 #include "common/text.h"
 #include "platform/break_flag.h"
 #include "platform/console.h"
-#include "platform/files/file_services.h"
+#include "platform/files/file_table.h"
 #include "platform/host/host_keyboard.h"
 #include "platform/run_time_error.h"
 #include "platform/world_refusal.h"

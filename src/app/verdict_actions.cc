@@ -1,6 +1,6 @@
 #include "app/verdict_actions.h"
 
-#include "platform/files/file_services.h"
+#include "platform/files/file_table.h"
 #include "report/report_channels.h"
 
 void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerReading& reading,

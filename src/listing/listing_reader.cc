@@ -1,6 +1,6 @@
 #include "listing/listing_reader.h"
 
-#include "platform/files/file_services.h"
+#include "platform/files/file_table.h"
 #include "platform/run_time_error.h"
 #include "platform/shell/command_shell.h"
 #include "platform/shell/shell_texts.h"

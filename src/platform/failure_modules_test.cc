@@ -65,12 +65,11 @@ TEST(FailureModulesTest, EveryModuleThatRaisesIsListed) {
 
 TEST(FailureModulesTest, AddressNamesTheRaisingModuleAndLine) {
   const std::string folder = kSourceRoot.string() + "/platform/files/";
-  EXPECT_EQ(FailureSegmentOf((folder + "file_services.cc").c_str()), 0x5110);
-  EXPECT_EQ(FailureSegmentOf("file_services.cc"), 0x5110);
+  EXPECT_EQ(FailureSegmentOf((folder + "file_table.cc").c_str()), 0x5110);
+  EXPECT_EQ(FailureSegmentOf("file_table.cc"), 0x5110);
   RunTimeError raised{};
   try {
-    RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound, (folder + "file_services.cc").c_str(),
-                      301);
+    RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound, (folder + "file_table.cc").c_str(), 301);
   } catch (const RunTimeError& error) {
     raised = error;
   }

@@ -70,7 +70,7 @@ constexpr FailureModule kModules[] = {
     {"run_sequence.cc", 0x1200},
     {"listing_reader.cc", 0x2100},
     {"command_shell.cc", 0x5100},
-    {"file_services.cc", 0x5110},
+    {"file_table.cc", 0x5110},
     {"dos_world.cc", 0x5120},
     // Lack of memory is reported where the run concludes, still under the
     // number of the module that once did it.

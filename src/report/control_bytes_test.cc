@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/files/file_services.h"
+#include "platform/files/file_table.h"
 #include "platform/run_time_error.h"
 #include "report/report_channels.h"
 #include "support/captured_run.h"

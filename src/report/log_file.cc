@@ -5,7 +5,7 @@
 
 #include "common/version.h"
 #include "platform/clock.h"
-#include "platform/files/file_services.h"
+#include "platform/files/file_table.h"
 #include "report/report_channels.h"
 
 namespace {

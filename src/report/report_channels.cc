@@ -2,7 +2,7 @@
 
 #include "platform/break_flag.h"
 #include "platform/console.h"
-#include "platform/files/file_services.h"
+#include "platform/files/file_table.h"
 
 void ShowLine(std::string_view text) {
   BreakCheck();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "platform/files/file_services.h"
+#include "platform/files/file_table.h"
 #include "support/captured_run.h"
 #include "support/temp_dos_world.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/files/file_services.h"
+#include "platform/files/file_table.h"
 
 namespace {
 

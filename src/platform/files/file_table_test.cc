@@ -1,4 +1,4 @@
-#include "platform/files/file_services.h"
+#include "platform/files/file_table.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
