@@ -3,6 +3,7 @@
 #include "common/cp850.h"
 #include "common/text.h"
 #include "platform/host/host_console.h"
+#include "platform/host_error_numbers.h"
 #include "platform/run_time_error.h"
 
 namespace {
@@ -110,8 +111,7 @@ void FlushScreen() {
 
 void CheckScreen() {
   if (g_write_error == HostError::kNone) return;
-  RaiseRunTimeError(g_write_error == HostError::kDiskFull ? RunTimeErrorNumber::kDiskFull
-                                                          : RunTimeErrorNumber::kDeviceIoError);
+  RaiseRunTimeError(ErrorNumberOf(HostStep::kScreen, g_write_error));
 }
 
 void CommitScreen() {

@@ -9,6 +9,7 @@
 #include "platform/dos_world.h"
 #include "platform/files/folder_handle.h"
 #include "platform/host/host_files.h"
+#include "platform/host_error_numbers.h"
 #include "platform/run_time_error.h"
 #include "platform/start_folder.h"
 
@@ -103,34 +104,8 @@ bool IsSymbolicLink(const HostPlace& place) {
          status.kind == HostKind::kLink;
 }
 
-bool IsRefusal(HostError error) {
-  return error == HostError::kRefused;
-}
-
-// Another program holding a file: on Linux a running program's image, a
-// busy device, a lock.
-bool IsSharingConflict(HostError error) {
-  return error == HostError::kInUse;
-}
-
-// A refused open or deletion: 70 for a write-protected disk or a sharing
-// conflict, else 75.
-RunTimeErrorNumber RefusalError(HostError error) {
-  return error == HostError::kReadOnlyDisk || IsSharingConflict(error)
-             ? RunTimeErrorNumber::kPermissionDenied
-             : RunTimeErrorNumber::kPathFileAccessError;
-}
-
-bool IsFolderMissing(HostError error) {
-  return error == HostError::kNotFound || error == HostError::kNotAFolder;
-}
-
 RunTimeErrorNumber TransferError(const OpenFile& file, HostError error) {
-  if (error == HostError::kDiskFull) return RunTimeErrorNumber::kDiskFull;
-  if (IsSharingConflict(error) || error == HostError::kReadOnlyDisk)
-    return RunTimeErrorNumber::kPermissionDenied;
-  return file.on_device ? RunTimeErrorNumber::kDeviceIoError
-                        : RunTimeErrorNumber::kPathFileAccessError;
+  return ErrorNumberOf(file.on_device ? HostStep::kDeviceTransfer : HostStep::kTransfer, error);
 }
 
 void WriteOut(OpenFile& file) {
@@ -196,9 +171,7 @@ bool LookAtJudgedName(HostFolder folder, const std::string& name, const FileIden
     RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
   if (link)
     looked = RetryingHostCall([&] { return StatHostName(folder, name.c_str(), true, status); });
-  if (looked != HostError::kNone)
-    RaiseRunTimeError(IsFolderMissing(looked) ? RunTimeErrorNumber::kFileNotFound
-                                              : RefusalError(looked));
+  if (looked != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kLookToDelete, looked));
   if (!IsJudgedFile(*status, judged)) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
   return link;
 }
@@ -233,9 +206,8 @@ HostName HostNameToDelete(const Text& name) {
 // also of one gone before the unlink came to it (53).
 void NoteUnlinked(const std::string& path, HostError result) {
   if (result != HostError::kNone) {
-    if (result != HostError::kNotFound) RaiseRunTimeError(RefusalError(result));
-    NoteFileDeleted(path);
-    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+    if (result == HostError::kNotFound) NoteFileDeleted(path);
+    RaiseRunTimeError(ErrorNumberOf(HostStep::kUnlink, result));
   }
   NoteFileDeleted(path);
 }
@@ -254,11 +226,7 @@ FileNumber OpenTextRead(const Text& name) {
   HostError error =
       OpenHostFileToRead(place.folder, place.name.c_str(), HostReadOpen::kPlain, &opened.file);
   if (place.folder != HostFolder::kNone) opened.start_folder_name = place.name;
-  if (error != HostError::kNone) {
-    RaiseRunTimeError(IsRefusal(error) || IsSharingConflict(error) || error == HostError::kIsLink
-                          ? RefusalError(error)
-                          : RunTimeErrorNumber::kFileNotFound);
-  }
+  if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kOpenToRead, error));
   return Register(std::move(opened));
 }
 
@@ -276,16 +244,9 @@ FileNumber OpenTextWrite(const Text& name) {
   bool replaced_link = false;
   HostError error =
       OpenHostFileToWrite(place.folder, place.name.c_str(), false, &opened.file, &replaced_link);
-  if (error != HostError::kNone) {
-    // kIsLink: a link the host cannot take away without what it points to.
-    if (IsRefusal(error) || IsSharingConflict(error) || error == HostError::kReadOnlyDisk ||
-        error == HostError::kIsLink)
-      RaiseRunTimeError(RefusalError(error));
-    if (IsFolderMissing(error)) RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
-    if (error == HostError::kNameTooLong) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
-    // No room for the entry, no free handle, anything else.
-    RaiseRunTimeError(RunTimeErrorNumber::kTooManyFiles);
-  }
+  // kIsLink: a link the host cannot take away without what it points to;
+  // no room for the entry or no free handle gives 67.
+  if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kOpenToWrite, error));
   if (replaced_link) NoteFileDeleted(host.path);
   if (!host.exists || replaced_link) NoteFileCreated(host.path);
   return Register(std::move(opened));
@@ -310,18 +271,19 @@ FileNumber OpenRandom(const Text& name) {
       // A link or a socket by now.
       look = error == HostError::kIsLink || error == HostError::kNoDevice;
       if (error != HostError::kNone && !look && error != HostError::kNotFound)
-        RaiseRunTimeError(RefusalError(error));
+        RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
     }
     if (look) {
       HostError looked = StatListedFile(host.path, false, &info);
       opened.through_link = looked == HostError::kNone && info.kind == HostKind::kLink;
       if (opened.through_link) looked = StatListedFile(host.path, true, &info);
       if (looked != HostError::kNone) {
-        if (looked != HostError::kNotFound) RaiseRunTimeError(RefusalError(looked));
+        if (looked != HostError::kNotFound)
+          RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, looked));
       } else if (info.kind == HostKind::kFile) {
         HostError error = OpenListedFile(host.path, HostReadOpen::kNoWait, &opened.file);
         if (error != HostError::kNone && error != HostError::kNotFound)
-          RaiseRunTimeError(RefusalError(error));
+          RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
       }
     }
     // Swapped for something else since the look at it.
@@ -493,10 +455,7 @@ void DeleteWrittenFile(const Text& name, const FileIdentity& written) {
     return OpenHostFileToRead(place.folder, place.name.c_str(), HostReadOpen::kNoWaitNoLink,
                               &held.file);
   });
-  if (error != HostError::kNone)
-    RaiseRunTimeError(IsFolderMissing(error) || error == HostError::kIsLink
-                          ? RunTimeErrorNumber::kFileNotFound
-                          : RefusalError(error));
+  if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kOpenToDelete, error));
   if (StatusOfHostFile(held.file, &info) != HostError::kNone || !IsJudgedFile(info, written))
     RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
   NoteUnlinked(host.path, RetryingHostCall([&] {
@@ -527,10 +486,7 @@ void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
                               &held.file);
   });
   // kIsLink: a link by now.
-  if (error != HostError::kNone)
-    RaiseRunTimeError(IsFolderMissing(error) || error == HostError::kIsLink
-                          ? RunTimeErrorNumber::kFileNotFound
-                          : RefusalError(error));
+  if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kOpenToDelete, error));
   if (StatusOfHostFile(held.file, &info) != HostError::kNone || !IsJudgedFile(info, judged))
     RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
   // No other program may have the file open or locked while it is deleted.
