@@ -4,6 +4,7 @@
 #include "listing/listing_reader.h"
 #include "platform/break_flag.h"
 #include "platform/dos_world.h"
+#include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
 #include "platform/run_lock.h"
 #include "platform/run_time_error.h"

@@ -1,5 +1,6 @@
 #include "app/verdict_actions.h"
 
+#include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
 #include "report/report_channels.h"
 

@@ -9,6 +9,7 @@
 #include "common/cp850.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
 #include "platform/run_time_error.h"
 #include "report/log_file.h"

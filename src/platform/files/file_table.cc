@@ -1,12 +1,12 @@
 #include "platform/files/file_table.h"
 
-#include <array>
 #include <exception>
 #include <string_view>
 #include <vector>
 
 #include "platform/break_flag.h"
 #include "platform/dos_world.h"
+#include "platform/files/file_checks.h"
 #include "platform/files/folder_handle.h"
 #include "platform/host/host_files.h"
 #include "platform/host_error_numbers.h"
@@ -68,42 +68,6 @@ FileNumber Register(OpenFile opened, const HostStatus* known = nullptr) {
   return FileNumber(g_files.size());
 }
 
-// DOS refuses these characters in a file name; a colon only follows a drive.
-constexpr std::array<bool, 256> kRefusedInName = [] {
-  std::array<bool, 256> refused{};
-  for (int c = 0; c < 32; ++c) refused[c] = true;
-  for (char c : std::string_view("\"+,;<=>[]|")) refused[static_cast<unsigned char>(c)] = true;
-  return refused;
-}();
-
-void RequireValidName(const Text& name) {
-  if (name.empty()) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
-  for (size_t i = 0; i < name.size(); ++i) {
-    unsigned char c = name[i];
-    if (kRefusedInName[c] || (c == ':' && i != 1))
-      RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
-  }
-}
-
-// No DOS name holds a wildcard, so none is ever made.
-void RequireCreatableName(const Text& name) {
-  if (name.find_first_of("*?") != Text::npos) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
-}
-
-// Wine shows a file without any write permission as read-only; DOS refuses to
-// write or delete it, whoever runs the program.
-bool IsReadOnly(const HostPlace& place) {
-  HostStatus status;
-  return StatHostName(place.folder, place.name.c_str(), true, &status) == HostError::kNone &&
-         status.kind != HostKind::kFolder && status.read_only;
-}
-
-bool IsSymbolicLink(const HostPlace& place) {
-  HostStatus status;
-  return StatHostName(place.folder, place.name.c_str(), false, &status) == HostError::kNone &&
-         status.kind == HostKind::kLink;
-}
-
 RunTimeErrorNumber TransferError(const OpenFile& file, HostError error) {
   return ErrorNumberOf(file.on_device ? HostStep::kDeviceTransfer : HostStep::kTransfer, error);
 }
@@ -152,64 +116,6 @@ bool AtEnd(OpenFile& file) {
     ++file.next;
   }
   return true;
-}
-
-bool IsJudgedFile(const HostStatus& info, const FileIdentity& judged) {
-  return judged.inode != 0 && info.kind == HostKind::kFile && info.device == judged.device &&
-         info.inode == judged.inode;
-}
-
-// What `name` in `folder` is, with `status` the file's: the judged file
-// itself, or a link to it when it was read through one (true); anything
-// else raises 53. Only the link goes then, as Wine deletes it.
-bool LookAtJudgedName(HostFolder folder, const std::string& name, const FileIdentity& judged,
-                      HostStatus* status) {
-  HostError looked =
-      RetryingHostCall([&] { return StatHostName(folder, name.c_str(), false, status); });
-  const bool link = looked == HostError::kNone && status->kind == HostKind::kLink;
-  if (looked == HostError::kNone && link != judged.through_link)
-    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  if (link)
-    looked = RetryingHostCall([&] { return StatHostName(folder, name.c_str(), true, status); });
-  if (looked != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kLookToDelete, looked));
-  if (!IsJudgedFile(*status, judged)) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  return link;
-}
-
-// A file the program itself still has open.
-void RequireNotHeldHere(const HostStatus& info) {
-  for (const OpenFile& file : g_files)
-    if (file.mode != Mode::kClosed && file.file != HostFile::kNone && file.device == info.device &&
-        file.inode == info.inode)
-      RaiseRunTimeError(RunTimeErrorNumber::kFileAlreadyOpen);
-}
-
-// A file given back however the deletion ends; with it goes the hold on it.
-struct HeldFile {
-  HostFile file = HostFile::kNone;
-  ~HeldFile() {
-    if (file != HostFile::kNone) CloseHostFile(file);
-  }
-};
-
-// A file to be deleted: there, and no folder.
-HostName HostNameToDelete(const Text& name) {
-  BreakCheck();
-  RequireValidName(name);
-  HostName host = ResolveFileName(name);
-  if (!host.exists) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  if (host.is_folder) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
-  return host;
-}
-
-// What an unlink's `result` means; the folder cache learns of a name gone,
-// also of one gone before the unlink came to it (53).
-void NoteUnlinked(const std::string& path, HostError result) {
-  if (result != HostError::kNone) {
-    if (result == HostError::kNotFound) NoteFileDeleted(path);
-    RaiseRunTimeError(ErrorNumberOf(HostStep::kUnlink, result));
-  }
-  NoteFileDeleted(path);
 }
 
 }  // namespace
@@ -428,82 +334,10 @@ void CloseAllFiles() {
   if (first) std::rethrow_exception(first);
 }
 
-void DeleteFile(const Text& name) {
-  const HostName host = HostNameToDelete(name);
-  const HostPlace place = PlaceOf(host.path);
-  HostStatus info;
-  if (StatHostName(place.folder, place.name.c_str(), true, &info) == HostError::kNone)
-    RequireNotHeldHere(info);
-  // Linux would let root, or anyone who may write the folder, delete it.
-  if (IsReadOnly(place)) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
-  NoteUnlinked(host.path, DeleteHostName(place.folder, place.name.c_str()));
-}
-
-void DeleteWrittenFile(const Text& name, const FileIdentity& written) {
-  const HostName host = HostNameToDelete(name);
-  HostPlace place = PlaceOf(host.path);
-  // In the start folder, by the host name it was read by there: a folder
-  // put in place of it may hold the name in another letter case.
-  if (place.folder != HostFolder::kNone && !written.start_folder_name.empty())
-    place.name = written.start_folder_name;
-  HostStatus info;
-  LookAtJudgedName(place.folder, place.name, written, &info);
-  RequireNotHeldHere(info);
-  if (info.read_only) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
-  HeldFile held;
-  HostError error = RetryingHostCall([&] {
-    return OpenHostFileToRead(place.folder, place.name.c_str(), HostReadOpen::kNoWaitNoLink,
-                              &held.file);
-  });
-  if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kOpenToDelete, error));
-  if (StatusOfHostFile(held.file, &info) != HostError::kNone || !IsJudgedFile(info, written))
-    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  NoteUnlinked(host.path, RetryingHostCall([&] {
-                 return DeleteHostFile(place.folder, place.name.c_str(), held.file, false);
-               }));
-}
-
-void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
-  const HostName host = HostNameToDelete(name);
-  // Every step below goes through one handle on the file's folder and ends
-  // at it: a name not found there is not looked for elsewhere.
-  const HostPathParts parts = SplitHostPath(host.path);
-  bool opened_now = false;
-  const HostFolder folder =
-      parts.folder.empty() ? HostFolder::kNone : FolderHandle(parts.folder, &opened_now);
-  if (folder == HostFolder::kNone) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
-  const std::string leaf(parts.name);
-  // A look first: a name that is now a link, a pipe or a device is never
-  // opened.
-  HostStatus info;
-  const bool link = LookAtJudgedName(folder, leaf, judged, &info);
-  RequireNotHeldHere(info);
-  if (info.read_only) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
-  HeldFile held;
-  HostError error = RetryingHostCall([&] {
-    return OpenHostFileToRead(folder, leaf.c_str(),
-                              link ? HostReadOpen::kNoWait : HostReadOpen::kNoWaitNoLink,
-                              &held.file);
-  });
-  // kIsLink: a link by now.
-  if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kOpenToDelete, error));
-  if (StatusOfHostFile(held.file, &info) != HostError::kNone || !IsJudgedFile(info, judged))
-    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  // No other program may have the file open or locked while it is deleted.
-  if (HostFileHeldElsewhere(held.file, info))
-    RaiseRunTimeError(RunTimeErrorNumber::kPermissionDenied);
-  // The name's folder by its path is still the one held, or the name leads
-  // elsewhere now (a folder renamed, a link put in its place).
-  HostStatus at_path, of_held;
-  if (StatHostPath(std::string(parts.folder), true, &at_path) != HostError::kNone ||
-      StatusOfHostFolder(folder, &of_held) != HostError::kNone ||
-      at_path.device != of_held.device || at_path.inode != of_held.inode)
-    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  // Last, the name in the held folder still is what was opened, right
-  // before it goes.
-  if (LookAtJudgedName(folder, leaf, judged, &info) != link)
-    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  NoteUnlinked(host.path, RetryingHostCall([&] {
-                 return DeleteHostFile(folder, leaf.c_str(), held.file, link);
-               }));
+bool IsOpenHere(uint64_t device, uint64_t inode) {
+  for (const OpenFile& file : g_files)
+    if (file.mode != Mode::kClosed && file.file != HostFile::kNone && file.device == device &&
+        file.inode == inode)
+      return true;
+  return false;
 }

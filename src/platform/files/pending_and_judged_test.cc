@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
 #include "support/full_disk.h"
 #include "support/temp_dos_world.h"

@@ -1,0 +1,46 @@
+#include "platform/files/file_checks.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/host/host_files.h"
+#include "platform/run_time_error.h"
+
+namespace {
+
+// DOS refuses these characters in a file name; a colon only follows a drive.
+constexpr std::array<bool, 256> kRefusedInName = [] {
+  std::array<bool, 256> refused{};
+  for (int c = 0; c < 32; ++c) refused[c] = true;
+  for (char c : std::string_view("\"+,;<=>[]|")) refused[static_cast<unsigned char>(c)] = true;
+  return refused;
+}();
+
+}  // namespace
+
+void RequireValidName(const Text& name) {
+  if (name.empty()) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = name[i];
+    if (kRefusedInName[c] || (c == ':' && i != 1))
+      RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
+  }
+}
+
+void RequireCreatableName(const Text& name) {
+  if (name.find_first_of("*?") != Text::npos) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
+}
+
+// Wine shows a file without any write permission as read-only; DOS refuses to
+// write or delete it, whoever runs the program.
+bool IsReadOnly(const HostPlace& place) {
+  HostStatus status;
+  return StatHostName(place.folder, place.name.c_str(), true, &status) == HostError::kNone &&
+         status.kind != HostKind::kFolder && status.read_only;
+}
+
+bool IsSymbolicLink(const HostPlace& place) {
+  HostStatus status;
+  return StatHostName(place.folder, place.name.c_str(), false, &status) == HostError::kNone &&
+         status.kind == HostKind::kLink;
+}
