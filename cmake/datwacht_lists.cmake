@@ -102,13 +102,19 @@ function(datwacht_tests name)
   endif()
 endfunction()
 
+# datwacht_check_listed([WITHOUT_TESTS] folders...)
 # Every source and header below `folders` is in a list: one left out would
-# not be built, or its tests never run.
+# not be built, or its tests never run. WITHOUT_TESTS passes over the
+# *_test.cc files, which a build without tests does not list.
 function(datwacht_check_listed)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "WITHOUT_TESTS" "" "")
   get_property(listed GLOBAL PROPERTY DATWACHT_LISTED)
-  foreach(folder ${ARGN})
+  foreach(folder ${arg_UNPARSED_ARGUMENTS})
     file(GLOB_RECURSE present CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cc
          ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    if(arg_WITHOUT_TESTS)
+      list(FILTER present EXCLUDE REGEX "_test\\.cc$")
+    endif()
     foreach(file ${present})
       if(NOT file IN_LIST listed)
         file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${file})
