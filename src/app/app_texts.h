@@ -1,7 +1,9 @@
-// Every German text the program itself shows, but for the command
-// interpreter's (platform/shell/shell_texts.h), the run-time errors'
-// (platform/run_time_error.cc) and the lines of the check and its summary
-// (report/report_texts.h). A wording is corrected here and nowhere else.
+// The application's own texts. Each layer words its own in one table: the
+// command interpreter in platform/shell/shell_texts.h, the run-time errors
+// in platform/run_time_error.cc, the verdict lines in
+// statefile/statefile_texts.h, the log's header, the path list and the
+// summary in report/report_texts.h. A wording is corrected there and
+// nowhere else.
 #pragma once
 
 #include <string_view>
