@@ -12,6 +12,25 @@
 
 namespace app_text {
 
+// Start-up: the banner's two lines (the second: kEdition, kVersion, the
+// version, kVersionDate), the syntax line, the manual's place.
+inline constexpr std::string_view kBanner =
+    "DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.";
+inline constexpr std::string_view kEdition = "Freie Linux-Fassung";
+inline constexpr std::string_view kVersion = ", Version ";
+inline constexpr std::string_view kVersionDate = " vom 10. Maerz 2003.";
+inline constexpr std::string_view kSyntax = "Syntax: DATWACHT Part:\\Ordner [/nokill]";
+inline constexpr std::string_view kManual = "Anleitung: ";
+// What becomes of defective files, with /nokill and without.
+inline constexpr std::string_view kKeepsDefective =
+    "ACHTUNG: Defekte Dateien werden NICHT gelöscht!"_cp850;
+inline constexpr std::string_view kDeletesDefective =
+    "ACHTUNG: Defekte Dateien werden unwiderbringlich gelöscht!"_cp850;
+// kUnknownParameter, the rest of the command line, kNotKnown.
+inline constexpr std::string_view kUnknownParameter = "Kommando-Parameter ";
+inline constexpr std::string_view kNotKnown = " nicht bekannt.";
+inline constexpr std::string_view kScanFolder = "Verzeichnispfad: ";
+
 // The end of a run.
 inline constexpr std::string_view kPressAnyKey = "Beliebige Taste zum Fortsetzen drücken"_cp850;
 inline constexpr std::string_view kInterrupted = "*Unterbrochen*";

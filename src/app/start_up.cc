@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 
+#include "app/app_texts.h"
 #include "common/cp850.h"
 #include "platform/run_time_error.h"
 #include "report/report_channels.h"
@@ -7,15 +8,14 @@
 namespace {
 
 constexpr std::string_view kOption = "/nokill";
-constexpr std::string_view kSyntax = "Syntax: DATWACHT Part:\\Ordner [/nokill]";
 
 void ShowBannerLine1() {
-  ShowLine("DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.");
+  ShowLine(app_text::kBanner);
 }
 
 void ShowBannerLine2() {
-  ShowLine(Text("Freie Linux-Fassung") + ", Version " + Text(kVersionText) +
-           " vom 10. Maerz 2003.");
+  ShowLine(Text(app_text::kEdition) + Text(app_text::kVersion) + Text(kVersionText) +
+           Text(app_text::kVersionDate));
 }
 
 // Leading blanks skipped, cut at CR or NUL, a-z upper-cased.
@@ -45,10 +45,10 @@ void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments) {
   if (only == "--help" || only == "-h" || only == "/?") {
     ShowBannerLine1();
     ShowBannerLine2();
-    ShowLine(kSyntax);
+    ShowLine(app_text::kSyntax);
     // The build names where its manual is: the manual page, or on Windows
     // the text beside the program.
-    ShowLine(Text("Anleitung: ") + DATWACHT_MANUAL_HINT);
+    ShowLine(Text(app_text::kManual) + DATWACHT_MANUAL_HINT);
     EndRun(0);
   }
   if (only == "--version") {
@@ -66,10 +66,10 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
   if (option > 0) {
     tail = Left(tail, option - 1) + Mid(tail, option + kOption.size());
     settings.DeleteMode = false;
-    ShowLine("ACHTUNG: Defekte Dateien werden NICHT gelöscht!"_cp850);
+    ShowLine(app_text::kKeepsDefective);
   } else {
     settings.DeleteMode = true;
-    ShowLine("ACHTUNG: Defekte Dateien werden unwiderbringlich gelöscht!"_cp850);
+    ShowLine(app_text::kDeletesDefective);
   }
 
   size_t first = tail.find_first_not_of(' ');
@@ -79,13 +79,13 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
   Text folder = blank > 0 ? Left(tail, blank - 1) : tail;
   Text rest = blank > 0 ? Mid(tail, blank + 1) : Text();
   if (!rest.empty()) {
-    ShowLine("Kommando-Parameter " + rest + " nicht bekannt.");
-    ShowLine(kSyntax);
+    ShowLine(Text(app_text::kUnknownParameter) + rest + Text(app_text::kNotKnown));
+    ShowLine(app_text::kSyntax);
     EndRun(1);
   }
 
   if (folder.empty() || folder.back() != '\\') folder += '\\';
   settings.ScanFolder = folder;
   settings.FolderDrive = Mid(folder, 2, 1) == ":" ? Left(folder, 2) : Text();
-  ShowLine("Verzeichnispfad: " + settings.ScanFolder);
+  ShowLine(Text(app_text::kScanFolder) + settings.ScanFolder);
 }
