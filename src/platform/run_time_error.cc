@@ -71,9 +71,9 @@ constexpr FailureModule kModules[] = {
     {"listing_reader.cc", 0x2100},
     {"command_shell.cc", 0x5100},
     {"file_table.cc", 0x5110},
+    {"dos_world.cc", 0x5120},
     {"file_deletion.cc", 0x5130},
     {"file_checks.cc", 0x5140},
-    {"dos_world.cc", 0x5120},
     // Lack of memory is reported where the run concludes, still under the
     // number of the module that once did it.
     {"run_conclusion.cc", 0x5200},
