@@ -70,7 +70,7 @@ endfunction()
 # may use, nothing above it, so a test that reaches up does not build.
 # TESTS run on both hosts (under Wine for the Windows build), LINUX_ONLY
 # ones on Linux alone, WIN32_ONLY ones in the Windows build alone. SUPPORT
-# is the test support the Linux build links. PRIVATE_OF gives the tests
+# is the test support they link. PRIVATE_OF gives the tests
 # that library's own headers. Paths are relative to the checkout.
 function(datwacht_tests name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "PRIVATE_OF"
@@ -85,7 +85,7 @@ function(datwacht_tests name)
     return()
   endif()
   add_executable(${name} ${tests})
-  target_link_libraries(${name} PRIVATE ${arg_USES} GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${arg_USES} ${arg_SUPPORT} GTest::gtest_main)
   if(arg_PRIVATE_OF)
     target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/include/${arg_PRIVATE_OF}-private)
   endif()
@@ -94,7 +94,6 @@ function(datwacht_tests name)
     # With the toolchain's emulator CTest starts it under Wine.
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   else()
-    target_link_libraries(${name} PRIVATE ${arg_SUPPORT})
     add_dependencies(${name} datwacht make_statefiles)
     # One CTest entry per case, so that a failure names it and ctest -j
     # spreads them; listing the cases under a sanitizer can take a while.
@@ -102,20 +101,19 @@ function(datwacht_tests name)
   endif()
 endfunction()
 
-# datwacht_check_listed([WITHOUT_TESTS] folders...)
-# Every source and header below `folders` is in a list: one left out would
-# not be built, or its tests never run. WITHOUT_TESTS passes over the
-# *_test.cc files, which a build without tests does not list.
+# Every source and header below the FOLDERS is in a list: one left out would
+# not be built, or its tests never run. WITHOUT_TESTS: a build without the
+# tests lists no test, so the tests are not looked at.
 function(datwacht_check_listed)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "WITHOUT_TESTS" "" "")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "WITHOUT_TESTS" "" "FOLDERS")
   get_property(listed GLOBAL PROPERTY DATWACHT_LISTED)
-  foreach(folder ${arg_UNPARSED_ARGUMENTS})
+  foreach(folder ${arg_FOLDERS})
     file(GLOB_RECURSE present CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cc
          ${CMAKE_SOURCE_DIR}/${folder}/*.h)
-    if(arg_WITHOUT_TESTS)
-      list(FILTER present EXCLUDE REGEX "_test\\.cc$")
-    endif()
     foreach(file ${present})
+      if(arg_WITHOUT_TESTS AND file MATCHES "_test\\.cc$")
+        continue()
+      endif()
       if(NOT file IN_LIST listed)
         file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${file})
         message(SEND_ERROR "${shown} is in no list of CMakeLists.txt")

@@ -10,8 +10,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh windows
 
+# Warnings are errors, as in the Linux build that CI makes.
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDATWACHT_TESTS=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDATWACHT_TESTS=ON -DCMAKE_CXX_FLAGS=-Werror >/dev/null
 cmake --build build-windows -j "$(nproc)"
 # The scenarios are the Linux test programs; they start datwacht.exe.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDATWACHT_TESTS=ON >/dev/null

@@ -180,6 +180,7 @@ TEST_F(HostileFolderTest, EveryLineAsItStandsAndNothingOutsideTheDrives) {
 // as its glyph, and no escape sequence reaches the terminal.
 TEST_F(HostileFolderTest, TerminalSeesNoControlByte) {
   SKIP_UNDER_WINE("a pseudo-terminal, which Wine's console fills with its own escapes");
+  SKIP_WITHOUT_TERMINAL();
   TerminalRun run = RunInTerminal({"E:\\KAZAA", "/nokill"}, Start());
 
   EXPECT_EQ(run.status, 0);

@@ -62,6 +62,7 @@ class InterruptTest : public testing::TestWithParam<int> {
 // on a terminal runs at most a terminal buffer ahead of what was read, so
 // each of these lies in the middle of the check.
 TEST_P(InterruptTest, CtrlCEndsTheRunAndKeepsTheLogWhole) {
+  SKIP_WITHOUT_TERMINAL();
   HostSnapshot before = SnapshotTree(Kazaa(), {}, true);
   TerminalOptions options;
   options.interrupt_at = "\n";
@@ -124,6 +125,7 @@ class TerminalTest : public testing::Test {
 
 TEST_F(TerminalTest, NormalEndShowsNoKeyPrompt) {
   SKIP_UNDER_WINE("a pseudo-terminal and its termios settings");
+  SKIP_WITHOUT_TERMINAL();
   MakeStateFolder(Kazaa(), 20, "E:\\KAZAA\\");
 
   TerminalRun run = RunInTerminal({"E:\\KAZAA", "/nokill"}, Start());
@@ -136,6 +138,7 @@ TEST_F(TerminalTest, NormalEndShowsNoKeyPrompt) {
 
 TEST_F(TerminalTest, FailureWaitsForAKeyAndGivesTheTerminalBack) {
   SKIP_UNDER_WINE("a pseudo-terminal and its termios settings");
+  SKIP_WITHOUT_TERMINAL();
   MakeStateFile(Kazaa() + "/KAPUTT.DAT", "..\\KAZAA\\KAPUTT.AVI");
   chmod((Kazaa() + "/KAPUTT.DAT").c_str(), 0444);
 

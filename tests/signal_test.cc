@@ -50,6 +50,7 @@ class SignalTest : public testing::TestWithParam<SignalCase> {
 
 TEST_P(SignalTest, BetweenFilesTheRunEndsAsInterrupted) {
   SKIP_UNDER_WINE("POSIX signals on a pseudo-terminal");
+  SKIP_WITHOUT_TERMINAL();
   const SignalCase& c = GetParam();
   MakeStateFolder(Kazaa(), 3000, "E:\\KAZAA\\", {"--long-names", "--payload", "200"});
   TerminalOptions options;
@@ -82,6 +83,7 @@ TEST_P(SignalTest, BetweenFilesTheRunEndsAsInterrupted) {
 // In the pause before the wait, and in the wait with the terminal in raw mode.
 TEST_P(SignalTest, AtTheKeyPromptTheWaitEndsAndTheTerminalIsGivenBack) {
   SKIP_UNDER_WINE("POSIX signals on a pseudo-terminal");
+  SKIP_WITHOUT_TERMINAL();
   const SignalCase& c = GetParam();
   for (int after_ms : {0, 500}) {
     SCOPED_TRACE(after_ms);

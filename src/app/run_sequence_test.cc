@@ -44,7 +44,7 @@ class RunSequenceTest : public CapturedRun<> {
   void StartIn(const std::string& host) {
     TempWorld::MakeFolder(host);
     std::filesystem::current_path(host);
-    StartDosWorld();
+    world_.Restart();
   }
 
   std::vector<Text> commands_;

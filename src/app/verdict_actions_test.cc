@@ -1,7 +1,6 @@
 #include "app/verdict_actions.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
@@ -230,7 +229,7 @@ TEST_P(DeletionFailureTest, StopsTheRunAfterTheDefektLine) {
   Text short_name = "BAD.DAT";
   if (c.error == 53) short_name = "GONE.DAT";
   FileNumber other_holder = c.error == 55 ? OpenRandom("BAD.DAT") : 0;
-  if (c.error == 75) chmod(Host("BAD.DAT").c_str(), 0444);
+  if (c.error == 75) TempWorld::ReadOnly(Host("BAD.DAT"));
 
   run_.DownloadStateFile = OpenRandom("BAD.DAT");
   TrailerReading reading = ReadTrailer(run_.DownloadStateFile, run_.Settings.ScanFolder);

@@ -160,7 +160,7 @@ TEST(FindStartDirectoryTest, QuotesADirectoryWithABlank) {
   std::string start = world.DriveC() + "/EIGENE DATEIEN";
   TempWorld::MakeFolder(start);
   std::filesystem::current_path(start);
-  StartDosWorld();
+  world.Restart();
   RunSettings run;
   FindStartDirectory(run);
   EXPECT_EQ(run.StartDirectory, "\"C:\\EIGENE DATEIEN\"");

@@ -11,6 +11,7 @@
 #include "platform/folder_cache/name_forms.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_folders.h"
+#include "platform/host/host_paths.h"
 #include "platform/run_time_error.h"
 #include "platform/world_refusal.h"
 
@@ -64,12 +65,6 @@ std::string_view Trimmed(std::string_view part) {
   return end == std::string_view::npos ? std::string_view() : part.substr(0, end + 1);
 }
 
-std::string HostChild(std::string path, std::string_view name) {
-  if (path.back() != '/') path += '/';
-  path.append(name);
-  return path;
-}
-
 // The typed parts from `first` on, for the header of a folder not found.
 Text JoinParts(const std::pmr::vector<std::string_view>& parts, size_t first, size_t end) {
   Text joined;
@@ -88,14 +83,12 @@ size_t DosPathSize(const std::pmr::vector<size_t>& part_sizes) {
   return size;
 }
 
-}  // namespace
-
-void StartDosWorld() {
+void StartWorld(const DriveMap* given) {
   ForgetFolders();
   g_world = World{};
   g_world.started = true;
   g_world.comspec_built_in = NamesBuiltInInterpreter(HostEnvironmentValue("COMSPEC"));
-  g_world.map = ReadDriveMap();
+  g_world.map = given ? *given : ReadDriveMap();
   for (int drive = 0; drive < 26; ++drive) g_world.folders[drive].drive = drive;
   std::string here = HostCurrentDirectory();
   std::vector<std::string> below;
@@ -114,8 +107,6 @@ void StartDosWorld() {
   g_world.current = drive;
   g_world.folders[drive].names = std::move(below);
 }
-
-namespace {
 
 // The parts of a name between its separators; empty ones are left out.
 void SplitParts(std::string_view rest, std::pmr::vector<std::string_view>& parts) {
@@ -184,12 +175,20 @@ bool WalkParts(DosName& located, const std::pmr::vector<std::string_view>& parts
       return false;
     }
     folder.names.emplace_back(entry->host_name);
-    host = HostChild(std::move(host), entry->host_name);
+    host = JoinHostPath(std::move(host), entry->host_name);
   }
   return true;
 }
 
 }  // namespace
+
+void StartDosWorld() {
+  StartWorld(nullptr);
+}
+
+void StartDosWorldOn(const DriveMap& map) {
+  StartWorld(&map);
+}
 
 DosName LocateDosName(const Text& name) {
   EnsureStarted();
@@ -225,7 +224,7 @@ bool NamesLink(const Text& name) {
   DosName located = LocateDosName(name);
   // Asked of the host, not of a reading that may be out of date.
   return located.state == NameState::kFound && !located.host_name.empty() &&
-         IsHostLink(HostChild(std::move(located.host_folder), located.host_name));
+         IsHostLink(JoinHostPath(std::move(located.host_folder), located.host_name));
 }
 
 uint64_t DosWorldGeneration() {
@@ -249,7 +248,7 @@ HostName ResolveFileName(const Text& name) {
   HostName host;
   host.path = located.host_name.empty()
                   ? std::move(located.host_folder)
-                  : HostChild(std::move(located.host_folder), located.host_name);
+                  : JoinHostPath(std::move(located.host_folder), located.host_name);
   host.exists = located.state == NameState::kFound;
   host.is_folder = located.is_folder;
   host.is_plain_file = located.is_plain_file;
@@ -265,8 +264,8 @@ std::string HostPathOf(const DosFolder& folder, const std::string& host_name) {
   std::string path;
   path.reserve(size);
   path = root;
-  for (const std::string& name : folder.names) path = HostChild(std::move(path), name);
-  if (!host_name.empty()) path = HostChild(std::move(path), host_name);
+  for (const std::string& name : folder.names) path = JoinHostPath(std::move(path), name);
+  if (!host_name.empty()) path = JoinHostPath(std::move(path), host_name);
   return path;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/drive_map.h"
 #include "platform/run_time_error.h"
 #include "platform/world_refusal.h"
+#include "support/posix_process.h"
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 

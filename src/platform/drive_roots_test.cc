@@ -6,31 +6,8 @@
 #include <vector>
 
 #include "platform/drive_map.h"
-#include "platform/host/host_folders.h"
 
 namespace {
-
-TEST(HostPathTest, APathSplitsBeforeItsLastNameAndARootKeepsItsSlash) {
-  struct Case {
-    const char* path;
-    const char* folder;
-    const char* name;
-  } cases[] = {
-      {"/", "/", ""},
-      {"/A", "/", "A"},
-      {"/A/B", "/A", "B"},
-      {"C:/", "C:/", ""},
-      {"C:/START", "C:/", "START"},
-      {"C:/A/B.DAT", "C:/A", "B.DAT"},
-      {"NAME", "", "NAME"},
-      {"//SERVER/SHARE", "//SERVER", "SHARE"},
-  };
-  for (const Case& c : cases) {
-    HostPathParts parts = SplitHostPath(c.path);
-    EXPECT_EQ(parts.folder, c.folder) << c.path;
-    EXPECT_EQ(parts.name, c.name) << c.path;
-  }
-}
 
 TEST(DriveRootsTest, AWindowsDriveHoldsItsPathsAndASubstitutedFolderItsOwn) {
   DriveMap map;

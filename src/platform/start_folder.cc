@@ -1,5 +1,7 @@
 #include "platform/start_folder.h"
 
+#include "platform/host/host_paths.h"
+
 namespace {
 
 HostFolder g_held = HostFolder::kNone;

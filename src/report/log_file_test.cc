@@ -1,7 +1,6 @@
 #include "report/log_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -84,7 +83,7 @@ TEST_F(OpenLogTest, ReplacesAnOldLogCompletely) {
 TEST_F(OpenLogTest, AReadOnlyLogStopsTheRun) {
   const std::string old_log = world_.DriveC() + "/START/datwacht.log";
   TempWorld::WriteFile(old_log, "old\r\n");
-  chmod(old_log.c_str(), 0444);
+  TempWorld::ReadOnly(old_log);
   try {
     run_.LogFile = OpenLog();
     FAIL() << "the log was opened";

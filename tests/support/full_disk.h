@@ -6,5 +6,5 @@
 #include <string>
 
 // Makes `path` such a device; false where no device can be made (without
-// root, or on a file system that takes none).
+// root, on a file system that takes none, or on Windows).
 bool MakeFullDisk(const std::string& path);

@@ -12,6 +12,12 @@ class TempDosWorld : public TempWorld {
  public:
   TempDosWorld();
 
+  // Starts the DOS world anew on this world's drives, as after the test
+  // moved the current directory. Under Linux they are read from the
+  // world's Wine prefix; the Windows build's test has no letters of its
+  // own, so the world's are given to it as its drive map.
+  void Restart();
+
   // Where a DOS name of this world lies on the host (as the file services
   // resolve it).
   static std::string HostPath(const Text& dos_name);

@@ -4,7 +4,8 @@
 // Under Wine (support/wine_mode.h) the prefix is one Wine starts in, and
 // the world's Wine server is ended with the world. The program started in
 // it sees it as its DOS world; a test that runs the DOS world in-process
-// makes a TempDosWorld (support/temp_dos_world.h).
+// makes a TempDosWorld (support/temp_dos_world.h). In the Windows build's
+// tests the world has no prefix, and no letter of the system is its own.
 #pragma once
 
 #include <string>
@@ -33,6 +34,9 @@ class TempWorld {
   static std::string ReadFile(const std::string& path);
   static bool Exists(const std::string& path);
   static void MakeFolder(const std::string& path);
+  // Nobody may write it any more (mode 0444; on Windows the read-only
+  // attribute).
+  static void ReadOnly(const std::string& path);
 
  private:
   void BorrowWineSystem();

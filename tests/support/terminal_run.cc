@@ -28,6 +28,18 @@ bool SameSettings(const termios& a, const termios& b) {
 
 }  // namespace
 
+bool TerminalAvailable() {
+  static const bool available = [] {
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
+    close(master);
+    close(slave);
+    return true;
+  }();
+  return available;
+}
+
 TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::string& cwd,
                           const TerminalOptions& options) {
   int master = -1;

@@ -6,8 +6,21 @@
 // shows them: a line feed becomes CR LF).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
+
+// Whether this machine gives out pseudo-terminals: a container or chroot
+// without /dev/pts has none.
+bool TerminalAvailable();
+
+// A test that runs the program on a terminal ends here, skipped, where
+// there is none.
+#define SKIP_WITHOUT_TERMINAL()                                                      \
+  do {                                                                               \
+    if (!TerminalAvailable()) GTEST_SKIP() << "no pseudo-terminal (openpty failed)"; \
+  } while (false)
 
 struct TerminalRun {
   std::string output;          // what the terminal received, as UTF-8

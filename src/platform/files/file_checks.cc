@@ -3,7 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "platform/host/host_files.h"
 #include "platform/run_time_error.h"
 
 namespace {
@@ -29,18 +28,4 @@ void RequireValidName(const Text& name) {
 
 void RequireCreatableName(const Text& name) {
   if (name.find_first_of("*?") != Text::npos) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
-}
-
-// Wine shows a file without any write permission as read-only; DOS refuses to
-// write or delete it, whoever runs the program.
-bool IsReadOnly(const HostPlace& place) {
-  HostStatus status;
-  return StatHostName(place.folder, place.name.c_str(), true, &status) == HostError::kNone &&
-         status.kind != HostKind::kFolder && status.read_only;
-}
-
-bool IsSymbolicLink(const HostPlace& place) {
-  HostStatus status;
-  return StatHostName(place.folder, place.name.c_str(), false, &status) == HostError::kNone &&
-         status.kind == HostKind::kLink;
 }

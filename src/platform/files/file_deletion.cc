@@ -7,6 +7,7 @@
 #include "platform/files/file_checks.h"
 #include "platform/files/folder_handle.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_paths.h"
 #include "platform/host_error_numbers.h"
 #include "platform/run_time_error.h"
 #include "platform/start_folder.h"
@@ -77,7 +78,8 @@ void DeleteFile(const Text& name) {
   if (StatHostName(place.folder, place.name.c_str(), true, &info) == HostError::kNone)
     RequireNotHeldHere(info);
   // Linux would let root, or anyone who may write the folder, delete it.
-  if (IsReadOnly(place)) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  if (IsReadOnly(place.folder, place.name.c_str()))
+    RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   NoteUnlinked(host.path, DeleteHostName(place.folder, place.name.c_str()));
 }
 

@@ -14,6 +14,7 @@
 #include "platform/files/file_table.h"
 #include "platform/run_time_error.h"
 #include "support/full_disk.h"
+#include "support/posix_process.h"
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 

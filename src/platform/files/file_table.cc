@@ -143,7 +143,8 @@ FileNumber OpenTextWrite(const Text& name) {
   if (!host.exists) RequireCreatableName(name);
   const HostPlace place = PlaceOf(host.path);
   // A link is replaced, whatever it points to.
-  if ((host.is_folder || IsReadOnly(place)) && !IsSymbolicLink(place))
+  if ((host.is_folder || IsReadOnly(place.folder, place.name.c_str())) &&
+      !IsSymbolicLink(place.folder, place.name.c_str()))
     RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   OpenFile opened;
   opened.mode = Mode::kTextWrite;

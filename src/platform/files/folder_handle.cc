@@ -1,6 +1,7 @@
 #include "platform/files/folder_handle.h"
 
 #include "platform/folder_cache/folder_cache.h"
+#include "platform/host/host_paths.h"
 
 namespace {
 

@@ -7,10 +7,11 @@
 
 #include "platform/folder_cache/dir_order.h"
 #include "platform/folder_cache/folder_stamp.h"
-#include "platform/host/host_folders.h"
 #include "platform/folder_cache/name_forms.h"
 #include "platform/folder_cache/name_index.h"
 #include "platform/folder_cache/short_names.h"
+#include "platform/host/host_folders.h"
+#include "platform/host/host_paths.h"
 
 namespace {
 
@@ -168,13 +169,6 @@ StoredEntry* FindByHostName(Folder& folder, std::string_view host_name) {
     if (!entry.removed && HostNameOf(folder, entry) == host_name) return &entry;
   }
   return nullptr;
-}
-
-std::string HostChild(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') path += '/';
-  path.append(name);
-  return path;
 }
 
 // Puts the entries and their names in `in_order`'s order, which becomes
@@ -339,7 +333,7 @@ void NoteFolderEntryAdded(const std::string& folder_path, std::string_view host_
   RenewStamp(folder_path, folder.stamp);
   if (host_name.empty() || host_name.size() > UINT16_MAX || FindByHostName(folder, host_name))
     return;
-  bool is_folder = IsHostFolder(HostChild(folder_path, host_name));
+  bool is_folder = IsHostFolder(JoinHostPath(folder_path, host_name));
   std::string long_name = LongFormOf(host_name);
   std::string alias = OwnShortName(long_name);
   if (alias.empty() || Lookup(folder, alias).by_alias) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "support/posix_process.h"
 #include "support/temp_world.h"
 #include "support/test_helpers.h"
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/host/host_files.h"
+#include "platform/host/host_paths.h"
 #include "platform/host/win32_status.h"
 #include "platform/host/win32_text.h"
 
@@ -57,10 +58,7 @@ const std::string* FolderPathOf(HostFolder folder) {
 
 std::string PathOf(HostFolder folder, const char* name) {
   if (folder == HostFolder::kNone) return name;
-  std::string path = *FolderPathOf(folder);
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
+  return JoinHostPath(*FolderPathOf(folder), name);
 }
 
 // Windows 10's disposition that takes the name away at once, spelt out as
@@ -88,9 +86,7 @@ bool LeadsElsewhere(const std::string& path) {
   HostPathParts parts = SplitHostPath(path);
   std::optional<std::string> folder = CanonicalHostPath(std::string(parts.folder));
   if (!folder) return false;
-  std::string expected = *folder;
-  if (expected.back() != '/') expected += '/';
-  expected += parts.name;
+  std::string expected = JoinHostPath(*folder, parts.name);
   std::wstring a = WideOf(*file), b = WideOf(expected);
   return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) !=
          CSTR_EQUAL;

@@ -60,6 +60,12 @@ HostError StatusOfHostFile(HostFile file, HostStatus* status);
 // The status of `name` in `folder`, of a link itself where `follow_link` is
 // false.
 HostError StatHostName(HostFolder folder, const char* name, bool follow_link, HostStatus* status);
+// `name` in `folder` is a file (no folder) that nobody may write: Wine shows
+// it as read-only, and DOS refuses to write or delete it, whoever runs the
+// program.
+bool IsReadOnly(HostFolder folder, const char* name);
+// `name` in `folder` is itself a symbolic link.
+bool IsSymbolicLink(HostFolder folder, const char* name);
 // Deletes the file `name` in `folder`; a link goes, not what it points to,
 // or where the host cannot do that (Wine), nothing goes and kIsLink is given.
 HostError DeleteHostName(HostFolder folder, const char* name);

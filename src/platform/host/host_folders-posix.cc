@@ -12,24 +12,6 @@ struct HostFolderReading {
   DIR* dir = nullptr;
 };
 
-HostStatus HostStatusOf(const struct stat& info) {
-  HostStatus status;
-  if (S_ISREG(info.st_mode))
-    status.kind = HostKind::kFile;
-  else if (S_ISDIR(info.st_mode))
-    status.kind = HostKind::kFolder;
-  else if (S_ISLNK(info.st_mode))
-    status.kind = HostKind::kLink;
-  else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode))
-    status.kind = HostKind::kDevice;
-  status.device = uint64_t(info.st_dev);
-  status.inode = uint64_t(info.st_ino);
-  status.size = int64_t(info.st_size);
-  status.changed = {int64_t(info.st_mtim.tv_sec), int64_t(info.st_mtim.tv_nsec)};
-  status.read_only = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-  return status;
-}
-
 HostError StatHostPath(const std::string& path, bool follow_link, HostStatus* status) {
   struct stat info {};
   int result = follow_link ? stat(path.c_str(), &info) : lstat(path.c_str(), &info);

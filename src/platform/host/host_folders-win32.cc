@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/host/host_folders.h"
+#include "platform/host/host_paths.h"
 #include "platform/host/win32_status.h"
 #include "platform/host/win32_text.h"
 // After windows.h, which it needs.
@@ -25,13 +26,6 @@ HANDLE OpenForStatus(const std::string& path, bool follow_link) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow_link ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   return CreateFileW(WidePathOf(path).c_str(), FILE_READ_ATTRIBUTES, kAnyShare, nullptr,
                      OPEN_EXISTING, flags, nullptr);
-}
-
-std::string InFolder(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '/';
-  path += name;
-  return path;
 }
 
 }  // namespace
@@ -59,7 +53,7 @@ bool IsHostLink(const std::string& path) {
   HostPathParts parts = SplitHostPath(path);
   std::optional<std::string> folder = CanonicalHostPath(std::string(parts.folder));
   if (!entry || !folder) return false;
-  std::wstring a = WideOf(*entry), b = WideOf(InFolder(*folder, parts.name));
+  std::wstring a = WideOf(*entry), b = WideOf(JoinHostPath(*folder, parts.name));
   return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) !=
          CSTR_EQUAL;
 }
@@ -71,8 +65,8 @@ HostFolderReading* StartHostFolderReading(const std::string& path, HostStatus* s
   auto* reading = new HostFolderReading;
   reading->folder = path;
   reading->find =
-      FindFirstFileExW(WidePathOf(InFolder(path, "*")).c_str(), FindExInfoBasic, &reading->found,
-                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+      FindFirstFileExW(WidePathOf(JoinHostPath(path, "*")).c_str(), FindExInfoBasic,
+                       &reading->found, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (reading->find != INVALID_HANDLE_VALUE) {
     reading->pending = true;
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
@@ -96,7 +90,7 @@ bool NextHostFolderEntry(HostFolderReading* reading, HostFolderEntry* entry) {
     entry->name = reading->name;
     DWORD attributes = found.dwFileAttributes;
     bool is_link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(found.dwReserved0);
-    entry->is_folder = is_link ? IsHostFolder(InFolder(reading->folder, reading->name))
+    entry->is_folder = is_link ? IsHostFolder(JoinHostPath(reading->folder, reading->name))
                                : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entry->is_plain_file =
         !is_link && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));

@@ -30,14 +30,6 @@ struct HostStatus {
   bool read_only = false;
 };
 
-// A host path taken apart before its last name. A root keeps its slash:
-// "/" on POSIX, "C:/" on Windows. Without a slash `folder` is empty.
-struct HostPathParts {
-  std::string_view folder;
-  std::string_view name;
-};
-HostPathParts SplitHostPath(std::string_view path);
-
 // The status of `path`, of the link itself where `follow_link` is false.
 HostError StatHostPath(const std::string& path, bool follow_link, HostStatus* status);
 bool IsHostFolder(const std::string& path);

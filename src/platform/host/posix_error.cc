@@ -1,6 +1,6 @@
-#include <errno.h>
-
 #include "platform/host/posix_error.h"
+
+#include <errno.h>
 
 HostError HostErrorOf(int error) {
   switch (error) {

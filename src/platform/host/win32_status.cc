@@ -1,4 +1,5 @@
 #include "platform/host/win32_status.h"
+
 #include "platform/host/win32_text.h"
 
 bool IsLinkTag(DWORD tag) {

@@ -1,6 +1,6 @@
-#include <climits>
-
 #include "platform/host/win32_text.h"
+
+#include <climits>
 
 namespace {
 

@@ -23,18 +23,6 @@ void WritePending(CommandOutput& output) {
   output.pending.clear();
 }
 
-bool IsReadOnly(const HostPlace& place) {
-  HostStatus status;
-  return StatHostName(place.folder, place.name.c_str(), true, &status) == HostError::kNone &&
-         status.read_only;
-}
-
-bool IsSymbolicLink(const HostPlace& place) {
-  HostStatus status;
-  return StatHostName(place.folder, place.name.c_str(), false, &status) == HostError::kNone &&
-         status.kind == HostKind::kLink;
-}
-
 }  // namespace
 
 CommandOutput::~CommandOutput() {
@@ -71,7 +59,9 @@ bool RedirectCommandOutput(CommandOutput& output, const Text& name, bool append)
   // The work file in the start folder is written through its handle.
   const HostPlace place = PlaceOf(path);
   // A link is replaced by a fresh file, whatever it points to.
-  if (found && (located.is_folder || IsReadOnly(place)) && !IsSymbolicLink(place)) return false;
+  if (found && (located.is_folder || IsReadOnly(place.folder, place.name.c_str())) &&
+      !IsSymbolicLink(place.folder, place.name.c_str()))
+    return false;
   HostFile file = HostFile::kNone;
   bool replaced_link = false;
   if (OpenHostFileToWrite(place.folder, place.name.c_str(), append, &file, &replaced_link) !=

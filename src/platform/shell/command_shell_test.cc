@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "support/captured_run.h"
+#include "support/posix_process.h"
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 

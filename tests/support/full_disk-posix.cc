@@ -1,8 +1,8 @@
-#include "support/full_disk.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "support/full_disk.h"
 
 bool MakeFullDisk(const std::string& path) {
   struct stat full {};

@@ -1,8 +1,11 @@
+#include "platform/dos_world.h"
 #include "support/temp_dos_world.h"
 
-#include "platform/dos_world.h"
-
 TempDosWorld::TempDosWorld() {
+  Restart();
+}
+
+void TempDosWorld::Restart() {
   StartDosWorld();
 }
 
