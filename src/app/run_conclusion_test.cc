@@ -5,6 +5,7 @@
 #include "platform/break_flag.h"
 #include "platform/console.h"
 #include "platform/run_time_error.h"
+#include "platform/world_refusal.h"
 
 namespace {
 
@@ -55,6 +56,42 @@ TEST(RunConclusionTest, InterruptionWritesItsWordAndEndsWith130) {
   int status = 0;
   EXPECT_EQ(Conclude(std::make_exception_ptr(RunInterrupted{}), &status), "*Unterbrochen*");
   EXPECT_EQ(status, 130);
+}
+
+// A DOS world that did not start is named, in CP850, before the report of
+// its error.
+TEST(RunConclusionTest, ARefusedWorldIsNamedBeforeTheReport) {
+  struct Case {
+    WorldRefusal refusal;
+    std::string line;
+  };
+  const std::string location =
+      " in Zeile Keine Zeilennummer in Modul DATWACHT an Adresse 5120:0010";
+  const Case cases[] = {
+      {{{76, 0x5120, 0x10},
+        WorldRefusal::Reason::kStartOffDrives,
+        "/srv/au\xC3\x9F"
+        "en",
+        "CE"},
+       "Startordner /srv/au\xE1"
+       "en liegt auf keinem Laufwerk (Laufwerke: C: E:)."},
+      {{{76, 0x5120, 0x10}, WorldRefusal::Reason::kStartOffDrives, "/srv", ""},
+       "Startordner /srv liegt auf keinem Laufwerk (Laufwerke: keine)."},
+      {{{68, 0x5120, 0x10}, WorldRefusal::Reason::kPrefixNoFolder, "/p", ""},
+       "Wine-Pr\x84"
+       "fix /p hat keinen Ordner dosdevices."},
+      {{{68, 0x5120, 0x10}, WorldRefusal::Reason::kPrefixNoDrives, "/p", ""},
+       "Wine-Pr\x84"
+       "fix /p hat keine Laufwerke in dosdevices."},
+  };
+  for (const Case& c : cases) {
+    int status = 0;
+    std::string screen = Conclude(std::make_exception_ptr(c.refusal), &status);
+    const std::string message =
+        c.refusal.number == 76 ? "Pfad nicht gefunden" : "Ger\x84t nicht verf\x81gbar";
+    EXPECT_EQ(screen, c.line + "\r\n\r\n" + message + location + "\r\n");
+    EXPECT_EQ(status, c.refusal.number);
+  }
 }
 
 // Lack of memory anywhere is reported as error 7 under the number of the
