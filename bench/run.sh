@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # Benchmark: datwacht against a baseline that does only the unavoidable work
 # (list the folder, open each .DAT file, read its last 301 bytes, write a line to
-# standard output and to a log).
+# standard output and to a log), one file after another, and against the same
+# work spread over 16 threads.
 #
 #   bash bench/run.sh
 #
 # Builds a Release build in build-bench, makes folders of 1,000, 10,000 and
 # 100,000 download-state files (all four verdicts, short and long names), 100
 # small files and 100 sparse files of 4 GiB, all in a throw-away world with its
-# own WINEPREFIX, and runs datwacht '<folder>' /nokill and the baseline in turns.
-# Prints medians of wall and CPU time, the peak resident memory and the ratios.
+# own WINEPREFIX, and runs datwacht '<folder>' /nokill and the baselines in
+# turns: warm (the folder in the system's cache) and, as root, cold (the page
+# cache, dentries and inodes dropped before every run). Prints medians of wall
+# and CPU time, the peak resident memory and the ratios.
 #
 # Settings from the environment:
 #   BENCH_SIZES    folder sizes to run (default "1000 10000 100000")
 #   BENCH_SPARSE   1 to run the 4 GiB against small comparison (default 1)
+#   BENCH_COLD     0 to leave out the cold runs (default 1; they need root)
+#   BENCH_DIR      where the world is made (default /var/tmp); cold runs need
+#                  it on a disk, not in memory (tmpfs)
 #   BENCH_DELETE   1 to run 1,000 defective files in delete mode, with and
 #                  without the log put on the disk before each deletion, and
 #                  with /nokill (default 1)
@@ -31,15 +37,17 @@ case $build in /*) ;; *) build="$repo/$build" ;; esac
 
 echo "Building (Release) in $(basename "$build") ..."
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DDATWACHT_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-2}" --target datwacht make_statefiles baseline_check >/dev/null
+cmake --build "$build" -j "${JOBS:-2}" \
+  --target datwacht make_statefiles baseline_check parallel_baseline_check >/dev/null
 "${CXX:-c++}" -O2 -std=c++17 -o "$build/bench_measure" bench/measure.cc
 "${CXX:-c++}" -O2 -shared -fPIC -o "$build/libno_sync.so" bench/no_sync.cc
 datwacht="$build/datwacht"
 make_statefiles="$build/make_statefiles"
 baseline="$build/baseline_check"
+parallel="$build/parallel_baseline_check"
 measure="$build/bench_measure"
 
-world=$(mktemp -d "${TMPDIR:-/tmp}/datwacht-bench-XXXXXX")
+world=$(mktemp -d "${BENCH_DIR:-/var/tmp}/datwacht-bench-XXXXXX")
 if [[ ${BENCH_KEEP:-0} == 1 ]]; then
   echo "World kept in $world"
 else
@@ -51,6 +59,27 @@ ln -s "$world/drive_e" "$world/prefix/dosdevices/e:"
 start="$world/drive_c/START"
 results="$world/results"
 
+# Cold runs drop the system's caches, which only root may, and mean something
+# only for a folder on a disk.
+run_cold=${BENCH_COLD:-1}
+cold_note=""
+if [[ $run_cold == 1 ]]; then
+  world_fs=$(stat -f -c %T "$world")
+  if [[ $(id -u) != 0 || ! -w /proc/sys/vm/drop_caches ]]; then
+    run_cold=0
+    cold_note="Cold runs skipped: dropping the caches needs root."
+  elif [[ $world_fs == tmpfs || $world_fs == ramfs ]]; then
+    run_cold=0
+    cold_note="Cold runs skipped: $world_fs holds the world in memory; set BENCH_DIR to a folder on a disk."
+  fi
+fi
+[[ -n $cold_note ]] && echo "$cold_note"
+
+drop_caches() {
+  sync
+  echo 3 >/proc/sys/vm/drop_caches
+}
+
 # make_set NAME COUNT [generator options...]: the folder E:\NAME\ with COUNT files.
 # Foreign paths go to D:\NAME\, so every set has one foreign prefix of its own.
 make_set() {
@@ -60,23 +89,33 @@ make_set() {
     --other "D:\\$name\\" --long-names --seed 7 "$@"
 }
 
-# run_datwacht NAME: one measured run over E:\NAME\, output to a file.
+# run_datwacht NAME [KIND]: one measured run over E:\NAME\, output to a file;
+# KIND "cold" drops the caches first and keeps the figures apart.
 run_datwacht() {
-  local name=$1
-  (cd "$start" && WINEPREFIX="$world/prefix" "$measure" "$results/$name.datwacht" \
+  local name=$1 kind=${2:-warm}
+  [[ $kind == cold ]] && drop_caches
+  (cd "$start" && WINEPREFIX="$world/prefix" "$measure" "$results/$name.$kind.datwacht" \
     "$datwacht" "E:\\$name\\" /nokill <"/dev/null" >"$results/$name.datwacht.out") || true
 }
 
 run_baseline() {
-  local name=$1
-  "$measure" "$results/$name.baseline" "$baseline" "$world/drive_e/$name" \
+  local name=$1 kind=${2:-warm}
+  [[ $kind == cold ]] && drop_caches
+  "$measure" "$results/$name.$kind.baseline" "$baseline" "$world/drive_e/$name" \
     "$start/baseline.log" <"/dev/null" >"$results/$name.baseline.out" || true
 }
 
-# check_run NAME COUNT: the last datwacht run must have judged every file.
+run_parallel() {
+  local name=$1 kind=${2:-warm}
+  [[ $kind == cold ]] && drop_caches
+  "$measure" "$results/$name.$kind.parallel" "$parallel" "$world/drive_e/$name" \
+    "$start/parallel.log" <"/dev/null" >"$results/$name.parallel.out" || true
+}
+
+# check_run NAME COUNT [KIND]: the last datwacht run must have judged every file.
 check_run() {
   local name=$1 count=$2 lines status
-  status=$(tail -n 1 "$results/$name.datwacht" | awk '{print $5}')
+  status=$(tail -n 1 "$results/$name.${3:-warm}.datwacht" | awk '{print $5}')
   lines=$(grep -c -a -E $'^(OK:     |DEFEKT: |PFAD:   |NOFILE: )' "$results/$name.datwacht.out" || true)
   if [[ $status != 0 || $lines != "$count" ]]; then
     printf 'datwacht did not check E:\\%s\\ fully (status %s, %s of %s lines); its last output:\n' \
@@ -86,25 +125,22 @@ check_run() {
   fi
 }
 
-# bench_set NAME COUNT REPS: a warm-up of each, then REPS turns of both, alternating
-# which one goes first.
+# bench_set NAME COUNT REPS [KIND]: warm, a warm-up of each first; then REPS
+# turns of all three, the one that goes first changing from turn to turn.
 bench_set() {
-  local name=$1 count=$2 reps=$3 rep
-  run_datwacht "$name"
-  check_run "$name" "$count"
-  run_baseline "$name"
-  : >"$results/$name.datwacht"
-  : >"$results/$name.baseline"
+  local name=$1 count=$2 reps=$3 kind=${4:-warm} rep i program
+  local programs=(run_datwacht run_baseline run_parallel)
+  if [[ $kind == warm ]]; then
+    for program in "${programs[@]}"; do "$program" "$name"; done
+    check_run "$name" "$count"
+    : >"$results/$name.warm.datwacht"
+    : >"$results/$name.warm.baseline"
+    : >"$results/$name.warm.parallel"
+  fi
   for ((rep = 0; rep < reps; rep++)); do
-    if ((rep % 2 == 0)); then
-      run_datwacht "$name"
-      run_baseline "$name"
-    else
-      run_baseline "$name"
-      run_datwacht "$name"
-    fi
+    for ((i = 0; i < 3; i++)); do "${programs[(rep + i) % 3]}" "$name" "$kind"; done
   done
-  check_run "$name" "$count"
+  check_run "$name" "$count" "$kind"
 }
 
 # figure FILE FIELD: median of wall (1), cpu (2), or the peak RSS in MiB (3) over the runs.
@@ -123,25 +159,58 @@ figure() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 
+# row LABEL NAME KIND: one line of the table of KIND (warm or cold).
 row() {
-  local label=$1 name=$2 dw="$results/$2.datwacht" bl="$results/$2.baseline"
-  local dw_wall bl_wall dw_cpu bl_cpu
-  dw_wall=$(figure "$dw" 1) bl_wall=$(figure "$bl" 1) dw_cpu=$(figure "$dw" 2) bl_cpu=$(figure "$bl" 2)
-  printf "| %-16s | %9s | %9s | %6s | %9s | %9s | %6s | %8s | %8s |\n" "$label" \
-    "$dw_wall" "$bl_wall" "$(ratio "$dw_wall" "$bl_wall")" "$dw_cpu" "$bl_cpu" \
-    "$(ratio "$dw_cpu" "$bl_cpu")" "$(figure "$dw" 3)" "$(figure "$bl" 3)"
+  local label=$1 name=$2 kind=$3
+  local dw="$results/$name.$kind.datwacht" bl="$results/$name.$kind.baseline"
+  local pl="$results/$name.$kind.parallel"
+  local dw_wall bl_wall pl_wall dw_cpu bl_cpu
+  dw_wall=$(figure "$dw" 1) bl_wall=$(figure "$bl" 1) pl_wall=$(figure "$pl" 1)
+  dw_cpu=$(figure "$dw" 2) bl_cpu=$(figure "$bl" 2)
+  printf "| %-16s | %9s | %9s | %6s | %9s | %6s | %9s | %9s | %6s | %8s | %8s |\n" "$label" \
+    "$dw_wall" "$bl_wall" "$(ratio "$dw_wall" "$bl_wall")" "$pl_wall" "$(ratio "$pl_wall" "$bl_wall")" \
+    "$dw_cpu" "$bl_cpu" "$(ratio "$dw_cpu" "$bl_cpu")" "$(figure "$dw" 3)" "$(figure "$bl" 3)"
+}
+
+# table KIND TITLE NAME...: the table of KIND over the sets named.
+table() {
+  local kind=$1 title=$2
+  shift 2
+  echo
+  echo "$title"
+  echo
+  printf "| %-16s | %9s | %9s | %6s | %9s | %6s | %9s | %9s | %6s | %8s | %8s |\n" folder "wall dw" \
+    "wall base" ratio "wall par" ratio "cpu dw" "cpu base" ratio "RSS dw" "RSS base"
+  printf "|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n" ------------------ ----------- ----------- \
+    -------- ----------- -------- ----------- ----------- -------- ---------- ----------
+  local i
+  for i in "${!names[@]}"; do
+    [[ -s $results/${names[$i]}.$kind.datwacht ]] && row "${labels[$i]}" "${names[$i]}" "$kind"
+  done
+  if [[ -s $results/N10000.$kind.datwacht && -s $results/N100000.$kind.datwacht ]]; then
+    echo
+    echo "t(100,000) / t(10,000), wall: datwacht $(ratio "$(figure "$results/N100000.$kind.datwacht" 1)" \
+      "$(figure "$results/N10000.$kind.datwacht" 1)"), baseline $(ratio \
+      "$(figure "$results/N100000.$kind.baseline" 1)" "$(figure "$results/N10000.$kind.baseline" 1)")"
+  fi
 }
 
 names=()
 labels=()
 for size in $sizes; do
   name="N$size"
+  # Five warm turns everywhere; a cold turn at 100,000 files takes seconds.
   reps=5
-  ((size >= 100000)) && reps=3
+  cold_reps=5
+  ((size >= 100000)) && cold_reps=3
   echo "Making $size files ..."
   make_set "$name" "$size"
   echo "Running $size files, $reps turns ..."
   bench_set "$name" "$size" "$reps"
+  if [[ $run_cold == 1 ]]; then
+    echo "Running $size files cold, $cold_reps turns ..."
+    bench_set "$name" "$size" "$cold_reps" cold
+  fi
   names+=("$name")
   labels+=("$size files")
 done
@@ -190,21 +259,18 @@ echo
 echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(uname -sr)"
 echo "Times in seconds (medians), memory as peak resident MiB (highest run)."
 echo
-printf "| %-16s | %9s | %9s | %6s | %9s | %9s | %6s | %8s | %8s |\n" folder "wall dw" "wall base" ratio \
-  "cpu dw" "cpu base" ratio "RSS dw" "RSS base"
-printf "|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n" ------------------ ----------- ----------- -------- \
-  ----------- ----------- -------- ---------- ----------
-for i in "${!names[@]}"; do row "${labels[$i]}" "${names[$i]}"; done
-echo
-if [[ -s $results/N10000.datwacht && -s $results/N100000.datwacht ]]; then
-  echo "t(100,000) / t(10,000), wall: datwacht $(ratio "$(figure "$results/N100000.datwacht" 1)" \
-    "$(figure "$results/N10000.datwacht" 1)"), baseline $(ratio "$(figure "$results/N100000.baseline" 1)" \
-    "$(figure "$results/N10000.baseline" 1)")"
+table warm "Warm: the folder in the system's cache. par: the same work over 16 threads." "${names[@]}"
+if [[ $run_cold == 1 ]]; then
+  table cold "Cold: caches dropped before every run (as root)." "${names[@]}"
+else
+  echo
+  echo "$cold_note"
 fi
 if [[ $run_sparse == 1 ]]; then
-  echo "100 x 4 GiB / 100 small, wall: datwacht $(ratio "$(figure "$results/SPARSE.datwacht" 1)" \
-    "$(figure "$results/SMALL.datwacht" 1)"), baseline $(ratio "$(figure "$results/SPARSE.baseline" 1)" \
-    "$(figure "$results/SMALL.baseline" 1)")"
+  echo
+  echo "100 x 4 GiB / 100 small, wall: datwacht $(ratio "$(figure "$results/SPARSE.warm.datwacht" 1)" \
+    "$(figure "$results/SMALL.warm.datwacht" 1)"), baseline $(ratio \
+    "$(figure "$results/SPARSE.warm.baseline" 1)" "$(figure "$results/SMALL.warm.baseline" 1)")"
 fi
 if [[ $run_delete == 1 ]]; then
   sync_wall=$(figure "$results/DEL.sync" 1)

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/host_snapshot.h"
@@ -35,7 +36,9 @@ TEST_F(CommandBreakTest, CtrlCDuringTheListingEndsTheRunBeforeAnyDeletion) {
   const HostSnapshot before = SnapshotTree(Kazaa());
   const std::string work_file = Start() + "/datwacht.dum";
 
-  RunningProgram running = StartProgram({"E:\\KAZAA"}, Start());
+  // Without reading ahead the listing looks at each file itself, which
+  // leaves the break time to come while the listing is written.
+  RunningProgram running = StartProgram({"E:\\KAZAA"}, Start(), {"DATWACHT_READ_AHEAD=0"});
   // The first listing is a few lines; the second one has written its first
   // blocks of the folder's entries when the work file passes 64 KiB.
   bool seen = false;
@@ -53,7 +56,9 @@ TEST_F(CommandBreakTest, CtrlCDuringTheListingEndsTheRunBeforeAnyDeletion) {
   // The break came while the listing was written: it stops short of its end.
   const std::string listed = TempWorld::ReadFile(work_file);
   EXPECT_EQ(listed.find("Datei(en)"), std::string::npos);
-  EXPECT_LT(listed.size(), size_t(kFiles) * 40);
+  // Fewer lines than files: entries are missing too, not the footer alone.
+  // How many depends on how soon the host delivers the break.
+  EXPECT_LT(std::count(listed.begin(), listed.end(), '\n'), kFiles);
   EXPECT_TRUE(SnapshotChanges(before, SnapshotTree(Kazaa())).empty());
 }
 

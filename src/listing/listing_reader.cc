@@ -2,6 +2,7 @@
 
 #include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
+#include "platform/read_ahead.h"
 #include "platform/run_time_error.h"
 #include "platform/shell/command_shell.h"
 #include "platform/shell/shell_texts.h"
@@ -41,6 +42,8 @@ void FindStartDirectory(RunSettings& settings) {
 }
 
 FileNumber ListScanFolder(const Text& scan_folder) {
+  // The check opens the files of this listing, one after another.
+  ReadAheadNextListing();
   CommandShell("dir \"" + scan_folder + "\"*.dat >" + kWorkFile);
   return OpenTextRead(kWorkFileUpper);
 }

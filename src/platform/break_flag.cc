@@ -31,6 +31,10 @@ void BreakCheck() {
   if (g_break.load(std::memory_order_relaxed) && g_break.exchange(false)) throw RunInterrupted{};
 }
 
+bool BreakPending() {
+  return g_break.load(std::memory_order_relaxed);
+}
+
 void EnterCommand() {
   g_command_break.store(false, std::memory_order_relaxed);
   g_in_command.store(true, std::memory_order_release);

@@ -12,6 +12,9 @@ struct RunInterrupted {};
 // Ends the run with "*Unterbrochen*" when Ctrl+C was pressed since the last
 // check; otherwise returns at once.
 void BreakCheck();
+// Whether Ctrl+C or an end request came that no check has taken yet; for
+// the program's other threads, which only stop for it.
+bool BreakPending();
 
 // While a command runs, Ctrl+C also tells the command to stop; the run
 // still ends at its next check.

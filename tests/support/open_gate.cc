@@ -6,10 +6,20 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "support/temp_world.h"
 
+namespace {
+
+// The gates stand for the check's own opens, in its order: a run started
+// while one stands reads nothing ahead, whose opens would come first.
+int g_gates = 0;
+
+}  // namespace
+
 OpenGate::OpenGate(const std::string& path) {
+  if (g_gates++ == 0) setenv("DATWACHT_READ_AHEAD", "0", 1);
   if (!TempWorld::Exists(path)) TempWorld::WriteFile(path, "");
   group_ = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
   if (group_ < 0) return;
@@ -21,6 +31,7 @@ OpenGate::OpenGate(const std::string& path) {
 
 OpenGate::~OpenGate() {
   Release();
+  if (--g_gates == 0) unsetenv("DATWACHT_READ_AHEAD");
 }
 
 bool OpenGate::Hold() {

@@ -2,7 +2,9 @@
 // which needs root): the test knows where a run is, may change the world
 // while the run waits in the open, and then lets it go on. Unlike a named
 // pipe, which the program no longer opens, the file is judged as what it is.
-// A folder may be a gate too: its readings wait.
+// A folder may be a gate too: its readings wait. While a gate stands, the
+// runs started read nothing ahead (DATWACHT_READ_AHEAD=0): only the check's
+// own opens reach it.
 #pragma once
 
 #include <string>

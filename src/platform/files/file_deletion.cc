@@ -9,6 +9,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_paths.h"
 #include "platform/host_error_numbers.h"
+#include "platform/read_ahead.h"
 #include "platform/run_time_error.h"
 #include "platform/start_folder.h"
 
@@ -108,6 +109,7 @@ void DeleteWrittenFile(const Text& name, const FileIdentity& written) {
 }
 
 void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
+  ReadAheadPause pause;
   const HostName host = HostNameToDelete(name);
   // Every step below goes through one handle on the file's folder and ends
   // at it: a name not found there is not looked for elsewhere.

@@ -10,6 +10,7 @@
 #include "platform/files/folder_handle.h"
 #include "platform/host/host_files.h"
 #include "platform/host_error_numbers.h"
+#include "platform/read_ahead.h"
 #include "platform/run_time_error.h"
 #include "platform/start_folder.h"
 
@@ -163,6 +164,7 @@ FileNumber OpenRandom(const Text& name) {
   BreakCheck();
   RequireValidName(name);
   HostName host = ResolveFileName(name);
+  ReadAheadTurnOf(host.path);
   OpenFile opened;
   opened.mode = Mode::kRandom;
   HostStatus info;
@@ -322,6 +324,7 @@ void CloseFile(FileNumber number) {
 }
 
 void CloseAllFiles() {
+  StopReadAhead();
   // Every file is closed even when one of them fails; the first failure wins.
   std::exception_ptr first;
   for (size_t i = 0; i < g_files.size(); ++i) {

@@ -14,6 +14,7 @@
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_folders.h"
+#include "platform/read_ahead.h"
 #include "platform/shell/shell_texts.h"
 
 namespace {
@@ -252,6 +253,28 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
 
 namespace {
 
+// The files whose lines a reader of the listing takes as entries: no
+// folder, "DAT" in the extension's columns, no folder mark in the line.
+// `taken` says which of the entries they are.
+std::vector<std::string_view> FilesOfEntryLines(const std::vector<FolderEntry>& entries,
+                                                std::string_view pattern,
+                                                std::vector<bool>& taken) {
+  std::vector<std::string_view> files;
+  taken.assign(entries.size(), false);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const FolderEntry& entry = entries[i];
+    if (entry.is_folder || !entry.short_name.ends_with(".DAT") ||
+        entry.short_name.find(shell_text::kFolderMark) != std::string_view::npos ||
+        entry.long_name.find(shell_text::kFolderMark) != std::string_view::npos)
+      continue;
+    if (MatchesPattern(pattern, entry.short_name) || MatchesPattern(pattern, entry.long_name)) {
+      files.push_back(entry.host_name);
+      taken[i] = true;
+    }
+  }
+  return files;
+}
+
 // The arguments "dir" takes: a name at most, and no switch. Otherwise the
 // answer is written and false returned.
 bool TakesArguments(const CommandLine& command, CommandOutput& output) {
@@ -303,11 +326,17 @@ struct EntryFacts {
   int64_t changed = 0;
 };
 
-// From the reading, or from the held folder where the reading did not tell;
-// false when the host does not tell either. `name` is reused.
-bool FactsOf(const FolderEntry& entry, HostFolder held, std::string& name, EntryFacts& facts) {
+// From the reading, else from the read-ahead's look (`ahead`, when there is
+// one), else from the held folder; false when the host does not tell.
+// `name` is reused.
+bool FactsOf(const FolderEntry& entry, const HostStatus* ahead, HostFolder held, std::string& name,
+             EntryFacts& facts) {
   if (entry.status_known) {
     facts = {entry.is_folder, entry.size, entry.changed};
+    return true;
+  }
+  if (ahead) {
+    facts = {ahead->kind == HostKind::kFolder, ahead->size, ahead->changed.seconds};
     return true;
   }
   name = entry.host_name;
@@ -329,19 +358,29 @@ void ListEntries(CommandOutput& output, const std::string& host, std::string_vie
   // anew. The files the run then opens from the folder share it.
   bool opened_now = false;
   HostFolder held = FolderHandle(host, &opened_now);
+  // The files of the check's listing are read ahead; their status comes
+  // from the threads that do it, looked at while the listing is made.
+  std::vector<bool> read_ahead;
+  if (ReadAheadThisListing() && held != HostFolder::kNone)
+    ReadAheadFiles(host, FilesOfEntryLines(entries, pattern, read_ahead));
+  size_t read_ahead_index = 0;
   std::string name;
   const Text folder_field = FolderField();
   Text size_field;
   Text line;
   LocalTimes times;
   EntryFacts facts;
-  for (const FolderEntry& entry : entries) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const FolderEntry& entry = entries[i];
     // Ctrl+C belongs to the command: it cuts the listing short.
     if (CommandBreakRequested()) break;
+    HostStatus looked;
+    const bool looked_ahead =
+        i < read_ahead.size() && read_ahead[i] && ReadAheadStatusOf(read_ahead_index++, &looked);
     if (!MatchesPattern(pattern, entry.short_name) && !MatchesPattern(pattern, entry.long_name))
       continue;
     if (held == HostFolder::kNone) continue;
-    if (!FactsOf(entry, held, name, facts)) continue;
+    if (!FactsOf(entry, looked_ahead ? &looked : nullptr, held, name, facts)) continue;
     if (facts.is_folder) {
       BuildEntryLine(line, entry.short_name, folder_field, times.Of(facts.changed),
                      entry.long_name);

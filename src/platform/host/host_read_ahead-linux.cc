@@ -1,0 +1,60 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/host/host_read_ahead.h"
+
+namespace {
+
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+}  // namespace
+
+void EnterReadAheadThread() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
+
+TailWarmth WarmHostFileTail(HostFolder folder, const char* name, size_t tail) {
+  // A handle on the name alone opens nothing: no pipe's writer is woken and
+  // no device is touched while the kind is not known.
+  Descriptor at;
+  at.fd = openat(folder == HostFolder::kNone ? AT_FDCWD : int(folder), name,
+                 O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  struct stat info {};
+  if (at.fd < 0 || fstat(at.fd, &info) != 0 || !S_ISREG(info.st_mode)) return TailWarmth::kNotRead;
+  // Opened again through the handle, so it is the file just looked at.
+  char again[40];
+  std::snprintf(again, sizeof again, "/proc/self/fd/%d", at.fd);
+  Descriptor file;
+  file.fd = open(again, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOATIME);
+  if (file.fd < 0 && errno == EPERM)
+    file.fd = open(again, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  struct stat opened {};
+  if (file.fd < 0 || fstat(file.fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+      opened.st_ino != info.st_ino || opened.st_dev != info.st_dev)
+    return TailWarmth::kNotRead;
+  char bytes[512];
+  size_t count = tail < sizeof bytes ? tail : sizeof bytes;
+  if (off_t(count) > opened.st_size) count = size_t(opened.st_size);
+  if (count == 0) return TailWarmth::kCached;
+  const off_t offset = opened.st_size - off_t(count);
+  iovec buffer{bytes, count};
+  // Asked first without waiting for the disk: what is there already tells
+  // whether the folder is in the cache.
+  if (preadv2(file.fd, &buffer, 1, offset, RWF_NOWAIT) == ssize_t(count))
+    return TailWarmth::kCached;
+  // Else the disk is asked for it, and the thread goes on to the next file.
+  return readahead(file.fd, offset, count) == 0 ? TailWarmth::kRead : TailWarmth::kNotRead;
+}

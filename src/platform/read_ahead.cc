@@ -1,0 +1,250 @@
+#include "platform/read_ahead.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "platform/break_flag.h"
+#include "platform/host/host_environment.h"
+#include "platform/host/host_files.h"
+#include "platform/host/host_read_ahead.h"
+
+namespace {
+
+// The trailer reading looks at no more than the last 301 bytes.
+constexpr size_t kTail = 301;
+// Enough looks at a time to keep a disk's queue full; a small folder gets
+// fewer threads than it would wait for their start.
+constexpr size_t kMostThreads = 32;
+constexpr size_t kFilesPerThread = 64;
+// After this many tails in a row found in the cache, the folder counts as
+// cached: only every kSample-th file is still read ahead, to notice where
+// the disk has to be read again.
+constexpr size_t kCachedRun = 64;
+constexpr size_t kSample = 16;
+// A cached folder keeps only a few threads going, which look at its files
+// for the listing; the others wait until a file has to come from the disk.
+constexpr size_t kCachedThreads = 4;
+
+// A file's status as a thread found it, for the listing.
+struct Look {
+  std::atomic<bool> ready{false};
+  HostStatus status;
+};
+
+// The files to read ahead, in the check's order, and how far each side is.
+struct ReadAhead {
+  std::mutex lock;
+  std::condition_variable work;  // for the threads: the pause is over, or the end
+  std::condition_variable idle;  // for the check: a file or all given back
+  HostFolder folder = HostFolder::kNone;
+  std::string prefix;          // the folder's host path and its separator
+  std::string names;           // the host names, one after another
+  std::vector<size_t> starts;  // where each begins, and the end of the last
+  std::unique_ptr<Look[]> looks;
+  size_t next = 0;           // the first file no thread has taken
+  size_t reached = 0;        // the files before it have had their turn
+  std::vector<size_t> open;  // the files the threads have open now
+  size_t cached_run = 0;
+  bool cached = false;  // the folder is in the cache: only samples are read
+  int pauses = 0;
+  bool waiting = false;  // the check waits for `idle`
+  bool stopping = false;
+  std::vector<std::thread> threads;
+
+  size_t Count() const { return starts.empty() ? 0 : starts.size() - 1; }
+  std::string_view Name(size_t i) const {
+    return std::string_view(names).substr(starts[i], starts[i + 1] - starts[i]);
+  }
+  bool IsOpen(size_t i) const { return std::find(open.begin(), open.end(), i) != open.end(); }
+};
+
+// Never destroyed: a thread may still end while the process exits.
+ReadAhead& State() {
+  static ReadAhead* state = new ReadAhead;
+  return *state;
+}
+
+bool g_next_listing = false;  // the check's thread alone
+std::atomic<uint64_t> g_warmed{0};
+
+void ReadAheadThread(size_t number) {
+  EnterReadAheadThread();
+  ReadAhead& state = State();
+  std::string name;
+  std::unique_lock<std::mutex> hold(state.lock);
+  for (;;) {
+    state.work.wait(hold, [&] {
+      return state.stopping || (state.pauses == 0 && (!state.cached || number < kCachedThreads ||
+                                                      state.next >= state.Count()));
+    });
+    if (state.stopping || BreakPending()) return;
+    const bool for_listing = state.reached == 0;
+    size_t i = std::max(state.next, state.reached);
+    // Once the listing is made, a cached folder's files are only sampled.
+    if (state.cached && !for_listing) i = (i + kSample - 1) / kSample * kSample;
+    if (i >= state.Count()) {
+      state.next = i;
+      state.work.notify_all();  // the waiting ones end too
+      return;
+    }
+    const bool sample_only = state.cached && i % kSample != 0;
+    state.next = i + 1;
+    state.open.push_back(i);
+    name.assign(state.Name(i));
+    hold.unlock();
+
+    bool regular = true;
+    if (for_listing) {
+      Look& look = state.looks[i];
+      if (StatHostName(state.folder, name.c_str(), false, &look.status) == HostError::kNone) {
+        regular = look.status.kind == HostKind::kFile;
+        if (look.status.kind != HostKind::kLink) look.ready.store(true, std::memory_order_release);
+      }
+    }
+    TailWarmth warmth = TailWarmth::kNotRead;
+    if (regular && !sample_only) warmth = WarmHostFileTail(state.folder, name.c_str(), kTail);
+    if (warmth != TailWarmth::kNotRead) ++g_warmed;
+
+    hold.lock();
+    state.open.erase(std::find(state.open.begin(), state.open.end(), i));
+    if (warmth == TailWarmth::kRead) {
+      state.cached_run = 0;
+      if (state.cached) state.work.notify_all();
+      state.cached = false;
+    } else if (warmth == TailWarmth::kCached && ++state.cached_run >= kCachedRun) {
+      state.cached = true;
+    }
+    if (state.waiting) state.idle.notify_all();
+  }
+}
+
+bool TurnedOff() {
+  std::optional<std::string> setting = HostEnvironmentValue("DATWACHT_READ_AHEAD");
+  return setting && *setting == "0";
+}
+
+}  // namespace
+
+void ReadAheadNextListing() {
+  g_next_listing = true;
+}
+
+bool ReadAheadThisListing() {
+  bool announced = g_next_listing;
+  g_next_listing = false;
+  return announced && !TurnedOff();
+}
+
+void ReadAheadFiles(const std::string& folder, const std::vector<std::string_view>& host_names) {
+  StopReadAhead();
+  if (host_names.empty()) return;
+  ReadAhead& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.next = 0;
+  state.reached = 0;
+  state.cached_run = 0;
+  state.cached = false;
+  state.stopping = false;
+  state.starts.reserve(host_names.size() + 1);
+  for (std::string_view name : host_names) {
+    state.starts.push_back(state.names.size());
+    state.names.append(name);
+  }
+  state.starts.push_back(state.names.size());
+  state.looks = std::make_unique<Look[]>(host_names.size());
+  state.prefix = folder;
+  if (state.prefix.empty() || state.prefix.back() != '/') state.prefix += '/';
+  state.folder = OpenHostFolder(folder);
+  if (state.folder == HostFolder::kNone) return;
+  size_t wanted = std::min(kMostThreads, 1 + state.Count() / kFilesPerThread);
+  try {
+    while (state.threads.size() < wanted)
+      state.threads.emplace_back(ReadAheadThread, state.threads.size());
+  } catch (const std::system_error&) {
+    // Fewer threads read ahead less; the check reads for itself.
+  }
+}
+
+bool ReadAheadStatusOf(size_t index, HostStatus* status) {
+  ReadAhead& state = State();
+  if (!state.looks || index >= state.Count() ||
+      !state.looks[index].ready.load(std::memory_order_acquire))
+    return false;
+  *status = state.looks[index].status;
+  return true;
+}
+
+void ReadAheadTurnOf(const std::string& path) {
+  ReadAhead& state = State();
+  std::unique_lock<std::mutex> hold(state.lock);
+  if (state.threads.empty()) return;
+  const size_t i = state.reached;
+  std::string_view given = path;
+  if (i >= state.Count() || !given.starts_with(state.prefix) ||
+      given.substr(state.prefix.size()) != state.Name(i)) {
+    hold.unlock();
+    StopReadAhead();
+    return;
+  }
+  state.reached = i + 1;
+  state.waiting = true;
+  state.idle.wait(hold, [&] { return !state.IsOpen(i); });
+  state.waiting = false;
+}
+
+ReadAheadPause::ReadAheadPause() {
+  ReadAhead& state = State();
+  std::unique_lock<std::mutex> hold(state.lock);
+  ++state.pauses;
+  state.waiting = true;
+  state.idle.wait(hold, [&] { return state.open.empty(); });
+  state.waiting = false;
+}
+
+ReadAheadPause::~ReadAheadPause() {
+  ReadAhead& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  if (--state.pauses == 0) state.work.notify_all();
+}
+
+namespace {
+
+// Ends the threads, at once with `stop`, else when they have read all.
+void EndThreads(bool stop) {
+  ReadAhead& state = State();
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.stopping = stop;
+    threads.swap(state.threads);
+    state.work.notify_all();
+  }
+  for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
+
+void FinishReadAhead() {
+  EndThreads(false);
+}
+
+void StopReadAhead() {
+  EndThreads(true);
+  ReadAhead& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  CloseHostFolder(state.folder);
+  state.folder = HostFolder::kNone;
+  state.names = {};
+  state.starts = {};
+  state.looks.reset();
+}
+
+uint64_t ReadAheadFilesWarmed() {
+  return g_warmed.load();
+}

@@ -1,0 +1,249 @@
+#include "platform/read_ahead.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/break_flag.h"
+#include "platform/host/host_read_ahead.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A writer that waits in its open of a pipe until some reader opens it: if
+// it is still waiting after the read-ahead went by, no one opened the pipe.
+class WaitingWriter {
+ public:
+  explicit WaitingWriter(const std::string& pipe) : pipe_(pipe) {
+    thread_ = std::thread([this] {
+      tid_ = gettid();
+      int fd = open(pipe_.c_str(), O_WRONLY);
+      opened_ = true;
+      if (fd >= 0) close(fd);
+    });
+    // Held at a known point: blocked in its open.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!InOpen() && !opened_ && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~WaitingWriter() {
+    // Let it go with a reader of our own.
+    int reader = open(pipe_.c_str(), O_RDONLY | O_NONBLOCK);
+    thread_.join();
+    if (reader >= 0) close(reader);
+  }
+  bool Opened() const { return opened_; }
+  bool InOpen() const {
+    if (tid_ == 0) return false;
+    std::ifstream syscall("/proc/self/task/" + std::to_string(tid_) + "/syscall");
+    long number = -1;
+    syscall >> number;
+    return number == 257;  // openat
+  }
+
+ private:
+  std::string pipe_;
+  std::atomic<pid_t> tid_{0};
+  std::atomic<bool> opened_{false};
+  std::thread thread_;
+};
+
+class ReadAheadTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/read-ahead-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    outside_ = folder_ + "/outside";
+    fs::create_directory(outside_);
+  }
+  void TearDown() override {
+    StopReadAhead();
+    fs::remove_all(folder_);
+  }
+  std::string At(const std::string& name) const { return folder_ + "/" + name; }
+  void WriteFile(const std::string& path, size_t size) {
+    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+  }
+  void MakePipe(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }
+  // F0.DAT, F1.DAT, ...: `count` plain files.
+  std::vector<std::string> MakeFiles(int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+      std::string name = "F";
+      name += std::to_string(i);
+      name += ".DAT";
+      WriteFile(At(name), 400);
+      names.push_back(name);
+    }
+    return names;
+  }
+
+  // Reads ahead `names` of the folder and waits until all are gone through;
+  // gives how many tails were read.
+  uint64_t ReadAheadAll(const std::vector<std::string_view>& names) {
+    uint64_t before = ReadAheadFilesWarmed();
+    ReadAheadFiles(folder_, names);
+    FinishReadAhead();
+    return ReadAheadFilesWarmed() - before;
+  }
+
+  std::string folder_;
+  std::string outside_;
+};
+
+TEST_F(ReadAheadTest, ReadsOnlyRegularFilesNeverThroughALink) {
+  WriteFile(At("PLAIN.DAT"), 1000);
+  WriteFile(outside_ + "/target", 1000);
+  MakePipe(outside_ + "/pipe");
+  MakePipe(At("PIPE.DAT"));
+  fs::create_symlink(outside_ + "/target", At("TOFILE.DAT"));
+  fs::create_symlink(outside_ + "/pipe", At("TOPIPE.DAT"));
+  fs::create_symlink("/dev/zero", At("TODEVICE.DAT"));
+  fs::create_symlink(outside_ + "/nothing", At("DANGLING.DAT"));
+  fs::create_directory(At("FOLDER.DAT"));
+  // A device of its own where root may make one: /dev/null's numbers.
+  bool device = mknod(At("DEVICE.DAT").c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string socket_path = At("SOCKET.DAT");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  WaitingWriter pipe_writer(At("PIPE.DAT"));
+  WaitingWriter linked_pipe_writer(outside_ + "/pipe");
+  ASSERT_TRUE(pipe_writer.InOpen());
+  ASSERT_TRUE(linked_pipe_writer.InOpen());
+  const std::vector<std::string_view> names = {
+      "PIPE.DAT",   "TOFILE.DAT", "TOPIPE.DAT", "TODEVICE.DAT", "DANGLING.DAT",
+      "FOLDER.DAT", "DEVICE.DAT", "SOCKET.DAT", "MISSING.DAT",  "PLAIN.DAT"};
+  EXPECT_EQ(ReadAheadAll(names), 1u);
+  EXPECT_FALSE(pipe_writer.Opened());
+  EXPECT_FALSE(linked_pipe_writer.Opened());
+  close(listener);
+  if (!device) GTEST_LOG_(INFO) << "no device node made (not root)";
+}
+
+// The host's reading by itself, as if the kind had changed since any look.
+TEST_F(ReadAheadTest, TheHostOpensNothingButARegularFile) {
+  WriteFile(At("PLAIN.DAT"), 1000);
+  WriteFile(At("EMPTY.DAT"), 0);
+  MakePipe(At("PIPE.DAT"));
+  MakePipe(outside_ + "/pipe");
+  fs::create_symlink(outside_ + "/pipe", At("TOPIPE.DAT"));
+  WriteFile(outside_ + "/target", 1000);
+  fs::create_symlink(outside_ + "/target", At("TOFILE.DAT"));
+  WaitingWriter pipe_writer(At("PIPE.DAT"));
+  WaitingWriter linked_pipe_writer(outside_ + "/pipe");
+  ASSERT_TRUE(pipe_writer.InOpen());
+  ASSERT_TRUE(linked_pipe_writer.InOpen());
+  const HostFolder folder = OpenHostFolder(folder_);
+  ASSERT_NE(folder, HostFolder::kNone);
+  const struct {
+    const char* name;
+    bool read;
+  } kCases[] = {{"PLAIN.DAT", true},   {"EMPTY.DAT", true},   {"PIPE.DAT", false},
+                {"TOPIPE.DAT", false}, {"TOFILE.DAT", false}, {"MISSING.DAT", false},
+                {"outside", false}};
+  for (const auto& c : kCases)
+    EXPECT_EQ(WarmHostFileTail(folder, c.name, 301) != TailWarmth::kNotRead, c.read) << c.name;
+  CloseHostFolder(folder);
+  EXPECT_FALSE(pipe_writer.Opened());
+  EXPECT_FALSE(linked_pipe_writer.Opened());
+}
+
+TEST_F(ReadAheadTest, AFileSwappedForAPipeWhileItWaitsIsNotOpened) {
+  WriteFile(At("A.DAT"), 500);
+  WriteFile(At("B.DAT"), 500);
+  uint64_t before = ReadAheadFilesWarmed();
+  std::unique_ptr<WaitingWriter> writer;
+  {
+    // Held before its threads look at anything.
+    ReadAheadPause hold;
+    ReadAheadFiles(folder_, {"A.DAT", "B.DAT"});
+    MakePipe(At("pipe"));
+    fs::rename(At("pipe"), At("A.DAT"));
+    fs::remove(At("B.DAT"));
+    fs::create_symlink(outside_, At("B.DAT"));
+    writer = std::make_unique<WaitingWriter>(At("A.DAT"));
+    ASSERT_TRUE(writer->InOpen());
+  }
+  FinishReadAhead();
+  EXPECT_EQ(ReadAheadFilesWarmed() - before, 0u);
+  EXPECT_FALSE(writer->Opened());
+}
+
+TEST_F(ReadAheadTest, TheListingTakesTheStatusOfWhatIsNoLink) {
+  WriteFile(At("A.DAT"), 1234);
+  WriteFile(outside_ + "/target", 99);
+  fs::create_symlink(outside_ + "/target", At("L.DAT"));
+  MakePipe(At("P.DAT"));
+  ReadAheadAll({"A.DAT", "L.DAT", "P.DAT", "GONE.DAT"});
+  HostStatus status;
+  ASSERT_TRUE(ReadAheadStatusOf(0, &status));
+  EXPECT_EQ(status.kind, HostKind::kFile);
+  EXPECT_EQ(status.size, 1234);
+  // The listing looks at a link itself, through to its target.
+  EXPECT_FALSE(ReadAheadStatusOf(1, &status));
+  ASSERT_TRUE(ReadAheadStatusOf(2, &status));
+  EXPECT_NE(status.kind, HostKind::kFile);
+  EXPECT_FALSE(ReadAheadStatusOf(3, &status));
+  EXPECT_FALSE(ReadAheadStatusOf(4, &status));
+}
+
+TEST_F(ReadAheadTest, CtrlCStopsItBeforeTheNextFile) {
+  const std::vector<std::string> names = MakeFiles(200);
+  std::vector<std::string_view> views(names.begin(), names.end());
+  uint64_t before = ReadAheadFilesWarmed();
+  {
+    ReadAheadPause hold;
+    ReadAheadFiles(folder_, views);
+    RequestBreak();
+  }
+  FinishReadAhead();
+  EXPECT_EQ(ReadAheadFilesWarmed() - before, 0u);
+  EXPECT_THROW(BreakCheck(), RunInterrupted);
+}
+
+TEST_F(ReadAheadTest, AnOpenOutOfTheListedOrderStopsIt) {
+  const std::vector<std::string> names = MakeFiles(200);
+  std::vector<std::string_view> views(names.begin(), names.end());
+  uint64_t before = ReadAheadFilesWarmed();
+  {
+    ReadAheadPause hold;
+    ReadAheadFiles(folder_, views);
+    ReadAheadTurnOf(At("F0.DAT"));
+    ReadAheadTurnOf(At("F5.DAT"));
+  }
+  FinishReadAhead();
+  EXPECT_EQ(ReadAheadFilesWarmed() - before, 0u);
+}
+
+TEST_F(ReadAheadTest, OnlyTheAnnouncedListingIsReadAheadUnlessTurnedOff) {
+  EXPECT_FALSE(ReadAheadThisListing());
+  ReadAheadNextListing();
+  EXPECT_TRUE(ReadAheadThisListing());
+  EXPECT_FALSE(ReadAheadThisListing());
+  setenv("DATWACHT_READ_AHEAD", "0", 1);
+  ReadAheadNextListing();
+  EXPECT_FALSE(ReadAheadThisListing());
+  unsetenv("DATWACHT_READ_AHEAD");
+}
+
+}  // namespace
