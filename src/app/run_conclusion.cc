@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "app/app_texts.h"
 #include "common/cp850.h"
@@ -40,6 +41,20 @@ void PromptForKeyOnConsole() {
   WriteReport(app_text::kPressAnyKey);
   WaitForKey();
   WriteReport("\r\n");
+}
+
+// The failure once more on standard error, for a user whose screen output
+// went into a file: its number, message and what it concerns. On the
+// terminal the report says it already.
+void NameFailure(const RunTimeError& error) {
+  if (ErrorOutputIsScreen()) return;
+  Text line = Text(app_text::kFailure) + std::to_string(error.number) +
+              Text(app_text::kFailureMessage) + Text(RunTimeErrorMessage(error.number)) +
+              Text(app_text::kFailureMessageEnd);
+  if (!error.concern.empty()) line += Text(app_text::kConcerns) + error.concern;
+  if (error.number == int(RunTimeErrorNumber::kPermissionDenied) && error.concerns_state_file)
+    line += app_text::kHeldElsewhere;
+  WriteErrorLine(line);
 }
 
 // A termination signal that came before the end, or at the key prompt,
@@ -92,6 +107,7 @@ int ConcludeRun(std::exception_ptr ending) {
     line += Hex4(error.segment) + ":" + Hex4(error.offset);
     WriteReport(line);
     WriteReport("\r\n");
+    NameFailure(error);
     CloseEverything();
     PromptForKeyOnConsole();
     return StatusAfter(error.number);

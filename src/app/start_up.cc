@@ -1,13 +1,18 @@
 #include "app/start_up.h"
 
+#include <optional>
+
 #include "app/app_texts.h"
 #include "common/cp850.h"
+#include "platform/dos_world.h"
 #include "platform/run_time_error.h"
 #include "report/report_channels.h"
 
 namespace {
 
-constexpr std::string_view kOption = "/nokill";
+constexpr std::string_view kKeepOption = "/nokill";
+constexpr std::string_view kTestOption = "/test";
+constexpr std::string_view kMoveOption = "/move:";
 
 void ShowBannerLine1() {
   ShowLine(app_text::kBanner);
@@ -24,6 +29,50 @@ Text ReadCommandTail(std::string_view raw) {
   if (start == std::string_view::npos) return Text();
   size_t stop = raw.find_first_of(std::string_view("\r\0", 2), start);
   return UpperCase(raw.substr(start, stop == std::string_view::npos ? raw.npos : stop - start));
+}
+
+// Takes the first occurrence of `option` (any letter case, anywhere, also
+// glued to other text) out of the tail; nothing is put in its place.
+bool TakeOption(Text& tail, std::string_view option) {
+  size_t found = InStr(LowerCase(tail), option);
+  if (found == 0) return false;
+  tail = Left(tail, found - 1) + Mid(tail, found + option.size());
+  return true;
+}
+
+// Cuts characters `first` to `last` (from 1) out of the tail for a newer
+// option, with one blank before them: each option given with a blank of its
+// own leaves none behind, so that they combine in any order, where the
+// blanks on either side of /nokill both stay.
+void CutNewerOption(Text& tail, size_t first, size_t last) {
+  if (first > 1 && tail[first - 2] == ' ') --first;
+  tail = Left(tail, first - 1) + Mid(tail, last + 1);
+}
+
+bool TakeNewerOption(Text& tail, std::string_view option) {
+  size_t found = InStr(LowerCase(tail), option);
+  if (found == 0) return false;
+  CutNewerOption(tail, found, found + option.size() - 1);
+  return true;
+}
+
+// "/move:" and the folder after it, which ends at the next blank. Nothing
+// when the option is not there.
+std::optional<Text> TakeMoveFolder(Text& tail) {
+  size_t found = InStr(LowerCase(tail), kMoveOption);
+  if (found == 0) return std::nullopt;
+  size_t start = found + kMoveOption.size();
+  size_t blank = tail.find(' ', start - 1);
+  size_t stop = blank == Text::npos ? tail.size() : blank;
+  Text folder = tail.substr(start - 1, stop - (start - 1));
+  CutNewerOption(tail, found, stop);
+  return folder;
+}
+
+// The line that ends a command line whose /move: folder cannot be used.
+[[noreturn]] void RefuseMoveFolder(const Text& line) {
+  ShowLine(line);
+  EndRun(1);
 }
 
 }  // namespace
@@ -46,6 +95,7 @@ void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments) {
     ShowBannerLine1();
     ShowBannerLine2();
     ShowLine(app_text::kSyntax);
+    for (std::string_view line : app_text::kOptionLines) ShowLine(line);
     // The build names where its manual is: the manual page, or on Windows
     // the text beside the program.
     ShowLine(Text(app_text::kManual) + DATWACHT_MANUAL_HINT);
@@ -62,15 +112,23 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
   ShowBannerLine2();
 
   Text tail = ReadCommandTail(command_tail);
-  size_t option = InStr(LowerCase(tail), kOption);
-  if (option > 0) {
-    tail = Left(tail, option - 1) + Mid(tail, option + kOption.size());
-    settings.DeleteMode = false;
-    ShowLine(app_text::kKeepsDefective);
-  } else {
-    settings.DeleteMode = true;
-    ShowLine(app_text::kDeletesDefective);
+  const bool keep = TakeOption(tail, kKeepOption);
+  settings.TestRun = TakeNewerOption(tail, kTestOption);
+  std::optional<Text> move_folder = TakeMoveFolder(tail);
+  if (move_folder) {
+    if (move_folder->empty()) RefuseMoveFolder(Text(app_text::kNoMoveFolder));
+    if (move_folder->back() != '\\') *move_folder += '\\';
+    settings.MoveFolder = *move_folder;
   }
+  // A test run keeps every file, as /nokill does.
+  settings.DeleteMode = !keep && !settings.TestRun;
+  if (!settings.DeleteMode)
+    ShowLine(app_text::kKeepsDefective);
+  else if (move_folder)
+    ShowLine(Text(app_text::kMovesDefective) + settings.MoveFolder + Text(app_text::kMovedThere));
+  else
+    ShowLine(app_text::kDeletesDefective);
+  if (settings.TestRun) ShowLine(app_text::kTestRun);
 
   size_t first = tail.find_first_not_of(' ');
   tail = first == Text::npos ? Text() : tail.substr(first);
@@ -88,4 +146,19 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
   settings.ScanFolder = folder;
   settings.FolderDrive = Mid(folder, 2, 1) == ":" ? Left(folder, 2) : Text();
   ShowLine(Text(app_text::kScanFolder) + settings.ScanFolder);
+}
+
+void CheckMoveFolder(RunSettings& settings) {
+  if (settings.MoveFolder.empty()) return;
+  std::optional<DosFolder> target = ExistingFolder(settings.MoveFolder);
+  if (!target)
+    RefuseMoveFolder(Text(app_text::kMoveFolder) + settings.MoveFolder +
+                     Text(app_text::kMoveFolderMissing));
+  std::optional<DosFolder> scan = ExistingFolder(settings.ScanFolder);
+  if (scan && SameHostFolder(*scan, *target))
+    RefuseMoveFolder(Text(app_text::kMoveFolder) + settings.MoveFolder +
+                     Text(app_text::kMoveFolderIsScanned));
+  // Named in full, as each file's line in the log names where it went.
+  settings.MoveFolder = DosPathOf(*target);
+  if (settings.MoveFolder.back() != '\\') settings.MoveFolder += '\\';
 }

@@ -1,7 +1,9 @@
 #include "app/verdict_actions.h"
 
+#include "app/app_texts.h"
 #include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
+#include "platform/run_time_error.h"
 #include "report/report_channels.h"
 
 void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerReading& reading,
@@ -20,7 +22,17 @@ void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerR
       if (run.Settings.DeleteMode) {
         // A deletion cannot be undone: its line is out before it happens.
         CommitRecord(run.LogFile);
-        DeleteJudgedFile(entry.ShortName, identity);
+        const Text dos_name = run.Settings.ScanFolder + entry.LongName;
+        Text moved_to;
+        {
+          ConcernedName state_file(dos_name, true);
+          if (run.Settings.MoveFolder.empty())
+            DeleteJudgedFile(entry.ShortName, identity);
+          else
+            moved_to = MoveJudgedFile(entry.ShortName, identity, run.Settings.MoveFolder);
+        }
+        // So that the user can move it back.
+        if (!moved_to.empty()) ReportLine(run.LogFile, Text(app_text::kMovedTo) + moved_to);
       }
       break;
     }

@@ -15,6 +15,7 @@ enum class HostStep {
   kTransfer,        // a read, write, sync or close of an open file
   kDeviceTransfer,  // the same on a device or a pipe
   kScreen,          // a write to standard output
+  kCopy,            // a moved file copied to another file system
 };
 
 RunTimeErrorNumber ErrorNumberOf(HostStep step, HostError error);

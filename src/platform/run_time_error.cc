@@ -7,6 +7,9 @@
 
 namespace {
 
+std::string_view g_concern;
+bool g_concern_is_state_file = false;
+
 struct MessageEntry {
   RunTimeErrorNumber number;
   std::string_view text;
@@ -106,11 +109,23 @@ std::span<const FailureModule> FailureModules() {
 }
 
 RunTimeError RunTimeErrorAt(RunTimeErrorNumber number, const char* file, unsigned line) {
-  return RunTimeError{int(number), FailureSegmentOf(file), uint16_t(line)};
+  return RunTimeError{int(number), FailureSegmentOf(file), uint16_t(line), std::string(g_concern),
+                      g_concern_is_state_file};
 }
 
 void RaiseRunTimeError(RunTimeErrorNumber number, const char* file, unsigned line) {
   throw RunTimeErrorAt(number, file, line);
+}
+
+ConcernedName::ConcernedName(std::string_view dos_name, bool state_file)
+    : saved_name_(g_concern), saved_state_file_(g_concern_is_state_file) {
+  g_concern = dos_name;
+  g_concern_is_state_file = state_file;
+}
+
+ConcernedName::~ConcernedName() {
+  g_concern = saved_name_;
+  g_concern_is_state_file = saved_state_file_;
 }
 
 void EndRun(int status) {

@@ -6,6 +6,7 @@
 #include "common/version.h"
 #include "platform/clock.h"
 #include "platform/files/file_table.h"
+#include "platform/run_time_error.h"
 #include "report/report_channels.h"
 #include "report/report_texts.h"
 
@@ -46,7 +47,8 @@ Text LogHeader() {
 }
 
 FileNumber OpenLog() {
-  const FileNumber log = OpenTextWrite("datwacht.log");
+  ConcernedName concern(kLogFileName);
+  const FileNumber log = OpenTextWrite(Text(kLogFileName));
   LogLine(log, LogHeader());
   LogLine(log, "");
   return log;

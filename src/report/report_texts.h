@@ -19,6 +19,8 @@ inline constexpr std::string_view kOnDate = " am ";
 inline constexpr std::string_view kAtTime = " um ";
 
 inline constexpr std::string_view kPathList = "Pfade:";
+// Before each command line a test run's repair would give.
+inline constexpr std::string_view kTestRunLine = "TEST:   ";
 
 inline constexpr std::string_view kSummary = "Zusammenfassung:";
 // A count line: its label, the number as a field, kFiles.

@@ -29,3 +29,13 @@ void RequireValidName(const Text& name) {
 void RequireCreatableName(const Text& name) {
   if (name.find_first_of("*?") != Text::npos) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
 }
+
+bool IsValidName(const Text& name) {
+  // A blank or dot at the end would be trimmed off the name.
+  if (name.empty() || name.find_first_of("*?:\\") != Text::npos || name.back() == ' ' ||
+      name.back() == '.')
+    return false;
+  for (unsigned char c : name)
+    if (kRefusedInName[c]) return false;
+  return true;
+}

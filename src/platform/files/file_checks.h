@@ -8,3 +8,6 @@
 void RequireValidName(const Text& name);
 // A name with a wildcard, of which no file is ever made: 64.
 void RequireCreatableName(const Text& name);
+// A name the DOS world takes for a file in a folder, checked without
+// raising: no wildcard, drive or backslash, nothing trimmed off its end.
+bool IsValidName(const Text& name);

@@ -1,6 +1,7 @@
 #include "platform/files/file_table.h"
 
 #include <exception>
+#include <string>
 #include <string_view>
 #include <vector>
 
