@@ -114,7 +114,20 @@ TEST(RunConclusionTest, InterruptionWritesItsWordAndEndsWith130) {
 
 // A DOS world that did not start is named, in CP850, before the report of
 // its error.
+WorldRefusal Refusal(int number, WorldRefusal::Reason reason, const std::string& host_path,
+                     const std::string& drive_letters) {
+  WorldRefusal refusal{};
+  refusal.number = number;
+  refusal.segment = 0x5120;
+  refusal.offset = 0x10;
+  refusal.reason = reason;
+  refusal.host_path = host_path;
+  refusal.drive_letters = drive_letters;
+  return refusal;
+}
+
 TEST(RunConclusionTest, ARefusedWorldIsNamedBeforeTheReport) {
+  using enum WorldRefusal::Reason;
   struct Case {
     WorldRefusal refusal;
     std::string line;
@@ -122,19 +135,18 @@ TEST(RunConclusionTest, ARefusedWorldIsNamedBeforeTheReport) {
   const std::string location =
       " in Zeile Keine Zeilennummer in Modul DATWACHT an Adresse 5120:0010";
   const Case cases[] = {
-      {{{76, 0x5120, 0x10},
-        WorldRefusal::Reason::kStartOffDrives,
-        "/srv/au\xC3\x9F"
-        "en",
-        "CE"},
+      {Refusal(76, kStartOffDrives,
+               "/srv/au\xC3\x9F"
+               "en",
+               "CE"),
        "Startordner /srv/au\xE1"
        "en liegt auf keinem Laufwerk (Laufwerke: C: E:)."},
-      {{{76, 0x5120, 0x10}, WorldRefusal::Reason::kStartOffDrives, "/srv", ""},
+      {Refusal(76, kStartOffDrives, "/srv", ""),
        "Startordner /srv liegt auf keinem Laufwerk (Laufwerke: keine)."},
-      {{{68, 0x5120, 0x10}, WorldRefusal::Reason::kPrefixNoFolder, "/p", ""},
+      {Refusal(68, kPrefixNoFolder, "/p", ""),
        "Wine-Pr\x84"
        "fix /p hat keinen Ordner dosdevices."},
-      {{{68, 0x5120, 0x10}, WorldRefusal::Reason::kPrefixNoDrives, "/p", ""},
+      {Refusal(68, kPrefixNoDrives, "/p", ""),
        "Wine-Pr\x84"
        "fix /p hat keine Laufwerke in dosdevices."},
   };
