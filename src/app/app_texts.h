@@ -12,11 +12,10 @@
 
 namespace app_text {
 
-// Start-up: the banner's two lines (the second: kEdition, kVersion, the
-// version, kVersionDate), the syntax line, the manual's place.
+// Start-up: the banner's two lines (the second: the build's edition,
+// kVersion, the version, kVersionDate), the syntax line, the manual's place.
 inline constexpr std::string_view kBanner =
     "DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.";
-inline constexpr std::string_view kEdition = "Freie Linux-Fassung";
 inline constexpr std::string_view kVersion = ", Version ";
 inline constexpr std::string_view kVersionDate = " vom 10. Maerz 2003.";
 inline constexpr std::string_view kSyntax = "Syntax: DATWACHT Part:\\Ordner [/nokill]";

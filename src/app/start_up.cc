@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/app_texts.h"
+#include "app/build_info.h"
 #include "common/cp850.h"
 #include "platform/dos_world.h"
 #include "platform/run_time_error.h"
@@ -19,8 +20,15 @@ void ShowBannerLine1() {
 }
 
 void ShowBannerLine2() {
-  ShowLine(Text(app_text::kEdition) + Text(app_text::kVersion) + Text(kVersionText) +
+  ShowLine(Text(kEdition) + Text(app_text::kVersion) + Text(kVersionText) +
            Text(app_text::kVersionDate));
+}
+
+// The rebuild's own release, for a bug report to name the build.
+void ShowReleaseLine() {
+  Text line = Text("datwacht ") + Text(kReleaseVersion);
+  if (!kBuildCommit.empty()) line += Text(" (git ") + Text(kBuildCommit) + ")";
+  ShowLine(line);
 }
 
 // Leading blanks skipped, cut at CR or NUL, a-z upper-cased.
@@ -103,6 +111,7 @@ void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments) {
   }
   if (only == "--version") {
     ShowBannerLine2();
+    ShowReleaseLine();
     EndRun(0);
   }
 }

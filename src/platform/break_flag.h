@@ -1,7 +1,7 @@
 // Ctrl+C and the end requests: the host's handler sets the flag, and the run
-// ends at its next check with "*Unterbrochen*" (SIGTERM and SIGHUP are taken
-// alike). Every layer may ask, the host boundary too, so this module uses no
-// other part of the program.
+// ends at its next check with "*Unterbrochen*" (SIGTERM, SIGHUP and SIGQUIT
+// are taken alike). Every layer may ask, the host boundary too, so this
+// module uses no other part of the program.
 #pragma once
 
 #include <csignal>
@@ -24,5 +24,5 @@ bool CommandBreakRequested();
 // What the host's handler (host_signals.h) does for `signal_number`,
 // callable from a test.
 void RequestBreak(int signal_number = SIGINT);
-// The last SIGTERM or SIGHUP received, or 0: the run ends with 128 + it.
+// The last SIGTERM, SIGHUP or SIGQUIT received, or 0: the run ends with 128 + it.
 int TerminationSignal();

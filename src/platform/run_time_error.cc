@@ -77,8 +77,9 @@ constexpr FailureModule kModules[] = {
     {"dos_world.cc", 0x5120},
     {"file_deletion.cc", 0x5130},
     {"file_checks.cc", 0x5140},
-    // Lack of memory is reported where the run concludes, still under the
-    // number of the module that once did it.
+    // Lack of memory and a fault of the program's own are reported where
+    // the run concludes, still under the number of the module that once did
+    // it.
     {"run_conclusion.cc", 0x5200},
     // These keep the numbers their names gave them before they were listed.
     {"console.cc", 0xF231},
