@@ -10,10 +10,13 @@
 // put in the start directory, are neither judged nor touched. No file is
 // deleted but a defective one of the scan folder.
 //
+// With /test nothing in the world changes but the start folder's time; with
+// /move: every defective file's bytes are in the quarantine E:\Q instead.
+//
 // Input: a flag byte (delete mode, scan folder in the root, scan folder
-// starting with "/"), then for each file a name
-// length byte, the name, a data length byte and the data (times two: up to
-// 510 bytes, so that the trailer's 300-byte limit is met and missed).
+// starting with "/", /test, /move:), then for each file a name length byte,
+// the name, a data length byte and the data (times two: up to 510 bytes, so
+// that the trailer's 300-byte limit is met and missed).
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool delete_mode = data[0] & 1;
   const bool in_root = data[0] & 2;
   const bool slashed = data[0] & 4;
+  const bool test_run = data[0] & 8;
+  const bool move = data[0] & 16;
+  const std::string quarantine = g_world->DriveE() + "/Q";
   const std::string scan =
       std::string(slashed ? "/" : "E:\\") + (in_root ? "" : "KAZAA\\") + (slashed ? "\\" : "");
   const std::string folder = slashed   ? g_world->DriveC() + "/START"
@@ -151,15 +157,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [name, bytes] : files)
     if (listed(name)) ++expected[int(JudgeBytes(bytes, scan))];
 
+  if (move) TempWorld::MakeFolder(quarantine);
+  // The world but the start folder's own entry, which the work file changes.
+  auto whole_world = [] {
+    HostSnapshot shot = SnapshotTree(g_world->root(), {}, true);
+    shot.erase(g_world->DriveC() + "/START");
+    return shot;
+  };
+  const HostSnapshot before = test_run ? whole_world() : HostSnapshot();
+
   std::string screen;
   CaptureScreen(&screen);
   RunState run;
   run.Settings.ScanFolder = scan;
   run.Settings.FolderDrive = slashed ? "" : "E:";
-  run.Settings.DeleteMode = delete_mode;
+  run.Settings.DeleteMode = delete_mode && !test_run;
+  run.Settings.TestRun = test_run;
+  if (move) run.Settings.MoveFolder = "E:\\Q\\";
   try {
     StartDosWorld();
     RunSequence(run);
+  } catch (const RunEnded& end) {
+    // A scan folder that names no folder ends with its own status.
+    if (end.status != 100 || !slashed) Fail("ended with " + std::to_string(end.status));
   } catch (const RunTimeError& error) {
     CloseAllFiles();
     Fail("run-time error " + std::to_string(error.number) + " at " + std::to_string(error.offset) +
@@ -174,6 +194,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail("counts differ from the verdicts " + std::to_string(expected[0]) + "," +
          std::to_string(expected[1]) + "," + std::to_string(expected[2]) + "," +
          std::to_string(expected[3]) + " of " + std::to_string(files.size()) + " files\n" + screen);
+  if (test_run) {
+    for (const std::string& change : SnapshotChanges(before, whole_world()))
+      Fail("a test run changed " + change);
+    return 0;
+  }
+  std::multiset<std::string> moved;
+  if (move)
+    for (const auto& entry : fs::directory_iterator(quarantine))
+      moved.insert(TempWorld::ReadFile(entry.path()));
   std::set<std::string> gone_files;
   for (const auto& [name, bytes] : files) {
     const std::string path = folder + "/" + name;
@@ -181,13 +210,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         delete_mode && listed(name) && JudgeBytes(bytes, scan) == Expected::kDefective;
     if (TempWorld::Exists(path) == gone) Fail((gone ? "kept: " : "deleted: ") + name);
     if (!gone && TempWorld::ReadFile(path) != bytes) Fail("changed: " + name);
+    if (gone && move) {
+      auto found = moved.find(bytes);
+      if (found == moved.end()) Fail("lost in the move: " + name);
+      moved.erase(found);
+    }
     if (gone) gone_files.insert(path);
   }
-  HostSnapshot after = SnapshotTree(g_world->DriveC());
-  after.merge(SnapshotTree(g_world->DriveE()));
-  for (const std::string& change : SnapshotChanges(drives, after))
-    if (change.starts_with("removed ") && !gone_files.count(change.substr(8)))
-      Fail("deleted outside the scan folder: " + change);
+  if (!moved.empty()) Fail("moved more than the defective files");
   for (const std::string& change : g_guard->ChangesOutsideDrives()) Fail(change);
   for (const std::string& change : SnapshotChanges(drive_c, DriveCButStart())) Fail(change);
   return 0;

@@ -1,5 +1,7 @@
-// Start-up on arbitrary command tails: it either ends with the syntax line or
-// leaves a scan folder that ends in "\" and holds no blank and no a-z.
+// Start-up on arbitrary command tails: it either ends with status 1 (the
+// syntax line, or a /move: without its folder) or leaves a scan folder that
+// ends in "\" and holds no blank and no a-z, a test run that deletes nothing,
+// and a /move: folder, if any, of the same form.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -26,5 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char c : folder)
     if (c == ' ' || (c >= 'a' && c <= 'z')) abort();
   if (!run.FolderDrive.empty() && run.FolderDrive != folder.substr(0, 2)) abort();
+  if (run.TestRun && run.DeleteMode) abort();
+  const Text& quarantine = run.MoveFolder;
+  if (!quarantine.empty()) {
+    if (quarantine.back() != '\\') abort();
+    for (char c : quarantine)
+      if (c == ' ' || (c >= 'a' && c <= 'z')) abort();
+  }
+  // An option the start-up took leaves no trace of itself in the folder.
+  if (LowerCase(folder).find("/test") != Text::npos && !run.TestRun) abort();
   return 0;
 }

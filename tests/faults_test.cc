@@ -118,8 +118,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FullDiskTest,
                            return info.param.name;
                          });
 
-// A scan folder that is not there lists no file: the run ends normally with
-// four zero counts and leaves the world as it was.
+// A scan folder that is not there lists no file: the run goes as for an
+// empty folder, with four zero counts, and leaves the world as it was; it
+// ends with a status of its own and names the folder on standard error.
 struct MissingFolderCase {
   std::string name;
   std::string argument;
@@ -140,7 +141,10 @@ TEST_P(MissingFolderTest, ChecksNothingAndChangesNothing) {
 
   ProgramRun run = RunProgram({c.argument}, Start());
 
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 100);
+  EXPECT_NE(run.error_output.find("DATWACHT: Ordner " + c.scan_folder + " gibt es nicht.\r\n"),
+            std::string::npos)
+      << run.error_output;
   const std::vector<std::string> tail = {"", "Pfade:", c.scan_folder};
   EXPECT_TRUE(run.output.ends_with(Lines({"Verzeichnispfad: " + c.scan_folder}) + Lines(tail) +
                                    Lines(ScreenSummary(0, 0, 0, 0))))

@@ -33,9 +33,15 @@ class HelpTest : public ::testing::Test {
 };
 
 TEST_F(HelpTest, EachSpellingAloneShowsBannerSyntaxAndManual) {
-  const std::string help =
-      Lines({kLine1, kLine2, "Syntax: DATWACHT Part:\\Ordner [/nokill]",
-             UnderWine() ? "Anleitung: README-Windows.txt" : "Anleitung: man datwacht"});
+  const std::string help = Lines(
+      {kLine1, kLine2, "Syntax: DATWACHT Part:\\Ordner [/nokill]",
+       "  /nokill        defekte Dateien bleiben liegen",
+       std::string(
+           "  /test          Testlauf: zeigt alles, löscht, verschiebt und ändert nichts"_cp850),
+       std::string(
+           "  /move:Ordner   defekte Dateien in den Ordner verschieben statt löschen"_cp850),
+       std::string("Unter Linux den Ordner in Anführungszeichen: datwacht 'E:\\KAZAA' /test"_cp850),
+       UnderWine() ? "Anleitung: README-Windows.txt" : "Anleitung: man datwacht"});
   for (const char* spelling : {"--help", "-h", "/?"}) {
     SCOPED_TRACE(spelling);
     ProgramRun run = RunProgram({spelling}, Start());
@@ -64,22 +70,25 @@ TEST_F(HelpTest, AnythingElseIsReadAsBefore) {
     int status;
   };
   const Case cases[] = {
-      {{"--HELP"}, Lines({kLine1, kLine2, deletes, "Verzeichnispfad: --HELP\\"}), 0},
-      {{"-H"}, Lines({kLine1, kLine2, deletes, "Verzeichnispfad: -H\\"}), 0},
-      {{"/?", "/nokill"}, Lines({kLine1, kLine2, keeps, "Verzeichnispfad: /?\\"}), 0},
-      {{"--version", "/NOKILL"}, Lines({kLine1, kLine2, keeps, "Verzeichnispfad: --VERSION\\"}), 0},
+      {{"--HELP"}, Lines({kLine1, kLine2, deletes, "Verzeichnispfad: --HELP\\"}), 100},
+      {{"-H"}, Lines({kLine1, kLine2, deletes, "Verzeichnispfad: -H\\"}), 100},
+      {{"/?", "/nokill"}, Lines({kLine1, kLine2, keeps, "Verzeichnispfad: /?\\"}), 100},
+      {{"--version", "/NOKILL"},
+       Lines({kLine1, kLine2, keeps, "Verzeichnispfad: --VERSION\\"}),
+       100},
       {{"-h", "x"},
        Lines({kLine1, kLine2, deletes, "Kommando-Parameter X nicht bekannt.", syntax}),
        1},
-      {{"--help "}, Lines({kLine1, kLine2, deletes, "Verzeichnispfad: --HELP\\"}), 0},
+      {{"--help "}, Lines({kLine1, kLine2, deletes, "Verzeichnispfad: --HELP\\"}), 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " (" + std::to_string(c.arguments.size()) + " words)");
     ProgramRun run = RunProgram(c.arguments, Start());
     EXPECT_EQ(run.output.substr(0, c.expected_start.size()), c.expected_start);
     EXPECT_EQ(run.status, c.status);
-    // A folder was checked: the run made its log.
-    EXPECT_EQ(TempWorld::Exists(Start() + "/datwacht.log"), c.status == 0);
+    // A folder was checked, though none of that name exists: the run made
+    // its log.
+    EXPECT_EQ(TempWorld::Exists(Start() + "/datwacht.log"), c.status == 100);
     world_.EmptyDrives();
   }
 }

@@ -71,7 +71,11 @@ TEST_P(MistypedOptionTest, ListsNothingAsForAMissingFolder) {
 
   ProgramRun run = RunProgram(c.arguments, world.DriveC() + "/START");
 
-  EXPECT_EQ(run.status, 0);
+  // A missing folder's own status, and its name on standard error.
+  EXPECT_EQ(run.status, 100);
+  EXPECT_NE(run.error_output.find("DATWACHT: Ordner " + c.scan_folder + " gibt es nicht."),
+            std::string::npos)
+      << run.error_output;
   EXPECT_EQ(run.output, MissingFolderScreen(c.scan_folder, c.deletes));
   EXPECT_EQ(SnapshotChanges(before, DrivesButLog(world)), std::vector<std::string>{});
   EXPECT_EQ(LogBody(world.DriveC() + "/START/datwacht.log"),

@@ -128,6 +128,29 @@ TEST_P(HeldFileTest, AFileAnotherProgramHoldsIsNotDeleted) {
   EXPECT_EQ(TempWorld::ReadFile(Defective()), judged_);
 }
 
+// A move into the quarantine is refused alike, and says on standard error
+// which file is held and by whom, most likely.
+TEST_P(HeldFileTest, AFileAnotherProgramHoldsIsNotMoved) {
+  SKIP_UNDER_WINE("an open or lock by a Linux process is no Windows share mode");
+  const std::string quarantine = world_.DriveE() + "/Q";
+  TempWorld::MakeFolder(quarantine);
+  Holder holder(Defective(), GetParam().hold);
+  ASSERT_TRUE(holder.held());
+
+  ProgramRun run = RunProgram({"E:\\KAZAA", "/move:E:\\Q"}, Start());
+
+  EXPECT_EQ(run.status, 70);
+  ExpectStoppedAtTheDefectiveFile(run, "Zugriff nicht gestattet");
+  EXPECT_EQ(TempWorld::ReadFile(Defective()), judged_);
+  EXPECT_TRUE(fs::is_empty(quarantine));
+  EXPECT_NE(
+      run.error_output.find("DATWACHT: Fehler 70 (Zugriff nicht gestattet): "
+                            "E:\\KAZAA\\KAPUTT.DAT - die Datei hält ein anderes "
+                            "Programm, wohl ein laufendes Download-Programm, offen.\r\n"_cp850),
+      std::string::npos)
+      << run.error_output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Holds, HeldFileTest, kHolds, HoldName);
 
 // A user who may delete the file but does not own it gets no lease: the
@@ -254,6 +277,38 @@ TEST_P(SwappedFileTest, NothingIsDeletedButTheFileReadWhereItWasRead) {
   if (!read_now.empty()) {
     EXPECT_EQ(TempWorld::ReadFile(read_now), judged_);
   }
+}
+
+// A move into the quarantine is refused alike: nothing goes there.
+TEST_P(SwappedFileTest, NothingIsMoved) {
+  SKIP_UNDER_WINE(
+      "Wine opens a file to look at its status, so the gate on its first open stops the run "
+      "elsewhere");
+  const SwapCase& c = GetParam();
+  const std::string quarantine = world_.DriveE() + "/Q";
+  TempWorld::MakeFolder(quarantine);
+  OpenGate gate(Defective());
+  if (!gate.Available()) GTEST_SKIP() << "no open gate without root";
+  const SwapPaths at{Defective(), world_.DriveE() + "/OTHER.DAT", Kazaa()};
+  MakeStateFile(at.beside, "E:\\OTHER\\FILE.MP3");
+  const std::string other = TempWorld::ReadFile(at.beside);
+
+  RunningProgram running = StartProgram({"E:\\KAZAA", "/move:E:\\Q"}, Start());
+  bool held = c.at_the_deletion ? gate.Pass() && gate.Hold() : gate.Hold();
+  std::string read_now;
+  if (held) read_now = c.swap(at);
+  gate.Release();
+  ProgramRun run = FinishProgramWithin(running, 60);
+
+  ASSERT_TRUE(held) << run.output;
+  EXPECT_EQ(run.status, 53);
+  ExpectStoppedAtTheDefectiveFile(run, "Datei nicht gefunden");
+  EXPECT_EQ(TempWorld::ReadFile(at.name), other);
+  EXPECT_EQ(TempWorld::ReadFile(at.beside), other);
+  if (!read_now.empty()) {
+    EXPECT_EQ(TempWorld::ReadFile(read_now), judged_);
+  }
+  EXPECT_TRUE(fs::is_empty(quarantine));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                  OnlyText,
                  {"E:\\NIRGENDS"},
                  "START",
-                 0,
+                 100,
                  kDeletes + Lines(Join({{"Verzeichnispfad: E:\\NIRGENDS\\"},
                                         PathList({"E:\\NIRGENDS\\"}),
                                         ScreenSummary(0, 0, 0, 0)})),

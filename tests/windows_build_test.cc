@@ -202,6 +202,7 @@ TEST(WindowsBuildTest, AUnixLinkIsNeitherDeletedNorWrittenThrough) {
 struct HoldCase {
   const char* how;  // the peer's command
   bool judged;      // read and given its DEFEKT line before the refusal
+  bool move;        // into a quarantine, under the same checks
 };
 
 class HeldStateFileTest : public testing::TestWithParam<HoldCase> {};
@@ -232,9 +233,14 @@ TEST_P(HeldStateFileTest, AFileAnotherWindowsProgramHoldsIsKeptWithError70) {
   while (said.find('\n') == std::string::npos && read(output[0], &byte, 1) == 1) said += byte;
   ASSERT_EQ(said, "held\r\n");
 
-  ProgramRun run = RunProgram({"E:\\KAZAA"}, start);
+  const std::string quarantine = world.DriveE() + "/Q";
+  TempWorld::MakeFolder(quarantine);
+  std::vector<std::string> arguments = {"E:\\KAZAA"};
+  if (GetParam().move) arguments.push_back("/move:E:\\Q");
+  ProgramRun run = RunProgram(arguments, start);
   EXPECT_EQ(run.status, 70);
   EXPECT_TRUE(TempWorld::Exists(held));
+  EXPECT_FALSE(TempWorld::Exists(quarantine + "/HELD.DAT"));
   EXPECT_EQ(LogBody(start + "/datwacht.log").find("DEFEKT: HELD.DAT") != std::string::npos,
             GetParam().judged);
 
@@ -242,12 +248,16 @@ TEST_P(HeldStateFileTest, AFileAnotherWindowsProgramHoldsIsKeptWithError70) {
   close(input[1]);
   ReadToEnd(output[0]);
   WaitForChild(child);
-  run = RunProgram({"E:\\KAZAA"}, start);
+  run = RunProgram(arguments, start);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_FALSE(TempWorld::Exists(held));
+  EXPECT_EQ(TempWorld::Exists(quarantine + "/HELD.DAT"), GetParam().move);
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, HeldStateFileTest,
-                         testing::Values(HoldCase{"hold", false}, HoldCase{"write", true}));
+                         testing::Values(HoldCase{"hold", false, false},
+                                         HoldCase{"write", true, false},
+                                         HoldCase{"hold", false, true},
+                                         HoldCase{"write", true, true}));
 
 }  // namespace

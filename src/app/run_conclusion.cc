@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "common/cp850.h"
 #include "common/text.h"
@@ -39,6 +40,20 @@ void PromptForKeyOnConsole() {
   WriteReport("\r\n");
 }
 
+// The failure once more on standard error, for a user whose screen output
+// went into a file: its number, message and what it concerns. On the
+// terminal the report says it already.
+void NameFailure(const RunTimeError& error) {
+  if (ErrorOutputIsScreen()) return;
+  Text line = "DATWACHT: Fehler " + std::to_string(error.number) + " (" +
+              Text(RunTimeErrorMessage(error.number)) + ")";
+  if (!error.concern.empty()) line += ": " + error.concern;
+  if (error.number == int(RunTimeErrorNumber::kPermissionDenied) && error.concerns_state_file)
+    line +=
+        " - die Datei hält ein anderes Programm, wohl ein laufendes Download-Programm, offen."_cp850;
+  WriteErrorLine(line);
+}
+
 // A termination signal that came before the end, or at the key prompt,
 // gives the status a shell expects of a process it ended.
 int StatusAfter(int status) {
@@ -68,6 +83,7 @@ int ConcludeRun(std::exception_ptr ending) {
     line += Hex4(error.segment) + ":" + Hex4(error.offset);
     WriteReport(line);
     WriteReport("\r\n");
+    NameFailure(error);
     CloseEverything();
     PromptForKeyOnConsole();
     return StatusAfter(error.number);

@@ -2,17 +2,42 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "platform/console.h"
 #include "platform/run_end.h"
 
 namespace {
 
-std::string Conclude(std::exception_ptr ending, int* status) {
+std::string Conclude(std::exception_ptr ending, int* status, std::string* errors = nullptr) {
   std::string screen;
+  std::string error_output;
   CaptureScreen(&screen);
+  CaptureErrorOutput(&error_output);
   *status = ConcludeRun(ending);
+  CaptureErrorOutput(nullptr);
   CaptureScreen(nullptr);
+  if (errors) *errors = error_output;
   return screen;
+}
+
+// The error raised while `names` are in force, innermost last.
+RunTimeError RaisedUnder(RunTimeErrorNumber number,
+                         std::vector<std::pair<const char*, bool>> names) {
+  std::vector<std::unique_ptr<ConcernedName>> scopes;
+  for (const auto& [name, state_file] : names)
+    scopes.push_back(std::make_unique<ConcernedName>(name, state_file));
+  RunTimeError raised{};
+  try {
+    RaiseRunTimeError(number);
+  } catch (const RunTimeError& error) {
+    raised = error;
+  }
+  // Scopes nest: the innermost ends first.
+  while (!scopes.empty()) scopes.pop_back();
+  return raised;
 }
 
 struct ReportCase {
@@ -41,6 +66,35 @@ INSTANTIATE_TEST_SUITE_P(Numbers, FailureReportTest,
                                                     "Datei bereits ge\x94"
                                                     "ffnet"},
                                          ReportCase{12, "Fehler kann nicht ausgegeben werden"}));
+
+// Standard error gets the number, the message and the file the failing
+// step worked on; a state file held by another program gets a hint.
+TEST(RunConclusionTest, AFailureIsNamedOnStandardError) {
+  struct Case {
+    RunTimeError error;
+    std::string line;
+  } cases[] = {
+      {RaisedUnder(RunTimeErrorNumber::kInputPastEndOfFile, {}),
+       "DATWACHT: Fehler 62 (Eingabe nach Dateiende)"},
+      {RaisedUnder(RunTimeErrorNumber::kDiskFull,
+                   {{"E:\\KAZAA\\A.DAT", true}, {"datwacht.log", false}}),
+       "DATWACHT: Fehler 61 (Diskette/Festplatte voll): datwacht.log"},
+      {RaisedUnder(RunTimeErrorNumber::kPermissionDenied, {{"E:\\KAZAA\\A.DAT", true}}),
+       "DATWACHT: Fehler 70 (Zugriff nicht gestattet): E:\\KAZAA\\A.DAT - die Datei h\x84lt "
+       "ein anderes Programm, wohl ein laufendes Download-Programm, offen."},
+      {RaisedUnder(RunTimeErrorNumber::kPermissionDenied, {{"datwacht.dum", false}}),
+       "DATWACHT: Fehler 70 (Zugriff nicht gestattet): datwacht.dum"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    int status = 0;
+    std::string errors;
+    Conclude(std::make_exception_ptr(c.error), &status, &errors);
+    EXPECT_EQ(errors, c.line + "\r\n");
+  }
+  // A scope that has ended names nothing any more.
+  EXPECT_EQ(RaisedUnder(RunTimeErrorNumber::kFileNotFound, {}).concern, "");
+}
 
 TEST(RunConclusionTest, NormalEndAndSyntaxLineWriteNothing) {
   int status = -1;

@@ -1,7 +1,9 @@
 #include "app/run_sequence.h"
 
+#include "app/start_up.h"
 #include "app/verdict_actions.h"
 #include "listing/listing_reader.h"
+#include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
@@ -13,6 +15,16 @@
 #include "report/summary.h"
 #include "statefile/classification.h"
 #include "statefile/trailer_reader.h"
+
+namespace {
+
+// A failure in `step` names the work file.
+auto ReadWorkFile(const auto& step) {
+  ConcernedName work_file(kWorkFile);
+  return step();
+}
+
+}  // namespace
 
 EntryCommands MakeEntryCommands(const RunSettings& settings) {
   return {settings.FolderDrive.empty() ? Text() : settings.FolderDrive + " >nul",
@@ -26,9 +38,14 @@ void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryComman
   // A "cd" that failed or went elsewhere ("E:\A|B\" is a pipe to it) would
   // have the file opened, judged and deleted in a folder never listed.
   if (!InListedFolder()) RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
-  // A file gone since the listing opens as an empty file and is not created.
-  run.DownloadStateFile = OpenRandom(entry.ShortName);
-  const TrailerReading reading = ReadTrailer(run.DownloadStateFile, run.Settings.ScanFolder);
+  const Text dos_name = run.Settings.ScanFolder + entry.LongName;
+  TrailerReading reading;
+  {
+    ConcernedName state_file(dos_name, true);
+    // A file gone since the listing opens as an empty file and is not created.
+    run.DownloadStateFile = OpenRandom(entry.ShortName);
+    reading = ReadTrailer(run.DownloadStateFile, run.Settings.ScanFolder);
+  }
   CarryOutVerdict(run, ClassifyStateFile(reading, entry, run.Settings.ScanFolder), reading, entry);
   CloseFile(run.DownloadStateFile);
   run.DownloadStateFile = 0;
@@ -37,12 +54,19 @@ void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryComman
 }
 
 void RunSequence(RunState& run) {
+  CheckMoveFolder(run.Settings);
   // Before the first command, which already writes the work file.
   LockStartDirectory();
   run.Paths.Seed(run.Settings.ScanFolder);
-  FindStartDirectory(run.Settings);
-  run.ListingFile = ListScanFolder(run.Settings.ScanFolder);
-  run.LogFile = OpenLog();
+  {
+    ConcernedName work_file(kWorkFile);
+    FindStartDirectory(run.Settings);
+    // Looked at before the listing, from the folders it is made from.
+    run.ScanFolderMissing = !ExistingFolder(run.Settings.ScanFolder);
+    run.ListingFile = ListScanFolder(run.Settings.ScanFolder);
+  }
+  // A test run leaves the last real run's log as it is.
+  run.LogFile = run.Settings.TestRun ? kNoLog : OpenLog();
 
   // Each file is entered from the folders the listing was made from: a
   // scan folder relative to its drive's current folder ("E:KAZAA\") would
@@ -52,25 +76,32 @@ void RunSequence(RunState& run) {
   // The first line is read before any end test.
   do {
     BreakCheck();
-    Text line = NextListingLine(run.ListingFile);
+    Text line = ReadWorkFile([&] { return NextListingLine(run.ListingFile); });
     if (std::optional<ListingEntry> entry = ParseListingEntry(line)) {
       CheckListedFile(run, *entry, commands);
       PutBackCurrentFolders(listed_from);
     }
-  } while (!ListingAtEnd(run.ListingFile));
+  } while (!ReadWorkFile([&] { return ListingAtEnd(run.ListingFile); }));
   const FileIdentity work_file = IdentityOf(run.ListingFile);
   CloseListing(run.ListingFile);
 
   ShowPathList(run.Paths);
-  RepairPaths(run.Paths);
+  RepairPaths(run.Paths, run.Settings.TestRun);
   CommandShell(run.Settings.StartDrive);
   CommandShell("cd " + run.Settings.StartDirectory);
   ReportSummary(run.Counts, run.LogFile);
   // A run whose output reached no one does not end as if it had.
   CommitRecord(run.LogFile);
-  CloseAllFiles();
+  {
+    ConcernedName log(kLogFileName);
+    CloseAllFiles();
+  }
   run.LogFile = 0;
   // Found only when the return to the start directory worked, and only the
   // work file this run wrote and read.
-  DeleteWrittenFile(kWorkFileUpper, work_file);
+  ReadWorkFile([&] { DeleteWrittenFile(kWorkFileUpper, work_file); });
+  if (run.ScanFolderMissing) {
+    WriteErrorLine("DATWACHT: Ordner " + run.Settings.ScanFolder + " gibt es nicht.");
+    EndRun(kScanFolderMissingStatus);
+  }
 }

@@ -1,13 +1,25 @@
 #include "app/start_up.h"
 
+#include <optional>
+
 #include "common/cp850.h"
+#include "platform/dos_world.h"
 #include "platform/run_end.h"
 #include "report/report_channels.h"
 
 namespace {
 
-constexpr std::string_view kOption = "/nokill";
+constexpr std::string_view kKeepOption = "/nokill";
+constexpr std::string_view kTestOption = "/test";
+constexpr std::string_view kMoveOption = "/move:";
 constexpr std::string_view kSyntax = "Syntax: DATWACHT Part:\\Ordner [/nokill]";
+// What --help says of the options.
+constexpr std::string_view kOptionLines[] = {
+    "  /nokill        defekte Dateien bleiben liegen"_cp850,
+    "  /test          Testlauf: zeigt alles, löscht, verschiebt und ändert nichts"_cp850,
+    "  /move:Ordner   defekte Dateien in den Ordner verschieben statt löschen"_cp850,
+    "Unter Linux den Ordner in Anführungszeichen: datwacht 'E:\\KAZAA' /test"_cp850,
+};
 
 void ShowBannerLine1() {
   ShowLine("DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.");
@@ -24,6 +36,50 @@ Text ReadCommandTail(std::string_view raw) {
   if (start == std::string_view::npos) return Text();
   size_t stop = raw.find_first_of(std::string_view("\r\0", 2), start);
   return UpperCase(raw.substr(start, stop == std::string_view::npos ? raw.npos : stop - start));
+}
+
+// Takes the first occurrence of `option` (any letter case, anywhere, also
+// glued to other text) out of the tail; nothing is put in its place.
+bool TakeOption(Text& tail, std::string_view option) {
+  size_t found = InStr(LowerCase(tail), option);
+  if (found == 0) return false;
+  tail = Left(tail, found - 1) + Mid(tail, found + option.size());
+  return true;
+}
+
+// Cuts characters `first` to `last` (from 1) out of the tail for a newer
+// option, with one blank before them: each option given with a blank of its
+// own leaves none behind, so that they combine in any order, where the
+// blanks on either side of /nokill both stay.
+void CutNewerOption(Text& tail, size_t first, size_t last) {
+  if (first > 1 && tail[first - 2] == ' ') --first;
+  tail = Left(tail, first - 1) + Mid(tail, last + 1);
+}
+
+bool TakeNewerOption(Text& tail, std::string_view option) {
+  size_t found = InStr(LowerCase(tail), option);
+  if (found == 0) return false;
+  CutNewerOption(tail, found, found + option.size() - 1);
+  return true;
+}
+
+// "/move:" and the folder after it, which ends at the next blank. Nothing
+// when the option is not there.
+std::optional<Text> TakeMoveFolder(Text& tail) {
+  size_t found = InStr(LowerCase(tail), kMoveOption);
+  if (found == 0) return std::nullopt;
+  size_t start = found + kMoveOption.size();
+  size_t blank = tail.find(' ', start - 1);
+  size_t stop = blank == Text::npos ? tail.size() : blank;
+  Text folder = tail.substr(start - 1, stop - (start - 1));
+  CutNewerOption(tail, found, stop);
+  return folder;
+}
+
+// The line that ends a command line whose /move: folder cannot be used.
+[[noreturn]] void RefuseMoveFolder(const Text& line) {
+  ShowLine(line);
+  EndRun(1);
 }
 
 }  // namespace
@@ -46,6 +102,7 @@ void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments) {
     ShowBannerLine1();
     ShowBannerLine2();
     ShowLine(kSyntax);
+    for (std::string_view line : kOptionLines) ShowLine(line);
     // The build names where its manual is: the manual page, or on Windows
     // the text beside the program.
     ShowLine(Text("Anleitung: ") + DATWACHT_MANUAL_HINT);
@@ -62,15 +119,25 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
   ShowBannerLine2();
 
   Text tail = ReadCommandTail(command_tail);
-  size_t option = InStr(LowerCase(tail), kOption);
-  if (option > 0) {
-    tail = Left(tail, option - 1) + Mid(tail, option + kOption.size());
-    settings.DeleteMode = false;
-    ShowLine("ACHTUNG: Defekte Dateien werden NICHT gelöscht!"_cp850);
-  } else {
-    settings.DeleteMode = true;
-    ShowLine("ACHTUNG: Defekte Dateien werden unwiderbringlich gelöscht!"_cp850);
+  const bool keep = TakeOption(tail, kKeepOption);
+  settings.TestRun = TakeNewerOption(tail, kTestOption);
+  std::optional<Text> move_folder = TakeMoveFolder(tail);
+  if (move_folder) {
+    if (move_folder->empty()) RefuseMoveFolder("Nach /move: fehlt der Zielordner.");
+    if (move_folder->back() != '\\') *move_folder += '\\';
+    settings.MoveFolder = *move_folder;
   }
+  // A test run keeps every file, as /nokill does.
+  settings.DeleteMode = !keep && !settings.TestRun;
+  if (!settings.DeleteMode)
+    ShowLine("ACHTUNG: Defekte Dateien werden NICHT gelöscht!"_cp850);
+  else if (move_folder)
+    ShowLine("ACHTUNG: Defekte Dateien werden nach " + settings.MoveFolder + " verschoben!");
+  else
+    ShowLine("ACHTUNG: Defekte Dateien werden unwiderbringlich gelöscht!"_cp850);
+  if (settings.TestRun)
+    ShowLine(
+        "TESTLAUF: Nichts wird gelöscht, verschoben oder angelegt; datwacht.log bleibt, wie es ist."_cp850);
 
   size_t first = tail.find_first_not_of(' ');
   tail = first == Text::npos ? Text() : tail.substr(first);
@@ -88,4 +155,17 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
   settings.ScanFolder = folder;
   settings.FolderDrive = Mid(folder, 2, 1) == ":" ? Left(folder, 2) : Text();
   ShowLine("Verzeichnispfad: " + settings.ScanFolder);
+}
+
+void CheckMoveFolder(RunSettings& settings) {
+  if (settings.MoveFolder.empty()) return;
+  std::optional<DosFolder> target = ExistingFolder(settings.MoveFolder);
+  if (!target) RefuseMoveFolder("Zielordner " + settings.MoveFolder + " von /move: gibt es nicht.");
+  std::optional<DosFolder> scan = ExistingFolder(settings.ScanFolder);
+  if (scan && SameHostFolder(*scan, *target))
+    RefuseMoveFolder("Zielordner " + settings.MoveFolder +
+                     Text(" von /move: ist der geprüfte Ordner selbst."_cp850));
+  // Named in full, as each file's line in the log names where it went.
+  settings.MoveFolder = DosPathOf(*target);
+  if (settings.MoveFolder.back() != '\\') settings.MoveFolder += '\\';
 }

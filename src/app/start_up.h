@@ -17,6 +17,13 @@ Text MakeCommandTail(const std::vector<std::string_view>& arguments);
 // with status 0 before anything is looked at. Any other command line returns.
 void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments);
 
-// Prints the start-up lines and fixes ScanFolder, FolderDrive and
-// DeleteMode. A parameter after the folder ends the run with the syntax line.
+// Prints the start-up lines and fixes ScanFolder, FolderDrive, DeleteMode,
+// TestRun and MoveFolder. A parameter after the folder ends the run with the
+// syntax line (status 1).
 void StartUp(RunSettings& settings, std::string_view command_tail);
+
+// Once the DOS world has started, before anything is changed: a /move:
+// folder that does not exist, or is the scan folder itself, ends the run
+// with a line that says so (status 1). Otherwise MoveFolder becomes the
+// folder's full DOS path.
+void CheckMoveFolder(RunSettings& settings);

@@ -95,6 +95,75 @@ INSTANTIATE_TEST_SUITE_P(
         StartUpCase{"e:\\m\x81sik", kDeletes + "Verzeichnispfad: E:\\M\x81SIK\\\r\n",
                     "E:\\M\x81SIK\\", "E:", true, -1}));
 
+// The newer options: found anywhere in any letter case like /nokill, each
+// taken with one blank before it, so that they combine in any order.
+struct OptionCase {
+  std::string tail;
+  std::string warning;  // the line after the banner
+  bool test_line;       // the test run's line follows it
+  std::string scan_folder;
+  bool delete_mode;
+  std::string move_folder;
+  int ended_with;  // -1: the run goes on
+};
+
+class OptionTest : public testing::TestWithParam<OptionCase> {};
+
+const std::string kTestRun =
+    "TESTLAUF: Nichts wird gel\x94scht, verschoben oder angelegt; datwacht.log bleibt, wie es "
+    "ist.\r\n";
+const std::string kMoves = "ACHTUNG: Defekte Dateien werden nach Q:\\QUARANT\\ verschoben!\r\n";
+
+TEST_P(OptionTest, FixesTheOptions) {
+  const OptionCase& c = GetParam();
+  std::string screen;
+  CaptureScreen(&screen);
+  RunSettings run;
+  int ended = -1;
+  try {
+    StartUp(run, c.tail);
+  } catch (const RunEnded& end) {
+    ended = end.status;
+  }
+  CaptureScreen(nullptr);
+  EXPECT_EQ(ended, c.ended_with);
+  ASSERT_TRUE(screen.starts_with(kBanner + c.warning + (c.test_line ? kTestRun : ""))) << screen;
+  if (ended < 0) {
+    EXPECT_TRUE(screen.ends_with("Verzeichnispfad: " + c.scan_folder + "\r\n")) << screen;
+    EXPECT_EQ(run.ScanFolder, c.scan_folder);
+    EXPECT_EQ(run.DeleteMode, c.delete_mode);
+    EXPECT_EQ(run.TestRun, c.test_line);
+    EXPECT_EQ(run.MoveFolder, c.move_folder);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, OptionTest,
+    testing::Values(
+        OptionCase{"e:\\kazaa /test", kKeeps, true, "E:\\KAZAA\\", false, "", -1},
+        OptionCase{"/TeSt e:\\kazaa", kKeeps, true, "E:\\KAZAA\\", false, "", -1},
+        OptionCase{"e:\\kazaa/test", kKeeps, true, "E:\\KAZAA\\", false, "", -1},
+        OptionCase{"e:\\kazaa /test /nokill", kKeeps, true, "E:\\KAZAA\\", false, "", -1},
+        OptionCase{"e:\\kazaa /nokill /test", kKeeps, true, "E:\\KAZAA\\", false, "", -1},
+        OptionCase{"e:\\kazaa /move:q:\\quarant", kMoves, false, "E:\\KAZAA\\", true,
+                   "Q:\\QUARANT\\", -1},
+        OptionCase{"/MOVE:Q:\\QUARANT\\ e:\\kazaa", kMoves, false, "E:\\KAZAA\\", true,
+                   "Q:\\QUARANT\\", -1},
+        OptionCase{"e:\\kazaa /move:q:\\quarant /test /nokill", kKeeps, true, "E:\\KAZAA\\", false,
+                   "Q:\\QUARANT\\", -1},
+        OptionCase{"e:\\kazaa /nokill /move:q:\\quarant", kKeeps, false, "E:\\KAZAA\\", false,
+                   "Q:\\QUARANT\\", -1},
+        // A relative folder stays as given until the world has started.
+        OptionCase{"e:\\kazaa /move:alt",
+                   "ACHTUNG: Defekte Dateien werden nach ALT\\ verschoben!\r\n", false,
+                   "E:\\KAZAA\\", true, "ALT\\", -1},
+        // Only the first of each is taken.
+        OptionCase{"e:\\kazaa /test /test",
+                   kKeeps + kTestRun + "Kommando-Parameter /TEST nicht bekannt.\r\n", false, "",
+                   false, "", 1},
+        OptionCase{"e:\\kazaa /move: x", "Nach /move: fehlt der Zielordner.\r\n", false, "", true,
+                   "", 1}));
+
 TEST(MakeCommandTailTest, JoinsArgumentsAndConvertsToCodePage850) {
   EXPECT_EQ(MakeCommandTail({}), "");
   EXPECT_EQ(MakeCommandTail({"e:\\kazaa", "/nokill"}), "e:\\kazaa /nokill");

@@ -1,6 +1,7 @@
 #include "app/verdict_actions.h"
 
 #include "platform/files/file_services.h"
+#include "platform/run_end.h"
 #include "report/report_channels.h"
 
 void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerReading& reading,
@@ -20,7 +21,17 @@ void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerR
       if (run.Settings.DeleteMode) {
         // A deletion cannot be undone: its line is out before it happens.
         CommitRecord(run.LogFile);
-        DeleteJudgedFile(entry.ShortName, identity);
+        const Text dos_name = run.Settings.ScanFolder + entry.LongName;
+        Text moved_to;
+        {
+          ConcernedName state_file(dos_name, true);
+          if (run.Settings.MoveFolder.empty())
+            DeleteJudgedFile(entry.ShortName, identity);
+          else
+            moved_to = MoveJudgedFile(entry.ShortName, identity, run.Settings.MoveFolder);
+        }
+        // So that the user can move it back.
+        if (!moved_to.empty()) ReportLine(run.LogFile, "        verschoben nach " + moved_to);
       }
       break;
     }

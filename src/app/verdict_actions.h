@@ -1,6 +1,7 @@
 // What a file's verdict sets off in the run: its line on screen and in the
 // log, its count, a foreign prefix in the path list, and a defective file
-// closed and, in delete mode, deleted.
+// closed and, in delete mode, deleted, or with a /move: folder moved there,
+// its new DOS name in a line of its own.
 #pragma once
 
 #include "common/listing_entry.h"

@@ -15,6 +15,13 @@ struct RunSettings {
   Text ScanFolder;
   Text FolderDrive;
   bool DeleteMode = true;
+  // "/test": nothing is deleted, moved or made, no command changes the
+  // world, and the log of the last real run stays.
+  bool TestRun = false;
+  // "/move:<folder>": defective files go there instead of being deleted;
+  // empty without the option. After the check at the start, the folder's
+  // full DOS path, ending in "\".
+  Text MoveFolder;
 
   // Fixed by the first listing.
   Text StartDirectory;
@@ -36,4 +43,7 @@ struct RunState {
   FileNumber ListingFile = 0;
   FileNumber LogFile = 0;
   FileNumber DownloadStateFile = 0;
+
+  // The scan folder or its drive did not exist when it was listed.
+  bool ScanFolderMissing = false;
 };

@@ -11,6 +11,8 @@ enum class Charset { kUtf8, kAscii };
 
 bool g_stdin_console = false;
 bool g_stdout_console = false;
+bool g_stderr_console = false;
+std::string* g_error_sink = nullptr;
 Charset g_charset = Charset::kUtf8;
 std::string g_buffer;
 std::string* g_sink = nullptr;
@@ -75,6 +77,7 @@ void Buffer(std::string_view text, bool line_end) {
 void StartConsole() {
   g_stdin_console = HostInputIsTerminal();
   g_stdout_console = HostOutputIsTerminal();
+  g_stderr_console = HostErrorOutputIsTerminal();
   g_charset = HostTerminalTakesUtf8() ? Charset::kUtf8 : Charset::kAscii;
 }
 
@@ -109,6 +112,31 @@ void WriteReport(std::string_view text) {
   WriteOut(out);
 }
 
+// Nothing can be done when standard error cannot be written: the screen's
+// report stands all the same.
+void WriteErrorLine(std::string_view text) {
+  std::string out;
+  if (g_stderr_console && !g_error_sink) {
+    AppendRendered(out, text);
+    out += '\n';
+  } else {
+    AppendRedirected(out, text);
+    out += "\r\n";
+  }
+  if (g_error_sink)
+    g_error_sink->append(out);
+  else
+    WriteHostErrorOutput(out);
+}
+
+bool ErrorOutputIsScreen() {
+  return g_stderr_console && g_stdout_console && !g_error_sink;
+}
+
+void CaptureErrorOutput(std::string* sink) {
+  g_error_sink = sink;
+}
+
 void FlushScreen() {
   if (g_buffer.empty()) return;
   WriteOut(g_buffer);
@@ -117,6 +145,8 @@ void FlushScreen() {
 
 void CheckScreen() {
   if (g_write_error == HostError::kNone) return;
+  // The screen is no file: whatever file the run works on is not the cause.
+  ConcernedName screen("");
   RaiseRunTimeError(g_write_error == HostError::kDiskFull ? RunTimeErrorNumber::kDiskFull
                                                           : RunTimeErrorNumber::kDeviceIoError);
 }

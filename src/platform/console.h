@@ -23,6 +23,12 @@ void WriteScreenLine(std::string_view text);
 void WriteScreenText(std::string_view text);
 // Report text, written at once: CR and LF are line controls here.
 void WriteReport(std::string_view text);
+// One line on standard error, converted as the screen is: on a terminal in
+// its character set, otherwise CP850 with CR LF. Never raises.
+void WriteErrorLine(std::string_view text);
+// Standard error and output are both the terminal: what the screen shows
+// is seen already.
+bool ErrorOutputIsScreen();
 // Never raises: also the way out of a run whose output failed.
 void FlushScreen();
 // A write to standard output that failed, now or before, raises 61 for a
@@ -38,3 +44,6 @@ std::string RenderForTerminal(std::string_view text);
 // For tests: the screen goes into `sink` (nullptr: back to standard output),
 // shown as a terminal would show it, or as redirected bytes.
 void CaptureScreen(std::string* sink, bool as_terminal = false);
+// For tests: standard error's lines go into `sink` as redirected bytes
+// (nullptr: back to standard error).
+void CaptureErrorOutput(std::string* sink);

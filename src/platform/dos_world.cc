@@ -268,6 +268,20 @@ DosFolder FolderOf(const DosName& name) {
   return folder;
 }
 
+std::optional<DosFolder> ExistingFolder(const Text& name) {
+  DosName located = LocateDosName(name);
+  if (located.state != NameState::kFound) return std::nullopt;
+  if (!located.host_name.empty() && !located.is_folder) return std::nullopt;
+  return FolderOf(located);
+}
+
+bool SameHostFolder(const DosFolder& a, const DosFolder& b) {
+  HostStatus first, second;
+  return StatHostPath(HostPathOf(a), true, &first) == HostError::kNone &&
+         StatHostPath(HostPathOf(b), true, &second) == HostError::kNone &&
+         first.device == second.device && first.inode == second.inode;
+}
+
 void NoteFileCreated(const std::string& host_path) {
   HostPathParts parts = SplitHostPath(host_path);
   if (parts.folder.empty()) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,12 @@ std::string HostPathOf(const DosFolder& folder, const std::string& host_name = {
 Text DosPathOf(const DosFolder& folder);
 // The folder a located name stands for when it names a folder.
 DosFolder FolderOf(const DosName& name);
+
+// The folder a DOS name names, if it names an existing one.
+std::optional<DosFolder> ExistingFolder(const Text& name);
+// Whether two folders are one on the host, also through other drive letters
+// or links.
+bool SameHostFolder(const DosFolder& a, const DosFolder& b);
 
 // The current folder of every drive at one moment.
 struct CurrentFolders {

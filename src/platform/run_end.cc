@@ -13,6 +13,8 @@ std::atomic<bool> g_break{false};
 std::atomic<bool> g_in_command{false};
 std::atomic<bool> g_command_break{false};
 std::atomic<int> g_termination{0};
+std::string_view g_concern;
+bool g_concern_is_state_file = false;
 
 struct MessageEntry {
   RunTimeErrorNumber number;
@@ -117,7 +119,19 @@ std::span<const FailureModule> FailureModules() {
 }
 
 void RaiseRunTimeError(RunTimeErrorNumber number, const char* file, unsigned line) {
-  throw RunTimeError{int(number), FailureSegmentOf(file), uint16_t(line)};
+  throw RunTimeError{int(number), FailureSegmentOf(file), uint16_t(line), std::string(g_concern),
+                     g_concern_is_state_file};
+}
+
+ConcernedName::ConcernedName(std::string_view dos_name, bool state_file)
+    : saved_name_(g_concern), saved_state_file_(g_concern_is_state_file) {
+  g_concern = dos_name;
+  g_concern_is_state_file = state_file;
+}
+
+ConcernedName::~ConcernedName() {
+  g_concern = saved_name_;
+  g_concern_is_state_file = saved_state_file_;
 }
 
 void EndRun(int status) {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 // The run-time errors of the DOS runtime whose reports the program gives,
@@ -65,6 +66,11 @@ struct RunTimeError {
   // Where it was raised, shown as the address "SSSS:OOOO".
   uint16_t segment;
   uint16_t offset;
+  // The DOS name of the file or folder the failing step worked on; empty
+  // when none was named (ConcernedName).
+  std::string concern = {};
+  // The concern is a download-state file, which a client may hold.
+  bool concerns_state_file = false;
 };
 struct RunInterrupted {};
 struct RunEnded {
@@ -75,6 +81,21 @@ struct RunEnded {
 // module and line of the caller.
 [[noreturn]] void RaiseRunTimeError(RunTimeErrorNumber number, const char* file = __builtin_FILE(),
                                     unsigned line = __builtin_LINE());
+// While one lives, a run-time error raised names `dos_name` as the file or
+// folder it concerns; `state_file`: a download-state file. The name must
+// outlive it. The one before is named again when it ends.
+class ConcernedName {
+ public:
+  explicit ConcernedName(std::string_view dos_name, bool state_file = false);
+  ~ConcernedName();
+  ConcernedName(const ConcernedName&) = delete;
+  ConcernedName& operator=(const ConcernedName&) = delete;
+
+ private:
+  std::string_view saved_name_;
+  bool saved_state_file_;
+};
+
 // The normal end: files closed, no text. Status 1 is the syntax line's.
 [[noreturn]] void EndRun(int status = 0);
 // Ends the run with "*Unterbrochen*" when Ctrl+C was pressed since the last

@@ -6,6 +6,7 @@
 #include "common/version.h"
 #include "platform/clock.h"
 #include "platform/files/file_services.h"
+#include "platform/run_end.h"
 #include "report/report_channels.h"
 
 namespace {
@@ -44,7 +45,8 @@ Text LogHeader() {
 }
 
 FileNumber OpenLog() {
-  const FileNumber log = OpenTextWrite("datwacht.log");
+  ConcernedName concern(kLogFileName);
+  const FileNumber log = OpenTextWrite(Text(kLogFileName));
   LogLine(log, LogHeader());
   LogLine(log, "");
   return log;

@@ -3,6 +3,7 @@
 #include "platform/dos_world.h"
 #include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
+#include "report/report_channels.h"
 
 namespace {
 
@@ -23,9 +24,17 @@ bool UnfitDrive(std::string_view entry_drive) {
          (!entry_drive.empty() && kLeadsAstray.find(entry_drive[0]) != std::string_view::npos);
 }
 
+// A test run shows each command line where the repair would run it.
+void Issue(const Text& line, bool test_run) {
+  if (test_run)
+    ShowLine("TEST:   " + line);
+  else
+    CommandShell(line);
+}
+
 }  // namespace
 
-void RepairPaths(const PathList& paths) {
+void RepairPaths(const PathList& paths, bool test_run) {
   const Text repair_drive = Left(paths[1], 2);
   for (int k = 2; k <= paths.PathCount(); ++k) {
     BreakCheck();
@@ -34,20 +43,23 @@ void RepairPaths(const PathList& paths) {
     // or split a command line never reaches one.
     Text entry_drive = Left(entry, 2);
     if (entry_drive != repair_drive && !UnfitDrive(entry_drive)) {
-      CommandShell("net use " + entry_drive + " /DELETE >nul");
-      CommandShell("subst " + entry_drive + " " + repair_drive + "\\ >nul");
+      Issue("net use " + entry_drive + " /DELETE >nul", test_run);
+      Issue("subst " + entry_drive + " " + repair_drive + "\\ >nul", test_run);
     }
     Text remaining = Mid(entry, 4);
-    CommandShell(repair_drive);
-    CommandShell("cd " + repair_drive + "\\");
+    Issue(repair_drive, test_run);
+    Issue("cd " + repair_drive + "\\", test_run);
+    Text chain = repair_drive + "\\";
     // Only folders followed by a backslash are made; a name cut off by the
     // prefix length is left alone. A link on the way could lead the chain
     // off every drive.
     for (size_t slash = InStr(remaining, "\\"); slash > 0; slash = InStr(remaining, "\\")) {
       Text segment = Left(remaining, slash - 1);
-      if (EndsTheChain(segment) || NamesLink(segment)) break;
-      CommandShell("mkdir " + segment + " >nul");
-      CommandShell("cd " + segment + " >nul");
+      // A test run enters no folder: it looks where the chain would stand.
+      if (EndsTheChain(segment) || NamesLink(test_run ? chain + segment : segment)) break;
+      Issue("mkdir " + segment + " >nul", test_run);
+      Issue("cd " + segment + " >nul", test_run);
+      chain += segment + "\\";
       remaining = Mid(remaining, slash + 1);
     }
   }

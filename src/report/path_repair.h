@@ -5,4 +5,6 @@
 
 #include "common/path_list.h"
 
-void RepairPaths(const PathList& paths);
+// `test_run`: every command line is shown ("TEST:   " + the line) where it
+// would run, and none is run.
+void RepairPaths(const PathList& paths, bool test_run = false);

@@ -13,6 +13,8 @@ void ShowLine(std::string_view text) {
 // The bytes of a line come partly from strangers' files: none of them may
 // end the line early or steer whatever the log is shown or printed on.
 void LogLine(FileNumber log, std::string_view text) {
+  if (log == kNoLog) return;
+  ConcernedName concern(kLogFileName);
   if (!HoldsControlByte(text)) return WriteLine(log, text);
   Text masked(text);
   MaskControlBytes(masked);
@@ -25,6 +27,9 @@ void ReportLine(FileNumber log, std::string_view text) {
 }
 
 void CommitRecord(FileNumber log) {
-  PutLinesOnDisk(log);
+  {
+    ConcernedName concern(kLogFileName);
+    PutLinesOnDisk(log);
+  }
   CommitScreen();
 }

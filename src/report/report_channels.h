@@ -8,7 +8,12 @@
 // The text and a line end on the screen; a screen that cannot be written
 // ends the run (57, or 61 for a full disk).
 void ShowLine(std::string_view text);
-// The text and a line end in the log file.
+// The log file's name, in the start directory.
+inline constexpr std::string_view kLogFileName = "datwacht.log";
+// The log of a test run, which leaves the last real run's log as it is.
+inline constexpr FileNumber kNoLog = 0;
+
+// The text and a line end in the log file; none with kNoLog.
 void LogLine(FileNumber log, std::string_view text);
 // The screen first, then the log, the same text.
 void ReportLine(FileNumber log, std::string_view text);

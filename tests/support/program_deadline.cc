@@ -30,6 +30,10 @@ ProgramRun FinishProgramWithin(RunningProgram& running, int seconds, bool* timed
   }
   close(running.output);
   run.status = WaitForChild(running.pid);
+  if (running.error >= 0) {
+    lseek(running.error, 0, SEEK_SET);
+    run.error_output = ReadToEnd(running.error);
+  }
   if (timed_out) *timed_out = killed;
   running = RunningProgram();
   return run;

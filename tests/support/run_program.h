@@ -6,8 +6,9 @@
 #include <vector>
 
 struct ProgramRun {
-  std::string output;  // standard output, redirected to a pipe
-  int status = -1;     // exit status, or 128 + signal
+  std::string output;        // standard output, redirected to a pipe
+  std::string error_output;  // standard error, redirected to a file
+  int status = -1;           // exit status, or 128 + signal
 };
 
 // Runs build/datwacht with `arguments` in the host folder `cwd`; `environment`

@@ -13,6 +13,7 @@
 struct RunningProgram {
   pid_t pid = -1;
   int output = -1;  // read end of the pipe on its standard output
+  int error = -1;   // the unnamed file its standard error goes to
 };
 
 // Starts build/datwacht (or `program`, a copy of it) as RunProgram does,

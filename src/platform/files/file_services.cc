@@ -2,9 +2,11 @@
 
 #include <array>
 #include <exception>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/cp850.h"
 #include "platform/dos_world.h"
 #include "platform/files/folder_handle.h"
 #include "platform/host/host_files.h"
@@ -495,38 +497,54 @@ void DeleteWrittenFile(const Text& name, const FileIdentity& written) {
                }));
 }
 
-void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
-  ReadAheadPause pause;
-  const HostName host = HostNameToDelete(name);
-  // Every step below goes through one handle on the file's folder and ends
-  // at it: a name not found there is not looked for elsewhere.
-  const HostPathParts parts = SplitHostPath(host.path);
+namespace {
+
+// A file that was read, checked right before it is deleted or moved: its
+// name still leads to `judged` itself in the folder held (else 53), nobody
+// else has it open or locked (70), and it is held until the step is done.
+// Every step goes through one handle on the file's folder and ends at it: a
+// name not found there is not looked for elsewhere.
+struct CheckedFile {
+  HostName host;
+  HostFolder folder = HostFolder::kNone;
+  std::string leaf;
+  bool link = false;  // the name is a link to the file, and only the link goes
+  HeldFile held;
+  HostStatus info;
+};
+
+void CheckJudgedFile(const Text& name, const FileIdentity& judged, CheckedFile& checked) {
+  checked.host = HostNameToDelete(name);
+  const HostPathParts parts = SplitHostPath(checked.host.path);
   bool opened_now = false;
-  const HostFolder folder =
+  checked.folder =
       parts.folder.empty() ? HostFolder::kNone : FolderHandle(parts.folder, &opened_now);
-  if (folder == HostFolder::kNone) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
-  const std::string leaf(parts.name);
+  if (checked.folder == HostFolder::kNone)
+    RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  const HostFolder folder = checked.folder;
+  checked.leaf = parts.name;
+  const std::string& leaf = checked.leaf;
+  HostStatus& info = checked.info;
   // A look first: a name that is now a link, a pipe or a device is never
   // opened.
-  HostStatus info;
   const bool link = LookAtJudgedName(folder, leaf, judged, &info);
+  checked.link = link;
   RequireNotHeldHere(info);
   if (info.read_only) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
-  HeldFile held;
   HostError error = RetryingHostCall([&] {
     return OpenHostFileToRead(folder, leaf.c_str(),
                               link ? HostReadOpen::kNoWait : HostReadOpen::kNoWaitNoLink,
-                              &held.file);
+                              &checked.held.file);
   });
   // kIsLink: a link by now.
   if (error != HostError::kNone)
     RaiseRunTimeError(IsFolderMissing(error) || error == HostError::kIsLink
                           ? RunTimeErrorNumber::kFileNotFound
                           : RefusalError(error));
-  if (StatusOfHostFile(held.file, &info) != HostError::kNone || !IsJudgedFile(info, judged))
+  if (StatusOfHostFile(checked.held.file, &info) != HostError::kNone || !IsJudgedFile(info, judged))
     RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  // No other program may have the file open or locked while it is deleted.
-  if (HostFileHeldElsewhere(held.file, info))
+  // No other program may have the file open or locked while it goes.
+  if (HostFileHeldElsewhere(checked.held.file, info))
     RaiseRunTimeError(RunTimeErrorNumber::kPermissionDenied);
   // The name's folder by its path is still the one held, or the name leads
   // elsewhere now (a folder renamed, a link put in its place).
@@ -539,7 +557,161 @@ void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
   // before it goes.
   if (LookAtJudgedName(folder, leaf, judged, &info) != link)
     RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  NoteUnlinked(host.path, RetryingHostCall([&] {
-                 return DeleteHostFile(folder, leaf.c_str(), held.file, link);
-               }));
+}
+
+// The judged name goes from its held folder.
+HostError DeleteCheckedFile(const CheckedFile& checked) {
+  return RetryingHostCall([&] {
+    return DeleteHostFile(checked.folder, checked.leaf.c_str(), checked.held.file, checked.link);
+  });
+}
+
+// A name the DOS world takes for a file, checked without raising.
+bool IsValidName(const Text& name) {
+  // A blank or dot at the end would be trimmed off the name.
+  if (name.empty() || name.find_first_of("*?:\\") != Text::npos || name.back() == ' ' ||
+      name.back() == '.')
+    return false;
+  for (unsigned char c : name)
+    if (kRefusedInName[c]) return false;
+  return true;
+}
+
+// The names a moved file may get, in turn: its own (n = 0), where that is a
+// DOS name, then its short name numbered in the 8.3 style: KAPUTT~1.DAT, ...,
+// KAPUT~10.DAT. Empty: no such name.
+Text QuarantineName(const std::string& host_name, const Text& short_name, int n) {
+  if (n == 0) {
+    Text own = cp850::FromUtf8(host_name);
+    return cp850::ToUtf8(own) == host_name && IsValidName(own) ? own : Text();
+  }
+  size_t dot = short_name.rfind('.');
+  Text stem = dot == Text::npos ? short_name : short_name.substr(0, dot);
+  Text extension = dot == Text::npos ? Text() : short_name.substr(dot);
+  // Appended, not "~" + a temporary string: that draws a false -Wrestrict
+  // from GCC 12 at -O2.
+  Text number = "~";
+  number += std::to_string(n);
+  return Left(stem, 8 > number.size() ? 8 - number.size() : 0) + number + extension;
+}
+
+// Enough numbered names for any quarantine a user keeps.
+constexpr int kQuarantineNames = 9999;
+
+// A copy that is not finished is taken away again.
+struct PartialCopy {
+  std::string path;
+  ~PartialCopy() {
+    if (!path.empty()) DeleteHostName(HostFolder::kNone, path.c_str());
+  }
+};
+
+RunTimeErrorNumber CopyError(HostError error) {
+  if (error == HostError::kDiskFull) return RunTimeErrorNumber::kDiskFull;
+  if (error == HostError::kNoHandles) return RunTimeErrorNumber::kTooManyFiles;
+  return RefusalError(error);
+}
+
+// Copies the held file to `to`, made new, has the disk hold it and reads it
+// back. False: `to` was taken meanwhile. Any failure takes the copy away.
+bool CopyHeldFile(const CheckedFile& checked, const std::string& to) {
+  PartialCopy partial;
+  HeldFile target;
+  HostError error = CreateHostFile(to, &target.file);
+  if (error == HostError::kExists) return false;
+  if (error != HostError::kNone) RaiseRunTimeError(CopyError(error));
+  partial.path = to;
+  std::string chunk(kBufferSize, '\0');
+  for (int64_t offset = 0;;) {
+    BreakCheck();
+    size_t got = 0;
+    error = ReadHostFileAt(checked.held.file, offset, chunk.data(), chunk.size(), &got);
+    if (error == HostError::kInterrupted) continue;
+    if (error != HostError::kNone) RaiseRunTimeError(RefusalError(error));
+    if (got == 0) break;
+    for (std::string_view rest(chunk.data(), got); !rest.empty();) {
+      size_t written = 0;
+      error = WriteHostFile(target.file, rest, &written);
+      if (error == HostError::kInterrupted) continue;
+      if (error != HostError::kNone || written == 0)
+        RaiseRunTimeError(CopyError(error == HostError::kNone ? HostError::kDiskFull : error));
+      rest.remove_prefix(written);
+    }
+    offset += int64_t(got);
+  }
+  error = RetryingHostCall([&] { return SyncHostFile(target.file); });
+  if (error != HostError::kNone) RaiseRunTimeError(CopyError(error));
+  error = CloseHostFile(target.file);
+  target.file = HostFile::kNone;
+  if (error != HostError::kNone) RaiseRunTimeError(CopyError(error));
+  // Read back: only bytes that came back the same let the original go.
+  error =
+      OpenHostFileToRead(HostFolder::kNone, to.c_str(), HostReadOpen::kNoWaitNoLink, &target.file);
+  if (error != HostError::kNone) RaiseRunTimeError(RefusalError(error));
+  std::string back(kBufferSize, '\0');
+  for (int64_t offset = 0;;) {
+    size_t got = 0, again = 0;
+    error = ReadHostFileAt(checked.held.file, offset, chunk.data(), chunk.size(), &got);
+    if (error == HostError::kNone)
+      error = ReadHostFileAt(target.file, offset, back.data(), got == 0 ? 1 : got, &again);
+    if (error == HostError::kInterrupted) continue;
+    if (error != HostError::kNone) RaiseRunTimeError(RefusalError(error));
+    if (again != got || chunk.compare(0, got, back, 0, got) != 0)
+      RaiseRunTimeError(RunTimeErrorNumber::kDeviceIoError);
+    if (got == 0) break;
+    offset += int64_t(got);
+  }
+  partial.path.clear();
+  return true;
+}
+
+}  // namespace
+
+void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
+  ReadAheadPause pause;
+  CheckedFile checked;
+  CheckJudgedFile(name, judged, checked);
+  NoteUnlinked(checked.host.path, DeleteCheckedFile(checked));
+}
+
+Text MoveJudgedFile(const Text& name, const FileIdentity& judged, const Text& folder) {
+  ReadAheadPause pause;
+  CheckedFile checked;
+  CheckJudgedFile(name, judged, checked);
+  const std::string& from = checked.host.path;
+  bool copy = false;
+  for (int n = 0; n <= kQuarantineNames; ++n) {
+    const Text candidate = QuarantineName(checked.leaf, name, n);
+    if (candidate.empty()) continue;
+    const Text dos_name = folder + candidate;
+    HostName target;
+    {
+      // What goes wrong at the new name is named by it.
+      ConcernedName concern(dos_name);
+      target = ResolveFileName(dos_name);
+      if (target.exists) continue;
+      if (!copy) {
+        // From the held folder, as the checks ended there.
+        HostError error = RetryingHostCall(
+            [&] { return RenameHostName(checked.folder, checked.leaf.c_str(), target.path); });
+        if (error == HostError::kExists) continue;
+        copy = error == HostError::kCrossDevice;
+        if (!copy && error != HostError::kNone) RaiseRunTimeError(RefusalError(error));
+      }
+      if (copy && !CopyHeldFile(checked, target.path)) continue;
+    }
+    NoteFileCreated(target.path);
+    if (copy) {
+      HostError error = DeleteCheckedFile(checked);
+      if (error != HostError::kNone) {
+        // Both would stay: the copy goes, the original is kept.
+        DeleteHostName(HostFolder::kNone, target.path.c_str());
+        NoteFileDeleted(target.path);
+        NoteUnlinked(from, error);
+      }
+    }
+    NoteFileDeleted(from);
+    return dos_name;
+  }
+  RaiseRunTimeError(RunTimeErrorNumber::kFileAlreadyExists);
 }

@@ -60,6 +60,13 @@ void DeleteFile(const Text& name);
 // `judged` itself, not through a link (else 53), and while no other program
 // has it open or locked (70).
 void DeleteJudgedFile(const Text& name, const FileIdentity& judged);
+// As DeleteJudgedFile, under the same checks, but the file goes into the
+// existing DOS folder `folder` (ending in "\\"): by its own name, or when
+// that is taken by its short name numbered (KAPUTT~1.DAT, ...). On another
+// file system it is copied, written to disk, read back and compared before
+// the original goes; a failure keeps the original and takes the copy away.
+// Gives the DOS name it got there. No free name: 58.
+Text MoveJudgedFile(const Text& name, const FileIdentity& judged, const Text& folder);
 // As DeleteFile, for a file the run wrote and read back as `written`: only
 // while the name names that very file, not through a link (else 53).
 void DeleteWrittenFile(const Text& name, const FileIdentity& written);

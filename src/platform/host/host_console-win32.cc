@@ -43,14 +43,19 @@ bool HostOutputIsTerminal() {
   return IsConsole(STD_OUTPUT_HANDLE);
 }
 
+bool HostErrorOutputIsTerminal() {
+  return IsConsole(STD_ERROR_HANDLE);
+}
+
 bool HostTerminalTakesUtf8() {
   return true;
 }
 
-HostError WriteHostOutput(std::string_view bytes) {
-  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+namespace {
+
+HostError WriteAll(DWORD which, bool to_console, std::string_view bytes) {
+  HANDLE output = GetStdHandle(which);
   if (!output || output == INVALID_HANDLE_VALUE) return HostError::kNoDevice;
-  static const bool to_console = HostOutputIsTerminal();
   if (to_console) return WriteConsoleText(output, bytes);
   while (!bytes.empty()) {
     DWORD size = DWORD(std::min<size_t>(bytes.size(), 1u << 30));
@@ -60,4 +65,16 @@ HostError WriteHostOutput(std::string_view bytes) {
     bytes.remove_prefix(written);
   }
   return HostError::kNone;
+}
+
+}  // namespace
+
+HostError WriteHostOutput(std::string_view bytes) {
+  static const bool to_console = HostOutputIsTerminal();
+  return WriteAll(STD_OUTPUT_HANDLE, to_console, bytes);
+}
+
+HostError WriteHostErrorOutput(std::string_view bytes) {
+  static const bool to_console = HostErrorOutputIsTerminal();
+  return WriteAll(STD_ERROR_HANDLE, to_console, bytes);
 }

@@ -16,6 +16,7 @@ enum class HostError {
   kNoDevice,     // a socket or a device without its driver
   kNoHandles,    // no free handle, in the process or the system
   kExists,       // a new name that is taken
+  kCrossDevice,  // a rename to another file system
   kInterrupted,  // a signal cut the call short; it may be made again
   kOther,
 };

@@ -126,6 +126,21 @@ HostError DeleteHostName(HostFolder folder, const char* name) {
   return result != 0 ? LastHostError() : HostError::kNone;
 }
 
+// A file system without a rename that keeps what is there (EINVAL) is
+// treated as another one: the copy is made new, never over a file.
+HostError RenameHostName(HostFolder folder, const char* name, const std::string& to) {
+  if (renameat2(DescriptorOf(folder), name, AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return HostError::kNone;
+  return errno == EINVAL ? HostError::kCrossDevice : LastHostError();
+}
+
+HostError CreateHostFile(const std::string& path, HostFile* file) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return LastHostError();
+  *file = HostFile(fd);
+  return HostError::kNone;
+}
+
 HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, bool link) {
   struct stat before {};
   if (!link && fstat(DescriptorOf(file), &before) != 0) return LastHostError();

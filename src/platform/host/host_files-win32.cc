@@ -274,6 +274,27 @@ HostError DeleteHostName(HostFolder folder, const char* name) {
   return LastHostError();
 }
 
+// As DeleteHostName, a name whose file lies elsewhere under Wine is left.
+HostError RenameHostName(HostFolder folder, const char* name, const std::string& to) {
+  std::string path = PathOf(folder, name);
+  HostStatus status;
+  bool known_link =
+      StatHostPath(path, false, &status) == HostError::kNone && status.kind == HostKind::kLink;
+  if (!known_link && LeadsElsewhere(path)) return HostError::kIsLink;
+  // Without MOVEFILE_COPY_ALLOWED another volume gives ERROR_NOT_SAME_DEVICE,
+  // and without MOVEFILE_REPLACE_EXISTING nothing is replaced.
+  if (MoveFileExW(WidePathOf(path).c_str(), WidePathOf(to).c_str(), 0)) return HostError::kNone;
+  return LastHostError();
+}
+
+HostError CreateHostFile(const std::string& path, HostFile* file) {
+  HANDLE handle = CreateFileW(WidePathOf(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastHostError();
+  *file = HostFileOf(handle, FILE_TYPE_DISK);
+  return HostError::kNone;
+}
+
 HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, bool link) {
   std::string path = PathOf(folder, name);
   HANDLE target = INVALID_HANDLE_VALUE;

@@ -77,6 +77,12 @@ HostError DeleteHostName(HostFolder folder, const char* name);
 // right to delete, and a link through a handle on the link itself.
 HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, bool link);
 
+// Gives the file `name` in `folder` the new host path `to`, never replacing
+// what is there (kExists); on another file system kCrossDevice.
+HostError RenameHostName(HostFolder folder, const char* name, const std::string& to);
+// Makes the new file `path` for writing; one that exists gives kExists.
+HostError CreateHostFile(const std::string& path, HostFile* file);
+
 // Whether another program has `file` open or locked; `status` is the open
 // file's. Only the file itself is asked, so the answer costs the same
 // whatever else is locked. Where the answer is no, the others are kept out

@@ -32,6 +32,8 @@ HostError HostErrorOf(int error) {
     case EMFILE:
     case ENFILE:
       return HostError::kNoHandles;
+    case EXDEV:
+      return HostError::kCrossDevice;
     case EEXIST:
       return HostError::kExists;
     case EINTR:

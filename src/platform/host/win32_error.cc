@@ -42,6 +42,8 @@ HostError HostErrorOf(DWORD error) {
     case ERROR_TOO_MANY_OPEN_FILES:
     case ERROR_NO_SYSTEM_RESOURCES:
       return HostError::kNoHandles;
+    case ERROR_NOT_SAME_DEVICE:
+      return HostError::kCrossDevice;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
       return HostError::kExists;
