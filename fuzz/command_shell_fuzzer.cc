@@ -10,7 +10,9 @@
 // z: that stands for the host's root (the folder that holds the world), as
 // in every Wine prefix. A raw "mkdir Z:\x" is a fair command, but the
 // repair's commands must leave everything outside E: as it was.
+#include <errno.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "memory_folder.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/run_end.h"
@@ -43,6 +46,11 @@ namespace {
 GuardedWorld* g_guard = nullptr;
 TempWorld* g_world = nullptr;
 std::string g_cwd;
+// What lies outside the drives in the two worlds: the raw lines run without
+// z:, the repair with it. Each world is made once and then reset for every
+// input.
+HostSnapshot g_without_z;
+HostSnapshot g_with_z;
 
 void FillDrives() {
   TempWorld::WriteFile(g_world->DriveE() + "/KAZAA/LIED.DAT", "KAZA");
@@ -51,10 +59,55 @@ void FillDrives() {
   TempWorld::WriteFile(g_world->DriveC() + "/START/datwacht.log", "log");
 }
 
-// Empties the drives and takes back the drive links, then starts afresh.
-void ResetWorld() {
-  g_world->EmptyDrives();
-  FillDrives();
+std::string ZLink() {
+  return g_world->Prefix() + "/dosdevices/z:";
+}
+
+void AddZ() {
+  if (symlink(g_guard->parent().c_str(), ZLink().c_str()) != 0) Fail("cannot link z:");
+}
+
+// The drives' folders as FillDrives leaves them and the drive links, watched
+// by inotify: most inputs touch none of them, and their world is made fresh
+// again by taking back z: alone.
+int g_drive_watch = -1;
+
+void WatchDrives() {
+  if (g_drive_watch < 0) g_drive_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (g_drive_watch < 0) Fail("no inotify");
+  const uint32_t changes = IN_ATTRIB | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MODIFY |
+                           IN_MOVE_SELF | IN_MOVED_FROM | IN_MOVED_TO;
+  for (const std::string& folder :
+       {g_world->DriveC(), g_world->DriveC() + "/START", g_world->DriveE(),
+        g_world->DriveE() + "/KAZAA", g_world->DriveE() + "/KAZAA/SUB",
+        g_world->Prefix() + "/dosdevices"})
+    if (inotify_add_watch(g_drive_watch, folder.c_str(), changes) < 0)
+      Fail("cannot watch " + folder);
+}
+
+// Whether anything happened in the watched folders since the last look.
+bool DrivesTouched() {
+  bool touched = false;
+  alignas(inotify_event) char events[4096];
+  while (read(g_drive_watch, events, sizeof events) > 0) touched = true;
+  return touched;
+}
+
+// Empties the drives and takes back the drive links, then starts afresh. An
+// input ends with the world the next one starts in: so what the program
+// keeps of a world is given back in the same input, and libFuzzer's leak
+// check has no cause to run an input again.
+void ResetWorld(bool with_z) {
+  if (DrivesTouched()) {
+    g_world->EmptyDrives();
+    FillDrives();
+    WatchDrives();
+  } else if (unlink(ZLink().c_str()) != 0 && errno != ENOENT) {
+    Fail("cannot take back z:");
+  }
+  if (with_z) AddZ();
+  // The world's own changes are no input's.
+  DrivesTouched();
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
   StartDosWorld();
 }
@@ -66,6 +119,7 @@ bool KnownError(int number) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  PutWorldsInMemory();
   unsetenv("COMSPEC");
   g_guard = new GuardedWorld();
   g_world = &g_guard->world();
@@ -73,7 +127,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   atexit([] { delete g_guard; });
   g_cwd = fs::current_path().string();
   FillDrives();
-  g_guard->Settle();
+  g_without_z = g_guard->State();
+  AddZ();
+  g_with_z = g_guard->State();
+  WatchDrives();
+  ResetWorld(false);
   return 0;
 }
 
@@ -86,7 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
   }
 
-  ResetWorld();
   std::string screen;
   CaptureScreen(&screen);
   for (const Text& line : lines) {
@@ -103,13 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char* here = getcwd(nullptr, 0);
   if (!here || g_cwd != here) Fail("the host's current directory moved");
   free(here);
-  for (const std::string& change : g_guard->ChangesOutsideDrives()) Fail(change);
+  for (const std::string& change : g_guard->ChangesOutsideDrives(g_without_z)) Fail(change);
 
-  ResetWorld();
-  const std::string z_link = g_world->Prefix() + "/dosdevices/z:";
-  fs::create_directory_symlink(g_guard->parent(), z_link);
-  StartDosWorld();
-  g_guard->Settle();
+  ResetWorld(true);
   const HostSnapshot drive_c = SnapshotTree(g_world->DriveC());
   std::vector<Text> entries = {"E:\\KAZAA\\"};
   for (const Text& line : lines) entries.push_back(UpperCase(line));
@@ -123,12 +176,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail(std::string("exception: ") + error.what());
   }
   CaptureScreen(nullptr);
-  for (const std::string& change : g_guard->ChangesOutsideDrives()) Fail("repair: " + change);
+  for (const std::string& change : g_guard->ChangesOutsideDrives(g_with_z))
+    Fail("repair: " + change);
   for (const std::string& change : SnapshotChanges(drive_c, SnapshotTree(g_world->DriveC())))
     Fail("repair: " + change);
-  // Back to the world the raw lines are checked against: no z:, no links
-  // the repair made.
-  ResetWorld();
-  g_guard->Settle();
+  ResetWorld(false);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "common/run_state.h"
 #include "common/text.h"
 #include "listing/listing_reader.h"
+#include "memory_folder.h"
 #include "platform/dos_world.h"
 #include "platform/files/file_services.h"
 #include "platform/run_end.h"
@@ -69,6 +70,7 @@ TempWorld* g_world = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  PutWorldsInMemory();
   g_world = new TempWorld();
   atexit([] { delete g_world; });  // the world goes when the fuzzer ends normally
   return 0;

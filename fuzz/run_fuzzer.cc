@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "app/run_sequence.h"
+#include "memory_folder.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/files/file_services.h"
@@ -52,6 +53,8 @@ namespace {
 GuardedWorld* g_guard = nullptr;
 TempWorld* g_world = nullptr;
 std::string g_cwd;
+// Drive C: but the start directory as every input finds it.
+HostSnapshot g_drive_c;
 
 enum class Expected { kOk, kDefective, kOtherPath, kNoFile };
 
@@ -73,9 +76,12 @@ Expected JudgeBytes(const std::string& file, const std::string& scan) {
   return Expected::kOtherPath;
 }
 
+// The world is made once and reset before every input, the z: link made
+// anew being the same link to the guard.
 void Reset() {
   g_world->EmptyDrives();
-  fs::create_directory_symlink(g_guard->parent(), g_world->Prefix() + "/dosdevices/z:");
+  if (symlink(g_guard->parent().c_str(), (g_world->Prefix() + "/dosdevices/z:").c_str()) != 0)
+    Fail("cannot link z:");
   TempWorld::MakeFolder(g_world->DriveE() + "/KAZAA");
   // For stored paths such as D:\L\AB\x, and a folder the listing names.
   fs::create_directory_symlink(g_guard->parent() + "/TMP", g_world->DriveE() + "/L");
@@ -96,6 +102,7 @@ HostSnapshot DriveCButStart() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  PutWorldsInMemory();
   unsetenv("COMSPEC");
   g_guard = new GuardedWorld();
   g_world = &g_guard->world();
@@ -103,6 +110,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_cwd = fs::current_path().string();
   Reset();
   g_guard->Settle();
+  g_drive_c = DriveCButStart();
   return 0;
 }
 
@@ -120,8 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              : in_root ? g_world->DriveE()
                                        : g_world->DriveE() + "/KAZAA";
   Reset();
-  // The z: link is new with each world.
-  g_guard->Settle();
 
   // Host names: any bytes but "/" and NUL, ending in ".dat" so that the
   // listing names them; not beginning with ".", which hides a file.
@@ -145,7 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files[name] = bytes;
     TempWorld::WriteFile(folder + "/" + name, bytes);
   }
-  const HostSnapshot drive_c = DriveCButStart();
   HostSnapshot drives = SnapshotTree(g_world->DriveC());
   drives.merge(SnapshotTree(g_world->DriveE()));
   // A listing line that holds "<DIR>" is a folder's: a file whose name holds
@@ -219,6 +224,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!moved.empty()) Fail("moved more than the defective files");
   for (const std::string& change : g_guard->ChangesOutsideDrives()) Fail(change);
-  for (const std::string& change : SnapshotChanges(drive_c, DriveCButStart())) Fail(change);
+  for (const std::string& change : SnapshotChanges(g_drive_c, DriveCButStart())) Fail(change);
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "app/verdict_actions.h"
 #include "common/cp850.h"
 #include "common/text.h"
+#include "memory_folder.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/files/file_services.h"
@@ -94,6 +95,7 @@ TempWorld* g_world = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  PutWorldsInMemory();
   unsetenv("COMSPEC");
   g_world = new TempWorld();
   atexit([] { delete g_world; });  // the world goes when the fuzzer ends normally

@@ -3,9 +3,11 @@
 #   build  the program and the demo: cmake, make, g++
 #   test   also the tests: libgtest-dev (GoogleTest)
 #   ci     also the fuzzers: clang and its fuzzer runtime, libclang-rt-dev;
-#          and clang-format for the style check
+#          clang-format for the style check; the package set and lintian
 #   windows  the test set, the cross compiler for Windows, Wine to run
 #          its tests, and GoogleTest's sources to build for it
+#   package  the build set, the cross compiler, dpkg-dev (dpkg-shlibdeps,
+#          dpkg-buildflags) and zip, for scripts/package.sh; ci has them too
 # Nothing is installed when everything is there. As root it runs apt-get,
 # otherwise sudo; when neither can work it prints the command to run and
 # stops with status 1.
@@ -13,9 +15,9 @@ set -euo pipefail
 
 set_name=${1:-build}
 case $set_name in
-  build | test | ci | windows) ;;
+  build | test | ci | windows | package) ;;
   *)
-    echo "install-deps.sh: unknown set '$set_name' (build, test, ci or windows)" >&2
+    echo "install-deps.sh: unknown set '$set_name' (build, test, ci, windows or package)" >&2
     exit 2
     ;;
 esac
@@ -32,13 +34,19 @@ has_file() { compgen -G "$1" >/dev/null; }
 want cmake command -v cmake
 want make command -v make
 want g++ command -v g++
-if [ "$set_name" != build ]; then
+if [ "$set_name" != build ] && [ "$set_name" != package ]; then
   want libgtest-dev has_file /usr/include/gtest/gtest.h
 fi
 if [ "$set_name" = ci ]; then
   want clang command -v clang++
   want libclang-rt-dev has_file '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a'
   want clang-format command -v clang-format
+  want lintian command -v lintian
+fi
+if [ "$set_name" = package ] || [ "$set_name" = ci ]; then
+  want g++-mingw-w64-x86-64-posix command -v x86_64-w64-mingw32-g++-posix
+  want dpkg-dev command -v dpkg-shlibdeps
+  want zip command -v zip
 fi
 if [ "$set_name" = windows ]; then
   want g++-mingw-w64-x86-64-posix command -v x86_64-w64-mingw32-g++-posix

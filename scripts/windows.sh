@@ -10,23 +10,33 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh windows
 
-# Warnings are errors, as in the Linux build that CI makes.
-cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDATWACHT_TESTS=ON -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+# Folders the user configured keep their build type (RelWithDebInfo, the
+# build's default, for new ones); the toolchain is set when the folder is
+# made. Warnings are errors, as in the Linux build that CI makes.
+if [ -f build-windows/CMakeCache.txt ]; then
+  cmake -S . -B build-windows -DDATWACHT_TESTS=ON -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+else
+  cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DDATWACHT_TESTS=ON -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+fi
 cmake --build build-windows -j "$(nproc)"
 # The scenarios are the Linux test programs; they start datwacht.exe.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDATWACHT_TESTS=ON >/dev/null
+cmake -S . -B build -DDATWACHT_TESTS=ON >/dev/null
 cmake --build build -j "$(nproc)"
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
-prefix=$(mktemp -d)
+work=$(mktemp -d)
+prefix=$work/prefix
 cleanup() {
   WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
-  rm -rf "${prefix:?}"
+  rm -rf "${work:?}"
 }
 trap cleanup EXIT
-export WINEPREFIX=$prefix WINEDEBUG=-all
+# Each Wine server makes its socket folder (wine-XXXXXX) in TMPDIR, and
+# leaves it there: so TMPDIR is a folder of this run's own.
+mkdir "$prefix" "$work/tmp"
+export WINEPREFIX=$prefix WINEDEBUG=-all TMPDIR=$work/tmp
 "$wine" wineboot -i >/dev/null 2>&1
 
 # The unit tests, each program under Wine (the toolchain's emulator).

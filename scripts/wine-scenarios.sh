@@ -23,6 +23,10 @@ cleanup() {
   rm -rf "${work:?}"
 }
 trap cleanup EXIT
+# Every world's Wine server leaves its socket folder (wine-XXXXXX) in
+# TMPDIR, and the worlds are made there too: both go with this run's folder.
+mkdir "$work/tmp"
+export TMPDIR=$work/tmp
 
 # The server writes the registry files when it ends, so it is waited for.
 WINEPREFIX="$work/template" WINEDEBUG=-all "$wine" wineboot -i >/dev/null 2>&1
@@ -53,18 +57,25 @@ for ((shard = 0; shard < shards; shard++)); do
     grep -v '^Running main() from ' "$out" || true
   fi
 done
-# Each skipped case with its reason, from the shards' reports.
-echo "Skipped:"
-cat "$work"/shard-*.xml 2>/dev/null | sed -n -e '/<testcase .*result="skipped"/{
+# Each skipped case with its reason, from the shards' reports; a heading
+# only over a list.
+skipped=$(cat "$work"/shard-*.xml 2>/dev/null | sed -n -e '/<testcase .*result="skipped"/{
   s/.*<testcase name="\([^"]*\)".*classname="\([^"]*\)".*/  \2.\1/
   N
   s/\n.*&#x0A;\([^"]*\)".*/: \1/
   s/&apos;/'"'"'/g
   s/&quot;/"/g
   p
-}' | sort
-echo "Failed:"
-grep -h '^\[  FAILED  \]' "$work"/shard-*.out | grep ' ms)$' | sort || true
+}' | sort)
+if [ -n "$skipped" ]; then
+  echo "Skipped:"
+  echo "$skipped"
+fi
+failed_cases=$(grep -h '^\[  FAILED  \]' "$work"/shard-*.out | grep ' ms)$' | sort || true)
+if [ -n "$failed_cases" ]; then
+  echo "Failed:"
+  echo "$failed_cases"
+fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Failed under Wine: shard(s) ${failed[*]} of $shards" >&2
   exit 1

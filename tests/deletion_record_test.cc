@@ -177,12 +177,17 @@ TEST_F(RecordTest, APipeClosedByItsReaderEndsTheRunWithError57) {
   MakeStateFolder(Kazaa(), 3000, "E:\\KAZAA\\", {"--mix", "1,1,0,0"});
   const std::set<std::string> before = NamesIn(Kazaa());
 
-  RunningProgram running = StartProgram({"E:\\KAZAA"}, Start());
+  // The smallest pipe: however late the test closes it, the run is at most
+  // a page of lines ahead of what was read.
+  RunningProgram running = StartProgram({"E:\\KAZAA"}, Start(), {}, [] {
+    fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 4096);
+    return true;
+  });
   char first[64];
   ASSERT_GT(read(running.output, first, sizeof first), 0);
   close(running.output);
   running.output = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  ProgramRun run = FinishProgramWithin(running, 60);
+  ProgramRun run = FinishProgramWithin(running, kHungAfterSeconds);
 
   EXPECT_EQ(run.status, 57);
   size_t deleted = 0;

@@ -18,8 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kStartLines =
-    Lines({"DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.",
-           "Freie Linux-Fassung, Version 1.03 vom 10. Maerz 2003.",
+    Lines({"DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.", BannerLine2(),
            std::string("ACHTUNG: Defekte Dateien werden unwiderbringlich gelöscht!"_cp850),
            "Verzeichnispfad: E:\\KAZAA\\"});
 

@@ -12,7 +12,7 @@
 namespace {
 
 const std::string kLine1 = "DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.";
-const std::string kLine2 = "Freie Linux-Fassung, Version 1.03 vom 10. Maerz 2003.";
+const std::string kLine2 = BannerLine2();
 
 // A world where a real run would leave traces: a log and a work file in
 // C:\START, and a defective file deleted in C:\ and in E:\KAZAA.
@@ -51,9 +51,24 @@ TEST_F(HelpTest, EachSpellingAloneShowsBannerSyntaxAndManual) {
   }
 }
 
-TEST_F(HelpTest, VersionShowsBannerLine2Only) {
+// Banner line 2, then the rebuild's release and, where the build knew it,
+// its commit.
+TEST_F(HelpTest, VersionShowsBannerLine2AndTheRelease) {
   ProgramRun run = RunProgram({"--version"}, Start());
-  EXPECT_EQ(run.output, Lines({kLine2}));
+  const std::string release = std::string("datwacht ") + DATWACHT_RELEASE_VERSION;
+  const std::string expected = Lines({kLine2, release});
+  std::string output = run.output;
+  const std::string commit = " (git ";
+  size_t at = kLine2.size() + 2 + release.size();
+  if (output.size() > at && output.compare(at, commit.size(), commit) == 0) {
+    size_t close = output.find(")\r\n", at);
+    ASSERT_NE(close, std::string::npos) << output;
+    std::string hex = output.substr(at + commit.size(), close - at - commit.size());
+    EXPECT_EQ(hex.size(), 12u) << output;
+    EXPECT_EQ(hex.find_first_not_of("0123456789abcdef"), std::string::npos) << output;
+    output.erase(at, close + 1 - at);
+  }
+  EXPECT_EQ(output, expected);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(LeftNoTrace());
 }

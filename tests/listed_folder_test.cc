@@ -15,8 +15,8 @@
 
 namespace {
 
-const std::string kBanner = Lines({"DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.",
-                                   "Freie Linux-Fassung, Version 1.03 vom 10. Maerz 2003."});
+const std::string kBanner =
+    Lines({"DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.", BannerLine2()});
 
 std::string Warning(bool deletes) {
   return Lines(

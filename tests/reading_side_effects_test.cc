@@ -101,7 +101,7 @@ TEST_P(SpecialNameTest, IsJudgedAsAnEmptyFileAtOnceAndNeverOpened) {
 
   RunningProgram running = StartProgram({"E:\\KAZAA"}, Start());
   bool timed_out = false;
-  ProgramRun run = FinishProgramWithin(running, 20, &timed_out);
+  ProgramRun run = FinishProgramWithin(running, kHungAfterSeconds, &timed_out);
 
   EXPECT_FALSE(timed_out) << "the check waited in the open";
   EXPECT_EQ(run.status, 0) << run.output;
@@ -146,7 +146,7 @@ TEST(SpecialNameSwapTest, ALinkPutInPlaceOfAListedFileIsNeverFollowed) {
     fs::rename(kazaa + "/B.new", kazaa + "/B.DAT");
   }
   gate.Release();
-  ProgramRun run = FinishProgramWithin(running, 60);
+  ProgramRun run = FinishProgramWithin(running, kHungAfterSeconds);
 
   ASSERT_TRUE(held) << run.output;
   EXPECT_EQ(run.status, 0) << run.output;
@@ -165,7 +165,7 @@ TEST(ReadOnlyCheckTest, NoListedFileIsOpenedForWriting) {
   ASSERT_TRUE(watch.Add(kazaa, IN_OPEN | IN_MODIFY | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE));
 
   RunningProgram running = StartProgram({"E:\\KAZAA", "/nokill"}, world.DriveC() + "/START");
-  ProgramRun run = FinishProgramWithin(running, 60);
+  ProgramRun run = FinishProgramWithin(running, kHungAfterSeconds);
 
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("Zusammen 40  Dateien."), std::string::npos) << run.output;

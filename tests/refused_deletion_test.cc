@@ -265,7 +265,7 @@ TEST_P(SwappedFileTest, NothingIsDeletedButTheFileReadWhereItWasRead) {
   std::string read_now;
   if (held) read_now = c.swap(at);
   gate.Release();
-  ProgramRun run = FinishProgramWithin(running, 60);
+  ProgramRun run = FinishProgramWithin(running, kHungAfterSeconds);
 
   ASSERT_TRUE(held) << run.output;
   EXPECT_EQ(run.status, 53);

@@ -32,11 +32,11 @@ TEST(RunLockTest, ASecondRunInTheSameStartDirectoryEndsWithError70) {
   HostSnapshot before = SnapshotTree(start, {}, true);
   RunningProgram second = StartProgram({"E:\\KAZAA"}, start);
   // On its own the second run cannot pass the gate either.
-  bool second_ended = EndsWithin(second, 20);
+  bool second_ended = EndsWithin(second, kHungAfterSeconds);
   HostSnapshot during = SnapshotTree(start, {}, true);
   gate.Release();
-  ProgramRun second_run = FinishProgramWithin(second, 60);
-  ProgramRun first_run = FinishProgramWithin(first, 60);
+  ProgramRun second_run = FinishProgramWithin(second, kHungAfterSeconds);
+  ProgramRun first_run = FinishProgramWithin(first, kHungAfterSeconds);
 
   ASSERT_TRUE(held) << first_run.output;
   EXPECT_TRUE(second_ended);
@@ -60,7 +60,7 @@ TEST(RunLockTest, RunsOneAfterTheOtherBothGoThrough) {
   MakeStateFile(world.DriveE() + "/KAZAA/A.DAT", "E:\\KAZAA\\A.MP3");
   for (int turn = 0; turn < 2; ++turn) {
     RunningProgram running = StartProgram({"E:\\KAZAA"}, world.DriveC() + "/START");
-    ProgramRun run = FinishProgramWithin(running, 60);
+    ProgramRun run = FinishProgramWithin(running, kHungAfterSeconds);
     EXPECT_EQ(run.status, 0) << run.output;
   }
 }

@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kBanner = Lines({"DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.",
-                                   "Freie Linux-Fassung, Version 1.03 vom 10. Maerz 2003."});
+const std::string kBanner =
+    Lines({"DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.", BannerLine2()});
 const std::string kDeletes =
     Lines({std::string("ACHTUNG: Defekte Dateien werden unwiderbringlich gelöscht!"_cp850)});
 const std::string kKeeps =

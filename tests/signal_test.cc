@@ -1,7 +1,8 @@
-// The signals that end a run, on a terminal of its own: Ctrl+C, SIGTERM and
-// SIGHUP between two files and at the key prompt. Each ends the run as an
-// interruption does, with whole log lines, the terminal's settings as they
-// were, and the status a shell expects.
+// The signals that end a run, on a terminal of its own: Ctrl+C, SIGTERM,
+// SIGHUP and SIGQUIT (Ctrl+\\) between two files and at the key prompt. Each
+// ends the run as an interruption does, with whole log lines, the
+// terminal's settings as they were, and the status a shell expects. Ctrl+Z
+// at the key prompt stops the program with the terminal given back.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -111,9 +112,45 @@ TEST_P(SignalTest, AtTheKeyPromptTheWaitEndsAndTheTerminalIsGivenBack) {
 INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
                          testing::Values(SignalCase{"Sigint", SIGINT, true, 75},
                                          SignalCase{"Sigterm", SIGTERM, false, 128 + SIGTERM},
-                                         SignalCase{"Sighup", SIGHUP, false, 128 + SIGHUP}),
+                                         SignalCase{"Sighup", SIGHUP, false, 128 + SIGHUP},
+                                         SignalCase{"Sigquit", SIGQUIT, false, 128 + SIGQUIT}),
                          [](const testing::TestParamInfo<SignalCase>& info) {
                            return std::string(info.param.name);
                          });
+
+class StopTest : public testing::Test {
+ protected:
+  std::string Kazaa() const { return world_.DriveE() + "/KAZAA"; }
+  std::string Start() const { return world_.DriveC() + "/START"; }
+
+  TempWorld world_;
+};
+
+// Ctrl+Z in the pause or in the wait: while the job stands stopped the
+// shell has the terminal as it was; continued, the prompt waits for its key
+// as before.
+TEST_F(StopTest, CtrlZAtTheKeyPromptStopsWithTheTerminalGivenBack) {
+  SKIP_UNDER_WINE("POSIX signals on a pseudo-terminal");
+  for (int after_ms : {0, 500}) {
+    SCOPED_TRACE(after_ms);
+    world_.EmptyDrives();
+    MakeStateFile(Kazaa() + "/KAPUTT.DAT", "..\\KAZAA\\KAPUTT.AVI");
+    chmod((Kazaa() + "/KAPUTT.DAT").c_str(), 0444);
+    TerminalOptions options;
+    options.stop_at_prompt = true;
+    options.prompt_signal_after_ms = after_ms;
+
+    TerminalRun run = RunInTerminal({"E:\\KAZAA"}, Start(), options);
+
+    EXPECT_TRUE(run.stopped);
+    EXPECT_TRUE(run.settings_kept_while_stopped);
+    EXPECT_EQ(run.status, 75);
+    EXPECT_TRUE(run.settings_kept);
+    EXPECT_TRUE(MaskAddress(run.output)
+                    .ends_with(AsShown(Report("Pfad-/Datei-Zugriffsfehler") + "\r\n" + kKeyPrompt +
+                                       "\r\n")))
+        << run.output;
+  }
+}
 
 }  // namespace

@@ -48,8 +48,7 @@ TEST_P(WayBackTest, AStartFolderThatCdCannotEnterEndsTheRunWith76) {
 
   EXPECT_EQ(run.status, 76);
   EXPECT_EQ(MaskAddress(run.output),
-            Lines({"DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.",
-                   "Freie Linux-Fassung, Version 1.03 vom 10. Maerz 2003.",
+            Lines({"DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.", BannerLine2(),
                    std::string("ACHTUNG: Defekte Dateien werden unwiderbringlich gelöscht!"_cp850),
                    "Verzeichnispfad: C:\\KAZAA\\"}) +
                 Report("Pfad nicht gefunden"));

@@ -1,13 +1,16 @@
 // What only the Windows build under Wine can show: the same screen, log and
-// deletions as the Linux build on the same folder, a subst that the other
+// deletions as the Linux build on the same folder (names Win32 would take
+// for others among them), a subst that the other
 // programs of the session see, and a state file that another Windows
 // program holds kept with error 70. On Linux alone there is nothing to
 // compare, so these run under Wine only (scripts/wine-scenarios.sh).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -91,16 +94,25 @@ ProgramRun RunToEnd(ChildSetup setup) {
   return run;
 }
 
+// The output without banner line 2, where each build names its own edition.
+std::string WithoutBannerLine2(const std::string& output) {
+  size_t first = output.find("\r\n");
+  size_t second = first == std::string::npos ? first : output.find("\r\n", first + 2);
+  if (second == std::string::npos) return output;
+  return output.substr(0, first + 2) + output.substr(second + 2);
+}
+
 struct Outcome {
   ProgramRun run;
   std::string log;
   std::map<std::string, std::string> drives;
 };
 
-// `native`: the Linux build itself, though the tests run under Wine.
-Outcome RunOnEveryVerdict(TempWorld& world, bool native) {
+// The run of one build on the folder `fill` makes; `native`: the Linux
+// build itself, though the tests run under Wine.
+Outcome RunOn(TempWorld& world, const std::function<void(const TempWorld&)>& fill, bool native) {
   world.EmptyDrives();
-  MakeEveryVerdict(world);
+  fill(world);
   const std::string start = world.DriveC() + "/START";
   ProgramRun run;
   if (native) {
@@ -136,9 +148,10 @@ std::string RunPeer(const std::vector<std::string>& arguments, const std::string
 TEST(WindowsBuildTest, PrintsLogsAndDeletesAsTheLinuxBuildDoes) {
   ONLY_UNDER_WINE();
   TempWorld world;
-  Outcome linux_build = RunOnEveryVerdict(world, true);
-  Outcome windows_build = RunOnEveryVerdict(world, false);
-  EXPECT_EQ(windows_build.run.output, linux_build.run.output);
+  Outcome linux_build = RunOn(world, MakeEveryVerdict, true);
+  Outcome windows_build = RunOn(world, MakeEveryVerdict, false);
+  EXPECT_EQ(WithoutBannerLine2(windows_build.run.output),
+            WithoutBannerLine2(linux_build.run.output));
   EXPECT_EQ(windows_build.run.status, linux_build.run.status);
   EXPECT_EQ(windows_build.log, linux_build.log);
   EXPECT_EQ(windows_build.drives, linux_build.drives);
@@ -198,6 +211,66 @@ TEST(WindowsBuildTest, AUnixLinkIsNeitherDeletedNorWrittenThrough) {
     EXPECT_TRUE(fs::is_symlink(link));
   }
 }
+
+// Names that Win32 would take for others: with a trailing blank, the
+// name without it; a device name, the device. Each build opens, judges and
+// deletes the file it listed, so both print, log and leave the same.
+struct NameCase {
+  const char* label;
+  // The files of E:\\KAZAA, each with its stored path, in the order listed.
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::string> left;  // what the run leaves there
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class ListedNameTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(ListedNameTest, TheFileListedIsTheFileJudged) {
+  ONLY_UNDER_WINE();
+  const NameCase& c = GetParam();
+  auto fill = [&c](const TempWorld& world) {
+    for (const auto& [name, stored] : c.files)
+      MakeStateFile(world.DriveE() + "/KAZAA/" + name, stored);
+  };
+  TempWorld world;
+  Outcome linux_build = RunOn(world, fill, true);
+  Outcome windows_build = RunOn(world, fill, false);
+  EXPECT_EQ(WithoutBannerLine2(windows_build.run.output),
+            WithoutBannerLine2(linux_build.run.output));
+  EXPECT_EQ(windows_build.log, linux_build.log);
+  EXPECT_EQ(windows_build.drives, linux_build.drives);
+  EXPECT_EQ(windows_build.run.status, 0) << windows_build.run.output;
+  EXPECT_EQ(linux_build.run.status, 0) << linux_build.run.output;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(world.DriveE() + "/KAZAA"))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, c.left);
+}
+
+const std::string kBroken = "KAPUTT.AVI";
+
+// A device name judged as broken, then a file after it: the run goes on.
+NameCase DeviceName(const char* label, const std::string& name) {
+  return {label, {{name, kBroken}, {"Z.DAT", "E:\\KAZAA\\Z.MP3"}}, {"Z.DAT"}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ListedNameTest,
+    testing::Values(NameCase{"TrailingBlankBroken",
+                             {{"Q.DAT ", kBroken}, {"Q.DAT", "E:\\KAZAA\\Q.MP3"}},
+                             {"Q.DAT"}},
+                    NameCase{"TrailingBlankKept",
+                             {{"Q.DAT ", "E:\\KAZAA\\Q.MP3"}, {"Q.DAT", kBroken}},
+                             {"Q.DAT "}},
+                    DeviceName("Con", "CON.DAT"), DeviceName("Aux", "AUX.DAT"),
+                    DeviceName("Nul", "NUL.DAT"), DeviceName("Com1", "COM1.DAT"),
+                    DeviceName("Lpt1", "LPT1.DAT"), DeviceName("PrnInSmallLetters", "prn.dat"),
+                    NameCase{"DeviceNameKept", {{"CON.DAT", "E:\\KAZAA\\CON.MP3"}}, {"CON.DAT"}}),
+    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
 
 struct HoldCase {
   const char* how;  // the peer's command

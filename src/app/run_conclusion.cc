@@ -90,5 +90,12 @@ int ConcludeRun(std::exception_ptr ending) {
   } catch (const std::bad_alloc&) {
     RunTimeError lack{int(RunTimeErrorNumber::kOutOfMemory), FailureSegmentOf(__builtin_FILE()), 0};
     return ConcludeRun(std::make_exception_ptr(lack));
+  } catch (...) {
+    // Anything else thrown is a fault of the program's own, never of its
+    // input; it ends the run all the same, with its report and the log
+    // whole up to then.
+    RunTimeError fault{int(RunTimeErrorNumber::kInternalError), FailureSegmentOf(__builtin_FILE()),
+                       0};
+    return ConcludeRun(std::make_exception_ptr(fault));
   }
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/build_info.h"
 #include "common/cp850.h"
 #include "platform/dos_world.h"
 #include "platform/run_end.h"
@@ -26,8 +27,14 @@ void ShowBannerLine1() {
 }
 
 void ShowBannerLine2() {
-  ShowLine(Text("Freie Linux-Fassung") + ", Version " + Text(kVersionText) +
-           " vom 10. Maerz 2003.");
+  ShowLine(Text(kEdition) + ", Version " + Text(kVersionText) + " vom 10. Maerz 2003.");
+}
+
+// The rebuild's own release, for a bug report to name the build.
+void ShowReleaseLine() {
+  Text line = Text("datwacht ") + Text(kReleaseVersion);
+  if (!kBuildCommit.empty()) line += Text(" (git ") + Text(kBuildCommit) + ")";
+  ShowLine(line);
 }
 
 // Leading blanks skipped, cut at CR or NUL, a-z upper-cased.
@@ -110,6 +117,7 @@ void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments) {
   }
   if (only == "--version") {
     ShowBannerLine2();
+    ShowReleaseLine();
     EndRun(0);
   }
 }

@@ -8,9 +8,14 @@
 
 namespace {
 
+#ifdef _WIN32
+#define EDITION "Freie Windows-Fassung"
+#else
+#define EDITION "Freie Linux-Fassung"
+#endif
 const std::string kBanner =
-    "DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.\r\n"
-    "Freie Linux-Fassung, Version 1.03 vom 10. Maerz 2003.\r\n";
+    "DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.\r\n" EDITION
+    ", Version 1.03 vom 10. Maerz 2003.\r\n";
 const std::string kDeletes =
     std::string("ACHTUNG: Defekte Dateien werden unwiderbringlich gel\x94scht!\r\n");
 const std::string kKeeps = std::string("ACHTUNG: Defekte Dateien werden NICHT gel\x94scht!\r\n");

@@ -87,8 +87,9 @@ constexpr FailureModule kModules[] = {
     {"command_shell.cc", 0x5100},
     {"file_services.cc", 0x5110},
     {"dos_world.cc", 0x5120},
-    // Lack of memory is reported where the run concludes, still under the
-    // number of the module that once did it.
+    // Lack of memory and a fault of the program's own are reported where
+    // the run concludes, still under the number of the module that once did
+    // it.
     {"run_conclusion.cc", 0x5200},
     // These keep the numbers their names gave them before they were listed.
     {"console.cc", 0xF231},

@@ -1,8 +1,8 @@
-// How a run ends: a run-time error, an interruption by Ctrl+C (SIGTERM and
-// SIGHUP are taken alike), or the normal end. Each is raised where it
-// happens, from any layer, so this module uses no other part of the program;
-// the application turns the ending into the German report and the exit
-// status (ConcludeRun).
+// How a run ends: a run-time error, an interruption by Ctrl+C (SIGTERM,
+// SIGHUP and SIGQUIT are taken alike), or the normal end. Each is raised
+// where it happens, from any layer, so this module uses no other part of the
+// program; the application turns the ending into the German report and the
+// exit status (ConcludeRun).
 #pragma once
 
 #include <csignal>
@@ -113,7 +113,7 @@ bool CommandBreakRequested();
 // What the host's handler (host_signals.h) does for `signal_number`,
 // callable from a test.
 void RequestBreak(int signal_number = SIGINT);
-// The last SIGTERM or SIGHUP received, or 0: the run ends with 128 + it.
+// The last SIGTERM, SIGHUP or SIGQUIT received, or 0: the run ends with 128 + it.
 int TerminationSignal();
 
 // The message of a run-time error number, in code page 850; a number

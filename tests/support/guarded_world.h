@@ -23,15 +23,26 @@ class GuardedWorld {
 
   // What changed outside the drive folders since the world was made (or
   // since the last Settle): each change, one line each. New drive links in
-  // the prefix are fine as long as they lead into a drive.
+  // the prefix are fine as long as they lead into a drive, and a drive link
+  // made anew with the same target is the same link.
   std::vector<std::string> ChangesOutsideDrives() const;
+  // The same since `state`, taken before with State().
+  std::vector<std::string> ChangesOutsideDrives(const HostSnapshot& state) const;
   // Takes the present state as the one to compare with.
   void Settle();
+  // The present state outside the drive folders.
+  HostSnapshot State() const;
 
  private:
-  HostSnapshot Take() const;
+  std::vector<std::string> Changes(const HostSnapshot& before, HostSnapshot after) const;
+  void Watch(const HostSnapshot& state) const;
+  bool Quiet() const;
 
   std::string parent_;
   std::unique_ptr<TempWorld> world_;
   HostSnapshot before_;
+  // An inotify on the folders outside the drives, and what they held when
+  // last read.
+  mutable int watch_ = -1;
+  mutable HostSnapshot last_walk_;
 };

@@ -1,21 +1,25 @@
 #include "support/host_snapshot.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
+#include "support/folder_names.h"
 #include "support/wine_mode.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string StateOf(const std::string& path, bool with_contents) {
+// `is_folder` tells whether the entry is a folder (not a link to one).
+std::string StateOf(const std::string& path, bool with_contents, bool* is_folder) {
   struct stat info {};
+  *is_folder = false;
   if (lstat(path.c_str(), &info) != 0) return "gone";
+  *is_folder = S_ISDIR(info.st_mode);
   std::string state = std::to_string(info.st_mode);
   // A folder's size and time change with Wine's own entries as well.
   if (!HoldsWinesOwn(path)) {
@@ -23,8 +27,12 @@ std::string StateOf(const std::string& path, bool with_contents) {
     state += std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
              std::to_string(info.st_mtim.tv_nsec);
   }
-  std::error_code ignored;
-  if (S_ISLNK(info.st_mode)) state += " -> " + fs::read_symlink(path, ignored).string();
+  if (S_ISLNK(info.st_mode)) {
+    char target[4096];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    state += " -> ";
+    if (length > 0) state.append(target, size_t(length));
+  }
   if (with_contents && S_ISREG(info.st_mode)) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -37,22 +45,33 @@ std::string StateOf(const std::string& path, bool with_contents) {
   return state;
 }
 
+// Links are not followed.
+void AddFolder(HostSnapshot& shot, const std::string& folder, const std::vector<std::string>& skip,
+               bool with_contents) {
+  const int listing = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  std::vector<std::string> inner;
+  std::string path;
+  ForEachName(listing, [&](std::string_view name, unsigned char) {
+    path = folder;
+    if (path.back() != '/') path += '/';
+    path += name;
+    if (WinesOwn(path)) return;
+    bool is_folder = false;
+    std::string state = StateOf(path, with_contents, &is_folder);
+    if (is_folder && std::find(skip.begin(), skip.end(), path) == skip.end()) inner.push_back(path);
+    shot.insert_or_assign(path, std::move(state));
+  });
+  close(listing);
+  for (const std::string& below : inner) AddFolder(shot, below, skip, with_contents);
+}
+
 }  // namespace
 
 HostSnapshot SnapshotTree(const std::string& top, const std::vector<std::string>& skip,
                           bool with_contents) {
   HostSnapshot shot;
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(top, error);
-       it != fs::recursive_directory_iterator(); it.increment(error)) {
-    const std::string path = it->path().string();
-    if (WinesOwn(path)) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    shot[path] = StateOf(path, with_contents);
-    if (std::find(skip.begin(), skip.end(), path) != skip.end()) it.disable_recursion_pending();
-  }
+  AddFolder(shot, top, skip, with_contents);
   return shot;
 }
 

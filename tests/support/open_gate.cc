@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "support/program_deadline.h"
 #include "support/temp_world.h"
 
 namespace {
@@ -37,7 +38,7 @@ OpenGate::~OpenGate() {
 bool OpenGate::Hold() {
   if (group_ < 0) return false;
   if (held_ >= 0) return true;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(kHungAfterSeconds);
   while (std::chrono::steady_clock::now() < give_up) {
     pollfd waiting{group_, POLLIN, 0};
     if (poll(&waiting, 1, 100) <= 0) continue;

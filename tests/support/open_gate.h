@@ -22,8 +22,9 @@ class OpenGate {
   // skips.
   bool Available() const { return group_ >= 0; }
   // Waits until some process opens the file and keeps that open waiting;
-  // false when none came within 30 seconds. The file is not to be opened by
-  // the test itself while the gate stands: that open would wait as well.
+  // false when none came before a run counts as hung
+  // (support/program_deadline.h). The file is not to be opened by the test
+  // itself while the gate stands: that open would wait as well.
   bool Hold();
   // Lets the held open go on.
   void Let();

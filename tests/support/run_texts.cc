@@ -4,6 +4,9 @@
 
 #include "common/text.h"
 #include "support/temp_world.h"
+#ifndef _WIN32
+#include "support/wine_mode.h"
+#endif
 
 namespace {
 
@@ -17,6 +20,16 @@ bool HasShape(std::string_view text, std::string_view shape) {
 }
 
 }  // namespace
+
+std::string BannerLine2() {
+#ifdef _WIN32
+  const bool windows_build = true;
+#else
+  const bool windows_build = UnderWine();
+#endif
+  return std::string(windows_build ? "Freie Windows-Fassung" : "Freie Linux-Fassung") +
+         ", Version 1.03 vom 10. Maerz 2003.";
+}
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;

@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+// Banner line 2 of the build under test: the Windows build names its own
+// edition.
+std::string BannerLine2();
+
 // Each line followed by CR LF.
 std::string Lines(const std::vector<std::string>& lines);
 

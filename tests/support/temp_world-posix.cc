@@ -1,15 +1,54 @@
+#include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "support/child_process.h"
+#include "support/folder_names.h"
 #include "support/temp_world.h"
 #include "support/wine_mode.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+struct Entry {
+  std::string name;
+  unsigned char type;
+};
+
+// A world is emptied between a fuzzer's inputs: plain system calls, which
+// cost a fraction of what the library's folder walks cost.
+std::vector<Entry> EntriesOf(int folder) {
+  std::vector<Entry> entries;
+  ForEachName(folder, [&](std::string_view name, unsigned char type) {
+    entries.push_back({std::string(name), type});
+  });
+  return entries;
+}
+
+// Links go as links; a read-only folder is made writable first, so that
+// what a test left read-only does not stop the clean-up.
+void RemoveEntry(int folder, const Entry& entry) {
+  if (entry.type != DT_DIR && (unlinkat(folder, entry.name.c_str(), 0) == 0 || errno != EISDIR))
+    return;
+  const char* name = entry.name.c_str();
+  fchmodat(folder, name, 0755, 0);
+  const int inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (inner >= 0) {
+    for (const Entry& below : EntriesOf(inner)) RemoveEntry(inner, below);
+    close(inner);
+  }
+  unlinkat(folder, name, AT_REMOVEDIR);
+}
+
+}  // namespace
 
 TempWorld::TempWorld() {
   std::string pattern = (fs::temp_directory_path() / "datwacht-test-XXXXXX").string();
@@ -72,19 +111,18 @@ void TempWorld::BorrowWineSystem() {
 }
 
 void TempWorld::EmptyDrives() {
-  std::error_code error;
   for (const std::string& drive : {DriveC(), DriveE()}) {
-    for (auto it = fs::recursive_directory_iterator(drive, error);
-         it != fs::recursive_directory_iterator(); it.increment(error)) {
-      if (!it->is_symlink()) chmod(it->path().c_str(), 0755);
-    }
-    for (const auto& entry : fs::directory_iterator(drive, error))
-      if (!(WinesOwn(entry.path().string()) && entry.path().filename() == "windows"))
-        fs::remove_all(entry, error);
+    const int folder = open(drive.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) continue;
+    for (const Entry& entry : EntriesOf(folder))
+      if (!(entry.name == "windows" && WinesOwn(drive + "/windows"))) RemoveEntry(folder, entry);
+    close(folder);
   }
-  for (const auto& entry : fs::directory_iterator(Prefix() + "/dosdevices", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name != "c:" && name != "e:") fs::remove(entry.path(), error);
+  const int devices = open((Prefix() + "/dosdevices").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (devices >= 0) {
+    for (const Entry& entry : EntriesOf(devices))
+      if (entry.name != "c:" && entry.name != "e:") unlinkat(devices, entry.name.c_str(), 0);
+    close(devices);
   }
-  MakeFolder(DriveC() + "/START");
+  mkdir((DriveC() + "/START").c_str(), 0755);
 }

@@ -14,8 +14,10 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <string>
 
 #include "support/child_process.h"
+#include "support/program_deadline.h"
 
 namespace {
 
@@ -24,6 +26,47 @@ constexpr std::string_view kKeyPrompt = "Beliebige Taste zum Fortsetzen";
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// In the session leader, once it holds the terminal: the program goes on
+// in a process group of its own in the terminal's foreground, as a shell
+// with job control starts it, so that a stop signal does stop it (in an
+// orphaned group it would not). The leader waits for it as the shell does
+// and ends with its status.
+bool StartAsJob() {
+  pid_t job = fork();
+  if (job < 0) return false;
+  if (job == 0) {
+    setpgid(0, 0);
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    return true;
+  }
+  setpgid(job, job);
+  int status = 0;
+  for (;;) {
+    if (waitpid(job, &status, 0) < 0) {
+      if (errno == EINTR) continue;
+      _exit(125);
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+}
+
+// Whether process `pid` stands stopped by a signal.
+bool IsStopped(pid_t pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (handle < 0) return false;
+  char text[512];
+  ssize_t got = read(handle, text, sizeof text - 1);
+  close(handle);
+  if (got <= 0) return false;
+  text[got] = '\0';
+  // The state follows the name in parentheses, which may hold anything.
+  const char* end = strrchr(text, ')');
+  return end && end[1] == ' ' && end[2] == 'T';
 }
 
 }  // namespace
@@ -68,12 +111,15 @@ TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::
   setup.input = slave;
   setup.output = slave;
   setup.error = slave;
-  setup.in_child = [] { return setsid() >= 0 && ioctl(STDIN_FILENO, TIOCSCTTY, 0) == 0; };
+  const bool as_job = options.stop_at_prompt;
+  setup.in_child = [as_job] {
+    return setsid() >= 0 && ioctl(STDIN_FILENO, TIOCSCTTY, 0) == 0 && (!as_job || StartAsJob());
+  };
   pid_t child = StartChild(setup);
   close(slave);
 
   TerminalRun run;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(kHungAfterSeconds);
   auto next_key = std::chrono::steady_clock::now();
   auto next_break = next_key;
   // Occurrences of the interrupt text in the output up to `searched`.
@@ -94,7 +140,7 @@ TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::
         from = from > kKeyPrompt.size() ? from - kKeyPrompt.size() : 0;
         if (!prompt_shown && run.output.find(kKeyPrompt, from) != std::string::npos) {
           prompt_shown = true;
-          if (options.prompt_signal != 0)
+          if (options.prompt_signal != 0 || options.stop_at_prompt)
             next_key = std::chrono::steady_clock::now() +
                        std::chrono::milliseconds(options.prompt_signal_after_ms);
         }
@@ -122,6 +168,18 @@ TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::
                                         : write(master, "\x03", 1) == 1)
         run.interrupted = true;
       next_break = now + std::chrono::milliseconds(20);
+    }
+    // Ctrl+Z goes to the terminal's foreground group, which is the program's.
+    if (options.stop_at_prompt && prompt_shown && !run.stopped && now >= next_key) {
+      pid_t job = tcgetpgrp(master);
+      if (job <= 0 || write(master, "\x1a", 1) != 1) break;
+      while (!IsStopped(job) && std::chrono::steady_clock::now() < give_up) usleep(10 * 1000);
+      run.stopped = IsStopped(job);
+      termios meanwhile{};
+      run.settings_kept_while_stopped =
+          run.stopped && tcgetattr(master, &meanwhile) == 0 && SameSettings(before, meanwhile);
+      kill(job, SIGCONT);
+      continue;
     }
     // Keys typed before the prompt's pause ends are dropped; keep typing.
     if (prompt_shown && now >= next_key) {

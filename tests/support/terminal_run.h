@@ -27,6 +27,10 @@ struct TerminalRun {
   int status = -1;             // exit status, or 128 + signal
   bool settings_kept = false;  // the terminal's settings afterwards as before
   bool interrupted = false;    // Ctrl+C was typed
+  // With `stop_at_prompt`: the program stood stopped, and the terminal's
+  // settings then were those from before.
+  bool stopped = false;
+  bool settings_kept_while_stopped = false;
 };
 
 struct TerminalOptions {
@@ -46,6 +50,12 @@ struct TerminalOptions {
   // The terminal echoes what is typed, so that its settings afterwards show
   // whether the program gave the echo back.
   bool echo = false;
+  // The program runs as a job of its own in the terminal's foreground, under
+  // a stand-in for the shell, so that Ctrl+Z stops it. At the key prompt,
+  // `prompt_signal_after_ms` after it showed, Ctrl+Z is typed once; the
+  // terminal's settings are taken while the program stands stopped, it is
+  // continued, and then keys are typed as usual.
+  bool stop_at_prompt = false;
 };
 
 TerminalRun RunInTerminal(const std::vector<std::string>& arguments, const std::string& cwd,

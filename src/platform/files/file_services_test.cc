@@ -206,10 +206,11 @@ TEST_F(FileServicesTest, AFileAnotherProgramHoldsIs70ForWritingAndReadOnlyForRan
   fs::copy_file("/bin/sleep", program);
   chmod(program.c_str(), 0755);
   pid_t pid = 0;
-  char* argv[] = {program.data(), const_cast<char*>("30"), nullptr};
+  char* argv[] = {program.data(), const_cast<char*>("600"), nullptr};
   ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
   std::string exe = "/proc/" + std::to_string(pid) + "/exe";
-  for (int i = 0; i < 500 && fs::read_symlink(exe) != program; ++i) usleep(2000);
+  // Until the child runs the copy: on a busy machine that may take long.
+  for (int i = 0; i < 150000 && fs::read_symlink(exe) != program; ++i) usleep(2000);
   int probe = open(program.c_str(), O_WRONLY);
   if (probe >= 0) {
     close(probe);

@@ -86,10 +86,25 @@ bool LeadsElsewhere(const std::string& path) {
   HostPathParts parts = SplitHostPath(path);
   std::optional<std::string> folder = CanonicalHostPath(std::string(parts.folder));
   if (!folder) return false;
-  std::string expected = JoinHostPath(*folder, parts.name);
-  std::wstring a = WideOf(*file), b = WideOf(expected);
-  return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) !=
-         CSTR_EQUAL;
+  auto same_path = [&](std::string_view name) {
+    std::wstring a = WideOf(*file), b = WideOf(JoinHostPath(*folder, name));
+    return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) ==
+           CSTR_EQUAL;
+  };
+  if (same_path(parts.name)) return false;
+  // Wine gives the path of a name that ends in blanks or dots without
+  // them. Such a name is its file's own unless the shorter name is another
+  // way to the same file.
+  std::string_view shorter = parts.name;
+  while (!shorter.empty() && (shorter.back() == ' ' || shorter.back() == '.'))
+    shorter.remove_suffix(1);
+  if (shorter.empty() || shorter.size() == parts.name.size() || !same_path(shorter)) return true;
+  HostStatus other;
+  if (StatHostPath(JoinHostPath(std::string(parts.folder), shorter), true, &other) !=
+      HostError::kNone)
+    return false;
+  if (StatHostPath(path, true, &status) != HostError::kNone) return true;
+  return status.device == other.device && status.inode == other.inode;
 }
 
 HostError RemoveLink(const std::string& path) {

@@ -8,6 +8,42 @@
 #include "platform/host/host_keyboard.h"
 #include "platform/run_end.h"
 
+namespace {
+
+// The signals that end the run; each ends the pause or the wait at once.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+
+volatile sig_atomic_t g_stop_asked = 0;
+
+void OnStop(int) {
+  g_stop_asked = 1;
+}
+
+// Ctrl+Z in the wait: the terminal goes back to its own settings while the
+// process is stopped, as the shell and the programs run meanwhile expect
+// them, and the wait takes its own again once the process goes on. The
+// stop comes from the system's own action, so the shell sees an ordinary
+// stopped job. A process that no shell could continue (an orphaned group)
+// is not stopped at all and goes on waiting.
+void StopWithTerminalGivenBack(const termios& saved, const termios& raw) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &plain, &ours);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here, until SIGCONT
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+}  // namespace
+
 void DiscardTypeAhead() {
   if (isatty(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
 }
@@ -21,16 +57,18 @@ void WaitForKey() {
   sigset_t taken;
   sigemptyset(&taken);
   sigaddset(&taken, SIGINT);
-  sigaddset(&taken, SIGTERM);
-  sigaddset(&taken, SIGHUP);
+  sigaddset(&taken, SIGTSTP);
+  for (int ending : kEndingSignals) sigaddset(&taken, ending);
   sigset_t before;
   sigprocmask(SIG_BLOCK, &taken, &before);
 
   // Ctrl+C in the pause is a key typed ahead: it waits and is dropped.
+  // Ctrl+Z stops the process as it would anywhere: the terminal is still
+  // as it was.
   sigset_t in_pause = before;
   sigaddset(&in_pause, SIGINT);
-  sigdelset(&in_pause, SIGTERM);
-  sigdelset(&in_pause, SIGHUP);
+  sigdelset(&in_pause, SIGTSTP);
+  for (int ending : kEndingSignals) sigdelset(&in_pause, ending);
   timespec pause{0, 300 * 1000 * 1000};
   bool ended =
       TerminationSignal() != 0 || (ppoll(nullptr, 0, &pause, &in_pause) < 0 && errno == EINTR);
@@ -46,18 +84,35 @@ void WaitForKey() {
     raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    struct sigaction on_stop {};
+    on_stop.sa_handler = OnStop;
+    sigemptyset(&on_stop.sa_mask);
+    struct sigaction stop_before {};
+    sigaction(SIGTSTP, &on_stop, &stop_before);
+    g_stop_asked = 0;
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);  // also discards what was typed ahead
     sigset_t in_wait = before;
     sigdelset(&in_wait, SIGINT);
-    sigdelset(&in_wait, SIGTERM);
-    sigdelset(&in_wait, SIGHUP);
+    sigdelset(&in_wait, SIGTSTP);
+    for (int ending : kEndingSignals) sigdelset(&in_wait, ending);
     pollfd key{STDIN_FILENO, POLLIN, 0};
-    // A key, a hangup or a signal ends the wait.
-    if (ppoll(&key, 1, nullptr, &in_wait) > 0) {
-      char typed;
-      [[maybe_unused]] ssize_t got = read(STDIN_FILENO, &typed, 1);
+    // A key, a hangup or a signal ends the wait; Ctrl+Z only holds it.
+    for (;;) {
+      int ready = ppoll(&key, 1, nullptr, &in_wait);
+      if (ready > 0) {
+        char typed;
+        [[maybe_unused]] ssize_t got = read(STDIN_FILENO, &typed, 1);
+      } else if (ready < 0 && errno == EINTR && g_stop_asked && TerminationSignal() == 0) {
+        g_stop_asked = 0;
+        StopWithTerminalGivenBack(saved, raw);
+        continue;
+      }
+      break;
     }
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    // A Ctrl+Z that came after the wait stops the process once the
+    // terminal is given back.
+    sigaction(SIGTSTP, &stop_before, nullptr);
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }

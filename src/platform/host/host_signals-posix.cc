@@ -18,6 +18,9 @@ void WatchForBreak() {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
+  // Ctrl+\ too: its core dump would lose the log's last lines and leave
+  // the terminal as the key prompt set it.
+  sigaction(SIGQUIT, &action, nullptr);
   // Another program's open of a file held for its deletion waits for it,
   // and kills nothing.
   signal(SIGPIPE, SIG_IGN);

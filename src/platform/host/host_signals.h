@@ -1,5 +1,6 @@
-// Ctrl+C and the requests to end the process (on POSIX SIGTERM and SIGHUP)
-// as the host delivers them: each becomes a RequestBreak (run_end.h).
+// Ctrl+C and the requests to end the process (on POSIX SIGTERM, SIGHUP and
+// SIGQUIT) as the host delivers them: each becomes a RequestBreak
+// (run_end.h).
 #pragma once
 
 // Installs the handlers; they only set flags. A closed pipe on standard

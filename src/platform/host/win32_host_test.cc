@@ -2,6 +2,7 @@
 // modes and the Win32 error codes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -106,6 +107,74 @@ TEST(Win32TextTest, PathsMeetWindowsWithBackslashesAndComeBackWithSlashes) {
   std::wstring wide = WidePathOf(long_path);
   EXPECT_TRUE(wide.starts_with(L"\\\\?\\C:\\AAA")) << Utf8Of(wide.substr(0, 12));
   EXPECT_EQ(HostPathFromWide(wide), long_path);
+}
+
+// Win32 drops a trailing blank or dot from a name and takes a device name
+// for the device; names as the program holds them keep their bytes.
+TEST(Win32TextTest, ANameWindowsWouldTakeForAnotherGoesInTheExactForm) {
+  struct Case {
+    const char* path;
+    const wchar_t* wide;
+  } cases[] = {
+      {"C:/KAZAA/Q.DAT", L"C:\\KAZAA\\Q.DAT"},
+      {"C:/KAZAA/Q.DAT ", L"\\\\?\\C:\\KAZAA\\Q.DAT "},
+      {"C:/KAZAA/Q.DAT.", L"\\\\?\\C:\\KAZAA\\Q.DAT."},
+      {"C:/ALT. /Q.DAT", L"\\\\?\\C:\\ALT. \\Q.DAT"},
+      {"C:/KAZAA/CON.DAT", L"\\\\?\\C:\\KAZAA\\CON.DAT"},
+      {"C:/KAZAA/aux", L"\\\\?\\C:\\KAZAA\\aux"},
+      {"C:/KAZAA/Nul .dat", L"\\\\?\\C:\\KAZAA\\Nul .dat"},
+      {"C:/KAZAA/COM1.DAT", L"\\\\?\\C:\\KAZAA\\COM1.DAT"},
+      {"C:/KAZAA/lpt9.dat", L"\\\\?\\C:\\KAZAA\\lpt9.dat"},
+      {"C:/KAZAA/COMX.DAT", L"C:\\KAZAA\\COMX.DAT"},
+      {"C:/KAZAA/CONFIG.DAT", L"C:\\KAZAA\\CONFIG.DAT"},
+      {"C:/KAZAA/", L"C:\\KAZAA\\"},
+      {"C:/", L"C:\\"},
+      // "." and ".." are Windows' to resolve.
+      {"C:/KAZAA/../CON.DAT", L"C:\\KAZAA\\..\\CON.DAT"},
+      {"NUL", L"NUL"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WidePathOf(c.path), c.wide) << c.path;
+}
+
+// Each name is opened, looked at and deleted as listed, never the file or
+// device Win32 would make of it; "Q.DAT" beside them is never touched.
+TEST(Win32FilesTest, ANameIsOpenedLookedAtAndDeletedAsListed) {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / "datwacht-names";
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder / "Q.DAT", std::ios::binary) << "plain";
+  std::u8string folder8 = folder.u8string();
+  const std::string path(folder8.begin(), folder8.end());
+  for (const char* name :
+       {"Q.DAT ", "Q.DAT.", "CON.DAT", "AUX.DAT", "NUL.DAT", "COM1.DAT", "LPT1.DAT", "prn.dat"}) {
+    SCOPED_TRACE(name);
+    std::wstring exact = L"\\\\?\\" + folder.wstring() + L"\\" + WideOf(name);
+    HANDLE made = CreateFileW(exact.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    WriteFile(made, name, DWORD(strlen(name)), &wrote, nullptr);
+    CloseHandle(made);
+
+    HostFolder held = OpenHostFolder(path);
+    ASSERT_NE(held, HostFolder::kNone);
+    HostStatus status;
+    ASSERT_EQ(StatHostName(held, name, false, &status), HostError::kNone);
+    EXPECT_EQ(status.kind, HostKind::kFile);
+    EXPECT_EQ(status.size, int64_t(strlen(name)));
+    HostFile file = HostFile::kNone;
+    ASSERT_EQ(OpenHostFileToRead(held, name, HostReadOpen::kNoWaitNoLink, &file), HostError::kNone);
+    char bytes[32] = {};
+    size_t got = 0;
+    EXPECT_EQ(ReadHostFile(file, bytes, sizeof bytes, &got), HostError::kNone);
+    EXPECT_EQ(std::string(bytes, got), name);
+    CloseHostFile(file);
+    EXPECT_EQ(DeleteHostName(held, name), HostError::kNone);
+    EXPECT_EQ(StatHostName(held, name, false, &status), HostError::kNotFound);
+    ASSERT_EQ(StatHostName(held, "Q.DAT", false, &status), HostError::kNone);
+    EXPECT_EQ(status.size, 5);
+    CloseHostFolder(held);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // Each case: how another handle holds the file, and whether a deletion must

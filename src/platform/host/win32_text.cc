@@ -8,6 +8,41 @@ namespace {
 constexpr int64_t kUnixEpochTicks = 116444736000000000;
 constexpr int64_t kTicksPerSecond = 10000000;
 
+// A device name that Win32 finds in any folder: the part before the first
+// dot, trailing blanks left out, as CON, AUX, NUL, PRN, COM1 or LPT1.
+bool IsDeviceName(std::wstring_view name) {
+  name = name.substr(0, name.find(L'.'));
+  while (!name.empty() && name.back() == L' ') name.remove_suffix(1);
+  auto upper = [](wchar_t c) { return c >= L'a' && c <= L'z' ? wchar_t(c - L'a' + L'A') : c; };
+  std::wstring base;
+  for (wchar_t c : name) base += upper(c);
+  if (base == L"CON" || base == L"AUX" || base == L"NUL" || base == L"PRN" || base == L"CONIN$" ||
+      base == L"CONOUT$")
+    return true;
+  // COM0 to COM9 and LPT0 to LPT9, and with a superscript digit.
+  if (base.size() != 4 || !(base.starts_with(L"COM") || base.starts_with(L"LPT"))) return false;
+  wchar_t digit = base[3];
+  return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' ||
+         digit == L'\u00B3';
+}
+
+// Whether Win32 would take a name of `path` for another one: a trailing
+// blank or dot is dropped, and a device name opens the device. A path with
+// "." or ".." in it is left to Windows, which resolves them.
+bool WindowsWouldChange(std::wstring_view path) {
+  bool changed = false;
+  for (size_t start = 3; start <= path.size();) {
+    size_t stop = path.find(L'\\', start);
+    if (stop == std::wstring_view::npos) stop = path.size();
+    std::wstring_view name = path.substr(start, stop - start);
+    if (name.empty() && stop == path.size()) break;  // a folder's closing backslash
+    if (name.empty() || name == L"." || name == L"..") return false;
+    if (name.back() == L' ' || name.back() == L'.' || IsDeviceName(name)) changed = true;
+    start = stop + 1;
+  }
+  return changed;
+}
+
 }  // namespace
 
 std::wstring WideOf(std::string_view utf8) {
@@ -36,7 +71,9 @@ std::wstring WidePathOf(std::string_view path) {
   // that Windows still takes "." and ".." in it.
   constexpr size_t kRoomy = MAX_PATH - 13;
   bool drive_path = wide.size() >= 3 && wide[1] == L':' && wide[2] == L'\\';
-  if (wide.size() > kRoomy && drive_path) wide.insert(0, L"\\\\?\\");
+  // A name as the program holds it, from a folder's reading, is opened as
+  // it is: "Q.DAT " is not "Q.DAT", and "CON.DAT" is a file.
+  if (drive_path && (wide.size() > kRoomy || WindowsWouldChange(wide))) wide.insert(0, L"\\\\?\\");
   return wide;
 }
 

@@ -15,8 +15,10 @@
 std::wstring WideOf(std::string_view utf8);
 std::string Utf8Of(std::wstring_view wide);
 
-// A host path for a Win32 call: backslashes, and a long drive path in the
-// "\\?\" form, which lifts the limit of 260 characters.
+// A host path for a Win32 call: backslashes, and a drive path in the "\\?\"
+// form when it is long, which lifts the limit of 260 characters, or when
+// Win32 would take a name in it for another (a trailing blank or dot, a
+// device name such as CON.DAT), so that the name is the one listed.
 std::wstring WidePathOf(std::string_view path);
 // A path from Windows as the program holds it: '/' between names, no "\\?\".
 std::string HostPathFromWide(std::wstring_view path);
