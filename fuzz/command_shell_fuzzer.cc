@@ -28,7 +28,7 @@
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/drive_map.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 #include "platform/shell/command_shell.h"
 #include "report/path_repair.h"
 #include "support/guarded_world.h"

@@ -13,8 +13,8 @@
 #include "listing/listing_reader.h"
 #include "memory_folder.h"
 #include "platform/dos_world.h"
-#include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/files/file_table.h"
+#include "platform/run_time_error.h"
 #include "support/temp_world.h"
 
 namespace {

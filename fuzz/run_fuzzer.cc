@@ -34,8 +34,8 @@
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/drive_map.h"
-#include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/files/file_table.h"
+#include "platform/run_time_error.h"
 #include "reference_reading.h"
 #include "support/guarded_world.h"
 #include "support/host_snapshot.h"
@@ -200,8 +200,8 @@ void RunAndCheck(const uint8_t* data, size_t size) {
   }
   CaptureScreen(nullptr);
 
-  if (run.Counts.OkCount != expected[0] || run.Counts.DefectiveCount != expected[1] ||
-      run.Counts.OtherPathCount != expected[2] || run.Counts.NoFileCount != expected[3])
+  if (run.Counts[Verdict::kOk] != expected[0] || run.Counts[Verdict::kDefective] != expected[1] ||
+      run.Counts[Verdict::kOtherPath] != expected[2] || run.Counts[Verdict::kNoFile] != expected[3])
     Fail("counts differ from the verdicts " + std::to_string(expected[0]) + "," +
          std::to_string(expected[1]) + "," + std::to_string(expected[2]) + "," +
          std::to_string(expected[3]) + " of " + std::to_string(files.size()) + " files\n" + screen);

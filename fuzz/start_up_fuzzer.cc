@@ -8,7 +8,7 @@
 
 #include "app/start_up.h"
 #include "platform/console.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string screen;

@@ -20,8 +20,8 @@
 #include "memory_folder.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
-#include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/files/file_table.h"
+#include "platform/run_time_error.h"
 #include "platform/shell/command_shell.h"
 #include "reference_reading.h"
 #include "report/log_file.h"
@@ -154,26 +154,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (verdict) {
     case Verdict::kOk:
       line = "OK:     " + long_name + " - " + reading.RelativeName;
-      REQUIRE(run.Counts.OkCount == 1);
+      REQUIRE(run.Counts[Verdict::kOk] == 1);
       break;
     case Verdict::kDefective:
       line = "DEFEKT: " + long_name + " - " + reading.RelativeName;
-      REQUIRE(run.Counts.DefectiveCount == 1);
+      REQUIRE(run.Counts[Verdict::kDefective] == 1);
       break;
     case Verdict::kOtherPath:
       line = "PFAD:   " + long_name + " (" + reading.StoredPrefix + ") - " + reading.RelativeName;
-      REQUIRE(run.Counts.OtherPathCount == 1);
+      REQUIRE(run.Counts[Verdict::kOtherPath] == 1);
       REQUIRE(run.Paths.PathCount() == 2);
       REQUIRE(run.Paths[2] == UpperCase(reading.StoredPrefix));
       break;
     case Verdict::kNoFile:
       line = "NOFILE: " + long_name;
-      REQUIRE(run.Counts.NoFileCount == 1);
+      REQUIRE(run.Counts[Verdict::kNoFile] == 1);
       break;
   }
-  REQUIRE(run.Counts.OkCount + run.Counts.DefectiveCount + run.Counts.OtherPathCount +
-              run.Counts.NoFileCount ==
-          1);
+  REQUIRE(run.Counts.Total() == 1);
 
   // Only a read-only defective file may refuse its deletion, and only after
   // its line was written.

@@ -31,7 +31,7 @@ TEST(BigFileRunTest, JudgesFilesOfAnySize) {
   for (const auto& [name, size] : files)
     lines.push_back("OK:     " + name + " - " + name.substr(0, 3) + ".MP3");
   int n = int(files.size());
-  const std::vector<std::string> summary = LogSummary(0, 0, n, 0);
+  const std::vector<std::string> summary = LogSummary({.ok = n});
   lines.insert(lines.end(), summary.begin(), summary.end());
   EXPECT_EQ(LogBody(start + "/datwacht.log"), Lines(lines));
 }

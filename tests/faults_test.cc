@@ -103,7 +103,7 @@ TEST_P(FullDiskTest, LogOnAFullDiskEndsTheRunWithError61) {
   std::string output = MaskAddress(run.output);
   ASSERT_TRUE(output.ends_with(Report("Diskette/Festplatte voll"))) << output.substr(0, 2000);
   output.resize(output.size() - Report("Diskette/Festplatte voll").size());
-  EXPECT_EQ(output.ends_with(Lines(ScreenSummary(0, 0, c.files, 0))), c.summary_shown);
+  EXPECT_EQ(output.ends_with(Lines(ScreenSummary({.ok = c.files}))), c.summary_shown);
   if (!c.summary_shown) {
     EXPECT_EQ(output.find("Zusammenfassung:"), std::string::npos);
     EXPECT_TRUE(output.ends_with(".MP3\r\n")) << output.substr(output.size() - 200);
@@ -147,7 +147,7 @@ TEST_P(MissingFolderTest, ChecksNothingAndChangesNothing) {
       << run.error_output;
   const std::vector<std::string> tail = {"", "Pfade:", c.scan_folder};
   EXPECT_TRUE(run.output.ends_with(Lines({"Verzeichnispfad: " + c.scan_folder}) + Lines(tail) +
-                                   Lines(ScreenSummary(0, 0, 0, 0))))
+                                   Lines(ScreenSummary({}))))
       << run.output;
   EXPECT_EQ(LogBody(Log()),
             Lines({"", "", "Zusammenfassung:", "", "Defekt: 0  Dateien.", "Pfad: 0  Dateien.",
@@ -204,7 +204,7 @@ TEST_P(ShrinkTest, AFileThatShrinksAfterTheListingIsJudgedAsItIsThen) {
   EXPECT_EQ(run.status, 0);
   const std::vector<std::string> lines = {"NOFILE: A1.DAT", "NOFILE: A2.DAT", "NOFILE: B.DAT"};
   EXPECT_NE(run.output.find(Lines(lines)), std::string::npos) << run.output;
-  EXPECT_TRUE(run.output.ends_with(Lines(ScreenSummary(0, 0, 0, 3)))) << run.output;
+  EXPECT_TRUE(run.output.ends_with(Lines(ScreenSummary({.no_file = 3})))) << run.output;
   // Judged, never deleted, never written.
   ASSERT_TRUE(TempWorld::Exists(b));
   EXPECT_EQ(int64_t(fs::file_size(b)), left);

@@ -91,13 +91,16 @@ const std::vector<HostileFile>& Files() {
   return files;
 }
 
-// The counts of defective, other-path, ok and no-file files.
-std::vector<int> VerdictCounts() {
-  std::vector<int> counts(4, 0);
-  const char* verdicts[] = {"DEFEKT: ", "PFAD:   ", "OK:     ", "NOFILE: "};
+// The files of each verdict, by the start of their lines.
+SummaryCounts VerdictCounts() {
+  SummaryCounts counts;
+  const std::pair<const char*, int*> verdicts[] = {{"DEFEKT: ", &counts.defective},
+                                                   {"PFAD:   ", &counts.other},
+                                                   {"OK:     ", &counts.ok},
+                                                   {"NOFILE: ", &counts.no_file}};
   for (const HostileFile& file : Files())
-    for (int i = 0; i < 4; ++i)
-      if (file.line.starts_with(verdicts[i])) ++counts[i];
+    for (const auto& [start, count] : verdicts)
+      if (file.line.starts_with(start)) ++*count;
   return counts;
 }
 
@@ -147,20 +150,18 @@ TEST_F(HostileFolderTest, EveryLineAsItStandsAndNothingOutsideTheDrives) {
   EXPECT_EQ(run.status, 0);
   std::vector<std::string> lines;
   for (const HostileFile& file : Files()) lines.push_back(file.line);
-  const std::vector<int> counts = VerdictCounts();
+  const SummaryCounts counts = VerdictCounts();
   std::vector<std::string> shown = {"Verzeichnispfad: E:\\KAZAA\\"};
   shown.insert(shown.end(), lines.begin(), lines.end());
   shown.insert(shown.end(), {"", "Pfade:"});
   shown.insert(shown.end(), kPrefixes.begin(), kPrefixes.end());
-  const std::vector<std::string> summary =
-      ScreenSummary(counts[0], counts[1], counts[2], counts[3]);
+  const std::vector<std::string> summary = ScreenSummary(counts);
   shown.insert(shown.end(), summary.begin(), summary.end());
   const size_t from = run.output.find("Verzeichnispfad:");
   ASSERT_NE(from, std::string::npos) << run.output;
   EXPECT_EQ(run.output.substr(from), Lines(shown));
   // The log gets the same lines, and no others.
-  EXPECT_EQ(LogBody(Start() + "/datwacht.log"),
-            "\r\n" + Lines(lines) + Lines(LogSummary(counts[0], counts[1], counts[2], counts[3])));
+  EXPECT_EQ(LogBody(Start() + "/datwacht.log"), "\r\n" + Lines(lines) + Lines(LogSummary(counts)));
 
   // The defective files are gone, all others are as they were; the repair
   // made no folder.

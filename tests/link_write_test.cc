@@ -44,7 +44,7 @@ TEST_P(LinkWriteTest, ReplacesTheLinkAndLeavesItsTargetAlone) {
 
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(LogBody(start + "/datwacht.log"),
-            Lines({"", "OK:     LIED.DAT - LIED.MP3"}) + Lines(LogSummary(0, 0, 1, 0)));
+            Lines({"", "OK:     LIED.DAT - LIED.MP3"}) + Lines(LogSummary({.ok = 1})));
   EXPECT_FALSE(fs::is_symlink(start + "/datwacht.log"));
   EXPECT_FALSE(fs::exists(fs::symlink_status(start + "/datwacht.dum")));
   ExpectLinkTargetUntouched(target, c.target);

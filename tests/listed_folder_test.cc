@@ -27,7 +27,7 @@ std::string Warning(bool deletes) {
 // What a run over a folder that does not exist shows.
 std::string MissingFolderScreen(const std::string& scan_folder, bool deletes) {
   std::vector<std::string> lines = {"Verzeichnispfad: " + scan_folder, "", "Pfade:", scan_folder};
-  for (const std::string& line : ScreenSummary(0, 0, 0, 0)) lines.push_back(line);
+  for (const std::string& line : ScreenSummary({})) lines.push_back(line);
   return kBanner + Warning(deletes) + Lines(lines);
 }
 
@@ -78,8 +78,7 @@ TEST_P(MistypedOptionTest, ListsNothingAsForAMissingFolder) {
       << run.error_output;
   EXPECT_EQ(run.output, MissingFolderScreen(c.scan_folder, c.deletes));
   EXPECT_EQ(SnapshotChanges(before, DrivesButLog(world)), std::vector<std::string>{});
-  EXPECT_EQ(LogBody(world.DriveC() + "/START/datwacht.log"),
-            Lines({""}) + Lines(LogSummary(0, 0, 0, 0)));
+  EXPECT_EQ(LogBody(world.DriveC() + "/START/datwacht.log"), Lines({""}) + Lines(LogSummary({})));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -27,7 +27,7 @@ TEST(LongNameRunTest, ChecksTheWholeFolder) {
   EXPECT_EQ(run.status, 0) << run.output;
   std::vector<std::string> lines = {"", "OK:     A.DAT - A.MP3", "DEFEKT: " + defective + " - ",
                                     "OK:     " + ok + " - M.MP3", "OK:     Z.DAT - Z.MP3"};
-  const std::vector<std::string> summary = LogSummary(1, 0, 3, 0);
+  const std::vector<std::string> summary = LogSummary({.defective = 1, .ok = 3});
   lines.insert(lines.end(), summary.begin(), summary.end());
   EXPECT_EQ(LogBody(start + "/datwacht.log"), Lines(lines));
   EXPECT_FALSE(TempWorld::Exists(kazaa + defective));

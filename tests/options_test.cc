@@ -84,7 +84,7 @@ TEST_F(OptionsTest, ATestRunShowsEverythingAndChangesNothing) {
                                "TEST:   mkdir KAZAA >nul", "TEST:   cd KAZAA >nul",
                                "TEST:   E:", "TEST:   cd E:\\", "TEST:   mkdir ALT >nul",
                                "TEST:   cd ALT >nul"}) +
-                        Lines(ScreenSummary(2, 2, 1, 1))),
+                        Lines(ScreenSummary({.defective = 2, .other = 2, .ok = 1, .no_file = 1}))),
             std::string::npos)
       << screen;
 }
@@ -101,7 +101,7 @@ TEST_F(OptionsTest, ATestRunShowsTheRepairStoppingAtALink) {
 
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find(Lines({"E:\\ALT\\MU", "TEST:   E:", "TEST:   cd E:\\"}) +
-                            Lines(ScreenSummary(0, 1, 0, 0))),
+                            Lines(ScreenSummary({.other = 1}))),
             std::string::npos)
       << run.output;
 }
@@ -124,7 +124,9 @@ TEST_F(OptionsTest, ATestRunNeedsNoWriteAccessBeyondTheWorkFile) {
     GTEST_SKIP() << "cannot run the program as an unprivileged user here: " << run.status;
 
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_TRUE(run.output.ends_with(Lines(ScreenSummary(2, 2, 1, 1)))) << run.output;
+  EXPECT_TRUE(run.output.ends_with(
+      Lines(ScreenSummary({.defective = 2, .other = 2, .ok = 1, .no_file = 1}))))
+      << run.output;
   EXPECT_EQ(TempWorld::ReadFile(Start() + "/datwacht.log"), "the last real run's record\r\n");
   EXPECT_EQ(FilesIn(Start()).size(), 1u);
 }

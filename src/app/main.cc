@@ -9,7 +9,7 @@
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/host/host_signals.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 
 int main(int argc, char** argv) {
   StartConsole();

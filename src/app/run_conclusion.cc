@@ -5,12 +5,15 @@
 #include <new>
 #include <string>
 
+#include "app/app_texts.h"
 #include "common/cp850.h"
 #include "common/text.h"
+#include "platform/break_flag.h"
 #include "platform/console.h"
-#include "platform/files/file_services.h"
+#include "platform/files/file_table.h"
 #include "platform/host/host_keyboard.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
+#include "platform/world_refusal.h"
 
 namespace {
 
@@ -35,7 +38,7 @@ void PromptForKeyOnConsole() {
   if (!StandardInputIsConsole() || !StandardOutputIsConsole()) return;
   if (TerminationSignal() != 0) return;
   WriteReport("\r\n");
-  WriteReport("Beliebige Taste zum Fortsetzen drücken"_cp850);
+  WriteReport(app_text::kPressAnyKey);
   WaitForKey();
   WriteReport("\r\n");
 }
@@ -45,12 +48,12 @@ void PromptForKeyOnConsole() {
 // terminal the report says it already.
 void NameFailure(const RunTimeError& error) {
   if (ErrorOutputIsScreen()) return;
-  Text line = "DATWACHT: Fehler " + std::to_string(error.number) + " (" +
-              Text(RunTimeErrorMessage(error.number)) + ")";
-  if (!error.concern.empty()) line += ": " + error.concern;
+  Text line = Text(app_text::kFailure) + std::to_string(error.number) +
+              Text(app_text::kFailureMessage) + Text(RunTimeErrorMessage(error.number)) +
+              Text(app_text::kFailureMessageEnd);
+  if (!error.concern.empty()) line += Text(app_text::kConcerns) + error.concern;
   if (error.number == int(RunTimeErrorNumber::kPermissionDenied) && error.concerns_state_file)
-    line +=
-        " - die Datei hält ein anderes Programm, wohl ein laufendes Download-Programm, offen."_cp850;
+    line += app_text::kHeldElsewhere;
   WriteErrorLine(line);
 }
 
@@ -59,6 +62,24 @@ void NameFailure(const RunTimeError& error) {
 int StatusAfter(int status) {
   int signal_number = TerminationSignal();
   return signal_number != 0 ? 128 + signal_number : status;
+}
+
+// Why the DOS world did not start, in the words of the line before the
+// report.
+Text RefusalLine(const WorldRefusal& refusal) {
+  const Text host_path = cp850::FromUtf8(refusal.host_path);
+  switch (refusal.reason) {
+    case WorldRefusal::Reason::kPrefixNoFolder:
+      return Text(app_text::kWinePrefix) + host_path + Text(app_text::kPrefixNoFolder);
+    case WorldRefusal::Reason::kPrefixNoDrives:
+      return Text(app_text::kWinePrefix) + host_path + Text(app_text::kPrefixNoDrives);
+    case WorldRefusal::Reason::kStartOffDrives:
+      break;
+  }
+  Text line = Text(app_text::kStartFolder) + host_path + Text(app_text::kOnNoDrive);
+  for (char letter : refusal.drive_letters) line += {' ', letter, ':'};
+  if (refusal.drive_letters.empty()) line += app_text::kNoDrives;
+  return line + Text(app_text::kDrivesEnd);
 }
 
 }  // namespace
@@ -72,14 +93,17 @@ int ConcludeRun(std::exception_ptr ending) {
     return end.status;
   } catch (const RunInterrupted&) {
     DiscardTypeAhead();
-    WriteReport("*Unterbrochen*");
+    WriteReport(app_text::kInterrupted);
     CloseEverything();
     PromptForKeyOnConsole();
     return StatusAfter(128 + SIGINT);
+  } catch (const WorldRefusal& refusal) {
+    WriteScreenLine(RefusalLine(refusal));
+    return ConcludeRun(std::make_exception_ptr(RunTimeError(refusal)));
   } catch (const RunTimeError& error) {
     WriteReport("\r\n");
     Text line(RunTimeErrorMessage(error.number));
-    line += " in Zeile Keine Zeilennummer in Modul DATWACHT an Adresse ";
+    line += app_text::kErrorLocation;
     line += Hex4(error.segment) + ":" + Hex4(error.offset);
     WriteReport(line);
     WriteReport("\r\n");

@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/break_flag.h"
 #include "platform/console.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
+#include "platform/world_refusal.h"
 
 namespace {
 
@@ -108,6 +110,54 @@ TEST(RunConclusionTest, InterruptionWritesItsWordAndEndsWith130) {
   int status = 0;
   EXPECT_EQ(Conclude(std::make_exception_ptr(RunInterrupted{}), &status), "*Unterbrochen*");
   EXPECT_EQ(status, 130);
+}
+
+// A DOS world that did not start is named, in CP850, before the report of
+// its error.
+WorldRefusal Refusal(int number, WorldRefusal::Reason reason, const std::string& host_path,
+                     const std::string& drive_letters) {
+  WorldRefusal refusal{};
+  refusal.number = number;
+  refusal.segment = 0x5120;
+  refusal.offset = 0x10;
+  refusal.reason = reason;
+  refusal.host_path = host_path;
+  refusal.drive_letters = drive_letters;
+  return refusal;
+}
+
+TEST(RunConclusionTest, ARefusedWorldIsNamedBeforeTheReport) {
+  using enum WorldRefusal::Reason;
+  struct Case {
+    WorldRefusal refusal;
+    std::string line;
+  };
+  const std::string location =
+      " in Zeile Keine Zeilennummer in Modul DATWACHT an Adresse 5120:0010";
+  const Case cases[] = {
+      {Refusal(76, kStartOffDrives,
+               "/srv/au\xC3\x9F"
+               "en",
+               "CE"),
+       "Startordner /srv/au\xE1"
+       "en liegt auf keinem Laufwerk (Laufwerke: C: E:)."},
+      {Refusal(76, kStartOffDrives, "/srv", ""),
+       "Startordner /srv liegt auf keinem Laufwerk (Laufwerke: keine)."},
+      {Refusal(68, kPrefixNoFolder, "/p", ""),
+       "Wine-Pr\x84"
+       "fix /p hat keinen Ordner dosdevices."},
+      {Refusal(68, kPrefixNoDrives, "/p", ""),
+       "Wine-Pr\x84"
+       "fix /p hat keine Laufwerke in dosdevices."},
+  };
+  for (const Case& c : cases) {
+    int status = 0;
+    std::string screen = Conclude(std::make_exception_ptr(c.refusal), &status);
+    const std::string message =
+        c.refusal.number == 76 ? "Pfad nicht gefunden" : "Ger\x84t nicht verf\x81gbar";
+    EXPECT_EQ(screen, c.line + "\r\n\r\n" + message + location + "\r\n");
+    EXPECT_EQ(status, c.refusal.number);
+  }
 }
 
 // Lack of memory anywhere is reported as error 7 under the number of the

@@ -1,13 +1,16 @@
 #include "app/run_sequence.h"
 
+#include "app/app_texts.h"
 #include "app/start_up.h"
 #include "app/verdict_actions.h"
 #include "listing/listing_reader.h"
+#include "platform/break_flag.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
-#include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/files/file_deletion.h"
+#include "platform/files/file_table.h"
 #include "platform/run_lock.h"
+#include "platform/run_time_error.h"
 #include "platform/shell/command_shell.h"
 #include "report/log_file.h"
 #include "report/path_repair.h"
@@ -101,7 +104,8 @@ void RunSequence(RunState& run) {
   // work file this run wrote and read.
   ReadWorkFile([&] { DeleteWrittenFile(kWorkFileUpper, work_file); });
   if (run.ScanFolderMissing) {
-    WriteErrorLine("DATWACHT: Ordner " + run.Settings.ScanFolder + " gibt es nicht.");
+    WriteErrorLine(Text(app_text::kNoFolder) + run.Settings.ScanFolder +
+                   Text(app_text::kNoFolderEnd));
     EndRun(kScanFolderMissingStatus);
   }
 }

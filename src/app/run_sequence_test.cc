@@ -8,8 +8,8 @@
 #include "app/start_up.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
-#include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/files/file_table.h"
+#include "platform/run_time_error.h"
 #include "platform/shell/command_shell.h"
 #include "support/captured_run.h"
 #include "support/temp_dos_world.h"
@@ -71,7 +71,7 @@ TEST_F(RunSequenceTest, SurroundsEveryEntryWithTheFolderChanges) {
                                kAroundEntry,
                                kAroundEntry,
                                {"C:", "cd C:\\START"}}));
-  EXPECT_EQ(run_.Counts.NoFileCount, 2);
+  EXPECT_EQ(run_.Counts[Verdict::kNoFile], 2);
   EXPECT_EQ(run_.Paths.PathCount(), 1);
   EXPECT_EQ(run_.Paths[1], "E:\\KAZAA\\");
   EXPECT_FALSE(TempWorld::Exists(world_.DriveC() + "/START/datwacht.dum"));
@@ -87,7 +87,7 @@ TEST_F(RunSequenceTest, AFolderWithoutDriveIsEnteredByCdAlone) {
             (std::vector<Text>{"dir >datwacht.dum", "dir \"\\KAZAA\\\"*.dat >datwacht.dum",
                                "cd \\KAZAA\\ >nul", "C: >nul", "cd C:\\START >nul",
                                "C:", "cd C:\\START"}));
-  EXPECT_EQ(run_.Counts.NoFileCount, 1);
+  EXPECT_EQ(run_.Counts[Verdict::kNoFile], 1);
 }
 
 TEST_F(RunSequenceTest, AnEmptyFolderRunsNoEntryCommand) {
@@ -170,7 +170,7 @@ TEST_F(RunSequenceTest, AFileGoneSinceTheListingIsJudgedEmptyAndNotCreated) {
   commands_.clear();
   CheckListedFile(run_, ListingEntry{"GONE.DAT", "gone.dat"}, MakeEntryCommands(run_.Settings));
   EXPECT_EQ(commands_, kAroundEntry);
-  EXPECT_EQ(run_.Counts.NoFileCount, 1);
+  EXPECT_EQ(run_.Counts[Verdict::kNoFile], 1);
   EXPECT_EQ(run_.DownloadStateFile, 0);
   EXPECT_TRUE(std::filesystem::is_empty(world_.DriveE() + "/KAZAA"));
   FlushScreen();

@@ -2,10 +2,11 @@
 
 #include <optional>
 
+#include "app/app_texts.h"
 #include "app/build_info.h"
 #include "common/cp850.h"
 #include "platform/dos_world.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 #include "report/report_channels.h"
 
 namespace {
@@ -13,21 +14,14 @@ namespace {
 constexpr std::string_view kKeepOption = "/nokill";
 constexpr std::string_view kTestOption = "/test";
 constexpr std::string_view kMoveOption = "/move:";
-constexpr std::string_view kSyntax = "Syntax: DATWACHT Part:\\Ordner [/nokill]";
-// What --help says of the options.
-constexpr std::string_view kOptionLines[] = {
-    "  /nokill        defekte Dateien bleiben liegen"_cp850,
-    "  /test          Testlauf: zeigt alles, löscht, verschiebt und ändert nichts"_cp850,
-    "  /move:Ordner   defekte Dateien in den Ordner verschieben statt löschen"_cp850,
-    "Unter Linux den Ordner in Anführungszeichen: datwacht 'E:\\KAZAA' /test"_cp850,
-};
 
 void ShowBannerLine1() {
-  ShowLine("DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.");
+  ShowLine(app_text::kBanner);
 }
 
 void ShowBannerLine2() {
-  ShowLine(Text(kEdition) + ", Version " + Text(kVersionText) + " vom 10. Maerz 2003.");
+  ShowLine(Text(kEdition) + Text(app_text::kVersion) + Text(kVersionText) +
+           Text(app_text::kVersionDate));
 }
 
 // The rebuild's own release, for a bug report to name the build.
@@ -108,11 +102,11 @@ void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments) {
   if (only == "--help" || only == "-h" || only == "/?") {
     ShowBannerLine1();
     ShowBannerLine2();
-    ShowLine(kSyntax);
-    for (std::string_view line : kOptionLines) ShowLine(line);
+    ShowLine(app_text::kSyntax);
+    for (std::string_view line : app_text::kOptionLines) ShowLine(line);
     // The build names where its manual is: the manual page, or on Windows
     // the text beside the program.
-    ShowLine(Text("Anleitung: ") + DATWACHT_MANUAL_HINT);
+    ShowLine(Text(app_text::kManual) + DATWACHT_MANUAL_HINT);
     EndRun(0);
   }
   if (only == "--version") {
@@ -131,21 +125,19 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
   settings.TestRun = TakeNewerOption(tail, kTestOption);
   std::optional<Text> move_folder = TakeMoveFolder(tail);
   if (move_folder) {
-    if (move_folder->empty()) RefuseMoveFolder("Nach /move: fehlt der Zielordner.");
+    if (move_folder->empty()) RefuseMoveFolder(Text(app_text::kNoMoveFolder));
     if (move_folder->back() != '\\') *move_folder += '\\';
     settings.MoveFolder = *move_folder;
   }
   // A test run keeps every file, as /nokill does.
   settings.DeleteMode = !keep && !settings.TestRun;
   if (!settings.DeleteMode)
-    ShowLine("ACHTUNG: Defekte Dateien werden NICHT gelöscht!"_cp850);
+    ShowLine(app_text::kKeepsDefective);
   else if (move_folder)
-    ShowLine("ACHTUNG: Defekte Dateien werden nach " + settings.MoveFolder + " verschoben!");
+    ShowLine(Text(app_text::kMovesDefective) + settings.MoveFolder + Text(app_text::kMovedThere));
   else
-    ShowLine("ACHTUNG: Defekte Dateien werden unwiderbringlich gelöscht!"_cp850);
-  if (settings.TestRun)
-    ShowLine(
-        "TESTLAUF: Nichts wird gelöscht, verschoben oder angelegt; datwacht.log bleibt, wie es ist."_cp850);
+    ShowLine(app_text::kDeletesDefective);
+  if (settings.TestRun) ShowLine(app_text::kTestRun);
 
   size_t first = tail.find_first_not_of(' ');
   tail = first == Text::npos ? Text() : tail.substr(first);
@@ -154,25 +146,27 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
   Text folder = blank > 0 ? Left(tail, blank - 1) : tail;
   Text rest = blank > 0 ? Mid(tail, blank + 1) : Text();
   if (!rest.empty()) {
-    ShowLine("Kommando-Parameter " + rest + " nicht bekannt.");
-    ShowLine(kSyntax);
+    ShowLine(Text(app_text::kUnknownParameter) + rest + Text(app_text::kNotKnown));
+    ShowLine(app_text::kSyntax);
     EndRun(1);
   }
 
   if (folder.empty() || folder.back() != '\\') folder += '\\';
   settings.ScanFolder = folder;
   settings.FolderDrive = Mid(folder, 2, 1) == ":" ? Left(folder, 2) : Text();
-  ShowLine("Verzeichnispfad: " + settings.ScanFolder);
+  ShowLine(Text(app_text::kScanFolder) + settings.ScanFolder);
 }
 
 void CheckMoveFolder(RunSettings& settings) {
   if (settings.MoveFolder.empty()) return;
   std::optional<DosFolder> target = ExistingFolder(settings.MoveFolder);
-  if (!target) RefuseMoveFolder("Zielordner " + settings.MoveFolder + " von /move: gibt es nicht.");
+  if (!target)
+    RefuseMoveFolder(Text(app_text::kMoveFolder) + settings.MoveFolder +
+                     Text(app_text::kMoveFolderMissing));
   std::optional<DosFolder> scan = ExistingFolder(settings.ScanFolder);
   if (scan && SameHostFolder(*scan, *target))
-    RefuseMoveFolder("Zielordner " + settings.MoveFolder +
-                     Text(" von /move: ist der geprüfte Ordner selbst."_cp850));
+    RefuseMoveFolder(Text(app_text::kMoveFolder) + settings.MoveFolder +
+                     Text(app_text::kMoveFolderIsScanned));
   // Named in full, as each file's line in the log names where it went.
   settings.MoveFolder = DosPathOf(*target);
   if (settings.MoveFolder.back() != '\\') settings.MoveFolder += '\\';

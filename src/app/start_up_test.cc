@@ -4,7 +4,7 @@
 
 #include "common/cp850.h"
 #include "platform/console.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 
 namespace {
 

@@ -1,15 +1,17 @@
 #include "app/verdict_actions.h"
 
-#include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "app/app_texts.h"
+#include "platform/files/file_deletion.h"
+#include "platform/files/file_table.h"
+#include "platform/run_time_error.h"
 #include "report/report_channels.h"
 
 void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerReading& reading,
                      const ListingEntry& entry) {
+  ++run.Counts[judged.verdict];
   switch (judged.verdict) {
     case Verdict::kOk:
       ReportLine(run.LogFile, judged.line);
-      ++run.Counts.OkCount;
       break;
     case Verdict::kDefective: {
       ReportLine(run.LogFile, judged.line);
@@ -17,7 +19,6 @@ void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerR
       // Closed first, so that the deletion never meets the file still open.
       CloseFile(run.DownloadStateFile);
       run.DownloadStateFile = 0;
-      ++run.Counts.DefectiveCount;
       if (run.Settings.DeleteMode) {
         // A deletion cannot be undone: its line is out before it happens.
         CommitRecord(run.LogFile);
@@ -31,17 +32,15 @@ void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerR
             moved_to = MoveJudgedFile(entry.ShortName, identity, run.Settings.MoveFolder);
         }
         // So that the user can move it back.
-        if (!moved_to.empty()) ReportLine(run.LogFile, "        verschoben nach " + moved_to);
+        if (!moved_to.empty()) ReportLine(run.LogFile, Text(app_text::kMovedTo) + moved_to);
       }
       break;
     }
     case Verdict::kOtherPath:
-      ++run.Counts.OtherPathCount;
       run.Paths.Update(reading.StoredPrefix);
       ReportLine(run.LogFile, judged.line);
       break;
     case Verdict::kNoFile:
-      ++run.Counts.NoFileCount;
       ReportLine(run.LogFile, judged.line);
       break;
   }

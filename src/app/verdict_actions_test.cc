@@ -8,8 +8,9 @@
 #include "common/cp850.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/files/file_deletion.h"
+#include "platform/files/file_table.h"
+#include "platform/run_time_error.h"
 #include "report/log_file.h"
 #include "report/summary.h"
 #include "statefile/classification.h"
@@ -109,10 +110,10 @@ TEST_P(VerdictTest, ShowsLogsCountsAndDeletesOnlyTheDefective) {
 
   EXPECT_EQ(Screen(), c.line + "\r\n");
   EXPECT_EQ(Log(), kHeader + c.line + "\r\n");
-  EXPECT_EQ(run_.Counts.OkCount, c.verdict == Verdict::kOk);
-  EXPECT_EQ(run_.Counts.DefectiveCount, c.verdict == Verdict::kDefective);
-  EXPECT_EQ(run_.Counts.OtherPathCount, c.verdict == Verdict::kOtherPath);
-  EXPECT_EQ(run_.Counts.NoFileCount, c.verdict == Verdict::kNoFile);
+  EXPECT_EQ(run_.Counts[Verdict::kOk], c.verdict == Verdict::kOk);
+  EXPECT_EQ(run_.Counts[Verdict::kDefective], c.verdict == Verdict::kDefective);
+  EXPECT_EQ(run_.Counts[Verdict::kOtherPath], c.verdict == Verdict::kOtherPath);
+  EXPECT_EQ(run_.Counts[Verdict::kNoFile], c.verdict == Verdict::kNoFile);
   EXPECT_EQ(TempWorld::Exists(Host("A.DAT")), c.verdict != Verdict::kDefective);
   if (c.new_entry.empty()) {
     EXPECT_EQ(run_.Paths.PathCount(), 1);
@@ -175,10 +176,10 @@ TEST_P(NoMarkerTest, NeverDeletesTheFile) {
 
   EXPECT_EQ(Screen(), c.line + "\r\n");
   EXPECT_EQ(Log(), kHeader + c.line + "\r\n");
-  EXPECT_EQ(run_.Counts.OkCount, c.verdict == Verdict::kOk);
-  EXPECT_EQ(run_.Counts.DefectiveCount, 0);
-  EXPECT_EQ(run_.Counts.OtherPathCount, c.verdict == Verdict::kOtherPath);
-  EXPECT_EQ(run_.Counts.NoFileCount, c.verdict == Verdict::kNoFile);
+  EXPECT_EQ(run_.Counts[Verdict::kOk], c.verdict == Verdict::kOk);
+  EXPECT_EQ(run_.Counts[Verdict::kDefective], 0);
+  EXPECT_EQ(run_.Counts[Verdict::kOtherPath], c.verdict == Verdict::kOtherPath);
+  EXPECT_EQ(run_.Counts[Verdict::kNoFile], c.verdict == Verdict::kNoFile);
   EXPECT_EQ(TempWorld::ReadFile(Host("A.DAT")), c.bytes);
 }
 
@@ -202,7 +203,7 @@ TEST_F(ClassifyTest, NoKillKeepsTheDefectiveFileButClosesIt) {
   TempWorld::WriteFile(Host("BAD.DAT"), StateFile("\\\\server\\a.mp3"));
   Check("BAD.DAT", "Kaputt.dat");
   EXPECT_EQ(Screen(), "DEFEKT: Kaputt.dat - a.mp3\r\n");
-  EXPECT_EQ(run_.Counts.DefectiveCount, 1);
+  EXPECT_EQ(run_.Counts[Verdict::kDefective], 1);
   EXPECT_TRUE(TempWorld::Exists(Host("BAD.DAT")));
   // Closed: nothing holds it open any more.
   DeleteFile("BAD.DAT");
@@ -243,7 +244,7 @@ TEST_P(DeletionFailureTest, StopsTheRunAfterTheDefektLine) {
   EXPECT_EQ(error, c.error);
   EXPECT_EQ(Screen(), "DEFEKT: Kaputt.dat - \r\n");
   EXPECT_EQ(Log(), kHeader + "DEFEKT: Kaputt.dat - \r\n");
-  EXPECT_EQ(run_.Counts.DefectiveCount, 1);
+  EXPECT_EQ(run_.Counts[Verdict::kDefective], 1);
   EXPECT_TRUE(TempWorld::Exists(Host("BAD.DAT")));
 }
 
@@ -273,7 +274,7 @@ TEST_F(ClassifyTest, AnyNumberOfForeignPrefixesFindTheirSlots) {
 
   EXPECT_EQ(Screen(), expected_screen);
   EXPECT_EQ(Log(), kHeader + expected_screen);
-  EXPECT_EQ(run_.Counts.OtherPathCount, 26);
+  EXPECT_EQ(run_.Counts[Verdict::kOtherPath], 26);
   ASSERT_EQ(run_.Paths.PathCount(), 26);
   EXPECT_EQ(run_.Paths[1], "E:\\KAZAA\\");
   for (int i = 2; i <= 26; ++i) EXPECT_EQ(run_.Paths[i], "D:\\KAZ" + std::to_string(i + 8) + "\\");

@@ -2,10 +2,9 @@
 // listing, the verdict counts, the path list and the open files.
 #pragma once
 
-#include <cstdint>
-
 #include "common/path_list.h"
 #include "common/text.h"
+#include "common/verdict.h"
 
 // A file as the file services hand it out; 0 stands for no file.
 using FileNumber = int;
@@ -26,13 +25,6 @@ struct RunSettings {
   // Fixed by the first listing.
   Text StartDirectory;
   Text StartDrive;
-};
-
-struct VerdictCounts {
-  int64_t OkCount = 0;
-  int64_t DefectiveCount = 0;
-  int64_t OtherPathCount = 0;
-  int64_t NoFileCount = 0;
 };
 
 struct RunState {

@@ -1,13 +1,17 @@
 #include "listing/listing_reader.h"
 
-#include "platform/files/file_services.h"
+#include "platform/files/file_deletion.h"
+#include "platform/files/file_table.h"
 #include "platform/read_ahead.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 #include "platform/shell/command_shell.h"
+#include "platform/shell/shell_texts.h"
 
 namespace {
 
-constexpr std::string_view kMarker = "Verzeichnis von ";
+// The listing is read by the texts that wrote it.
+constexpr std::string_view kMarker = shell_text::kDirectoryOf;
+constexpr std::string_view kFolderMark = shell_text::kFolderMark;
 
 }  // namespace
 
@@ -53,7 +57,7 @@ bool ListingAtEnd(FileNumber listing) {
 }
 
 std::optional<ListingEntry> ParseListingEntry(const Text& line) {
-  if (InStr(line, "<DIR>") > 0 || Mid(line, 10, 3) != "DAT") return std::nullopt;
+  if (InStr(line, kFolderMark) > 0 || Mid(line, 10, 3) != "DAT") return std::nullopt;
   Text name = Left(line, 8);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   return ListingEntry{name + ".DAT", Mid(line, 45)};

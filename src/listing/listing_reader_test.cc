@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/dos_world.h"
-#include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/files/file_table.h"
+#include "platform/run_time_error.h"
 #include "platform/shell/command_shell.h"
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"

@@ -3,7 +3,8 @@
 #include "common/cp850.h"
 #include "common/text.h"
 #include "platform/host/host_console.h"
-#include "platform/run_end.h"
+#include "platform/host_error_numbers.h"
+#include "platform/run_time_error.h"
 
 namespace {
 
@@ -60,18 +61,6 @@ void AppendRedirected(std::string& out, std::string_view text) {
   if (HoldsControlByte(text)) MaskControlBytes(out, out.size() - text.size());
 }
 
-void Buffer(std::string_view text, bool line_end) {
-  if (ShownAsTerminal()) {
-    AppendRendered(g_buffer, text);
-    if (line_end) g_buffer += '\n';
-  } else {
-    AppendRedirected(g_buffer, text);
-    if (line_end) g_buffer += "\r\n";
-  }
-  // A terminal sees each line when it is complete; a file gets large writes.
-  if ((ShownAsTerminal() && line_end) || g_buffer.size() >= 64 * 1024) FlushScreen();
-}
-
 }  // namespace
 
 void StartConsole() {
@@ -89,10 +78,15 @@ bool StandardOutputIsConsole() {
 }
 
 void WriteScreenLine(std::string_view text) {
-  Buffer(text, true);
-}
-void WriteScreenText(std::string_view text) {
-  Buffer(text, false);
+  if (ShownAsTerminal()) {
+    AppendRendered(g_buffer, text);
+    g_buffer += '\n';
+  } else {
+    AppendRedirected(g_buffer, text);
+    g_buffer += "\r\n";
+  }
+  // A terminal sees each line when it is complete; a file gets large writes.
+  if (ShownAsTerminal() || g_buffer.size() >= 64 * 1024) FlushScreen();
 }
 
 void WriteReport(std::string_view text) {
@@ -147,8 +141,7 @@ void CheckScreen() {
   if (g_write_error == HostError::kNone) return;
   // The screen is no file: whatever file the run works on is not the cause.
   ConcernedName screen("");
-  RaiseRunTimeError(g_write_error == HostError::kDiskFull ? RunTimeErrorNumber::kDiskFull
-                                                          : RunTimeErrorNumber::kDeviceIoError);
+  RaiseRunTimeError(ErrorNumberOf(HostStep::kScreen, g_write_error));
 }
 
 void CommitScreen() {

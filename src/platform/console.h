@@ -19,8 +19,6 @@ bool StandardOutputIsConsole();
 // 127) is written as "?" when redirected, and as a visible glyph on a
 // terminal.
 void WriteScreenLine(std::string_view text);
-// A text with no line end (what a command leaves at the cursor).
-void WriteScreenText(std::string_view text);
 // Report text, written at once: CR and LF are line controls here.
 void WriteReport(std::string_view text);
 // One line on standard error, converted as the screen is: on a terminal in

@@ -5,16 +5,16 @@
 namespace {
 
 // Only the program's own line ends are CR LF; a control byte inside a text
-// is a "?", whether it is a line's or a command's.
+// is a "?".
 TEST(ConsoleTest, RedirectedOutputKeepsBytesAndEndsLinesWithCrLf) {
   std::string screen;
   CaptureScreen(&screen, false);
   WriteScreenLine("gel\x94scht");
   WriteScreenLine("a\rb\nc\x1B[2J\x7F\xFF");
   WriteScreenLine("");
-  WriteScreenText(std::string("dir\0\t", 5));
+  WriteScreenLine(std::string("dir\0\t", 5));
   CaptureScreen(nullptr);
-  EXPECT_EQ(screen, "gel\x94scht\r\na?b?c?[2J?\xFF\r\n\r\ndir??");
+  EXPECT_EQ(screen, "gel\x94scht\r\na?b?c?[2J?\xFF\r\n\r\ndir??\r\n");
 }
 
 struct RenderCase {

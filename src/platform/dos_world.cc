@@ -6,14 +6,14 @@
 #include <optional>
 
 #include "common/cp850.h"
-#include "platform/console.h"
 #include "platform/drive_map.h"
 #include "platform/folder_cache/folder_cache.h"
 #include "platform/folder_cache/name_forms.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_folders.h"
 #include "platform/host/host_paths.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
+#include "platform/world_refusal.h"
 
 namespace {
 
@@ -101,65 +101,50 @@ void StartWorld(const DriveMap* given) {
   std::vector<std::string> below;
   int drive = here.empty() ? -1 : FindHoldingDrive(g_world.map, here, below);
   if (drive < 0) {
-    // Said before the report, which alone would read as if the scan folder
+    // Named before the report, which alone would read as if the scan folder
     // were missing.
-    std::string line =
-        "Startordner " + cp850::FromUtf8(here) + " liegt auf keinem Laufwerk (Laufwerke:";
-    size_t listed = line.size();
+    WorldRefusal refusal{RunTimeErrorAt(RunTimeErrorNumber::kPathNotFound),
+                         WorldRefusal::Reason::kStartOffDrives,
+                         here,
+                         {}};
     for (int letter = 0; letter < 26; ++letter)
-      if (!g_world.map.roots[letter].empty()) line += {' ', char('A' + letter), ':'};
-    if (line.size() == listed) line += " keine";
-    WriteScreenLine(line + ").");
-    RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
+      if (!g_world.map.roots[letter].empty()) refusal.drive_letters += char('A' + letter);
+    throw refusal;
   }
   g_world.current = drive;
   g_world.folders[drive].names = std::move(below);
 }
 
-}  // namespace
-
-void StartDosWorld() {
-  StartWorld(nullptr);
-}
-
-void StartDosWorldOn(const DriveMap& map) {
-  StartWorld(&map);
-}
-
-void ForgetWithEachDosWorld(void (*forget)()) {
-  ForgetWithWorld().push_back(forget);
-}
-
-DosName LocateDosName(const Text& name) {
-  EnsureStarted();
-  DosName located;
-  size_t start = NamesDrive(name) ? 2 : 0;
-  int drive = start ? DriveOfLetter(name[0]) : g_world.current;
-  located.folder.drive = drive;
-  if (!IsDrive(drive)) return located;
-  bool from_root = start < name.size() && IsSeparator(name[start]);
-  if (!from_root) located.folder = g_world.folders[drive];
-  DosFolder& folder = located.folder;
-
-  // Most names fit in this buffer and are taken apart without an allocation.
-  std::array<std::byte, 1024> scratch;
-  std::pmr::monotonic_buffer_resource arena(scratch.data(), scratch.size());
-  std::pmr::vector<std::string_view> parts(&arena);
-  parts.reserve(24);
-  // The path's length counts each part the way the name reaches it: a
-  // current folder by its long names, a typed part (an alias too) as typed.
-  std::pmr::vector<size_t> part_sizes(&arena);
-  part_sizes.reserve(48);
-  for (const std::string& held : folder.names) part_sizes.push_back(LongFormSize(held));
-  std::string_view rest = std::string_view(name).substr(start);
+// The parts of a name between its separators; empty ones are left out.
+void SplitParts(std::string_view rest, std::pmr::vector<std::string_view>& parts) {
   for (size_t at = 0; at <= rest.size();) {
     size_t end = at;
     while (end < rest.size() && !IsSeparator(rest[end])) ++end;
     if (end > at) parts.push_back(rest.substr(at, end - at));
     at = end + 1;
   }
-  bool names_folder = rest.empty() || IsSeparator(rest.back());
+}
 
+// The name's last part: the entry found for it, or the name to make.
+void TakeLastPart(DosName& located, const std::optional<FolderEntry>& entry,
+                  std::string_view wanted) {
+  if (entry) {
+    located.host_name = entry->host_name;
+    located.is_folder = entry->is_folder;
+    located.is_plain_file = entry->is_plain_file;
+  } else {
+    located.state = NameState::kMissing;
+    located.host_name = cp850::ToUtf8(wanted);
+    located.is_folder = false;
+  }
+}
+
+// Follows the parts down from `located.folder`, keeping its host path and
+// the parts' sizes; false, with kNoFolder, where a folder on the way is
+// missing.
+bool WalkParts(DosName& located, const std::pmr::vector<std::string_view>& parts, bool names_folder,
+               std::pmr::vector<size_t>& part_sizes) {
+  DosFolder& folder = located.folder;
   std::string& host = located.host_folder;
   host = HostPathOf(folder);
   located.state = NameState::kFound;
@@ -186,27 +171,60 @@ DosName LocateDosName(const Text& name) {
     std::optional<FolderEntry> entry;
     if (!names_nothing) entry = FindFolderEntry(host, wanted);
     if (last && !names_nothing) {
-      if (entry) {
-        located.host_name = entry->host_name;
-        located.is_folder = entry->is_folder;
-        located.is_plain_file = entry->is_plain_file;
-      } else {
-        located.state = NameState::kMissing;
-        located.host_name = cp850::ToUtf8(wanted);
-        located.is_folder = false;
-      }
-      break;
+      TakeLastPart(located, entry, wanted);
+      return true;
     }
     if (!entry || !entry->is_folder) {
       located.state = NameState::kNoFolder;
       located.is_folder = false;
       located.missing = JoinParts(parts, i, names_folder ? parts.size() : parts.size() - 1);
       located.host_folder.clear();
-      return located;
+      return false;
     }
     folder.names.emplace_back(entry->host_name);
     host = JoinHostPath(std::move(host), entry->host_name);
   }
+  return true;
+}
+
+}  // namespace
+
+void StartDosWorld() {
+  StartWorld(nullptr);
+}
+
+void StartDosWorldOn(const DriveMap& map) {
+  StartWorld(&map);
+}
+
+void ForgetWithEachDosWorld(void (*forget)()) {
+  ForgetWithWorld().push_back(forget);
+}
+
+DosName LocateDosName(const Text& name) {
+  EnsureStarted();
+  DosName located;
+  size_t start = NamesDrive(name) ? 2 : 0;
+  int drive = start ? DriveOfLetter(name[0]) : g_world.current;
+  located.folder.drive = drive;
+  if (!IsDrive(drive)) return located;
+  bool from_root = start < name.size() && IsSeparator(name[start]);
+  if (!from_root) located.folder = g_world.folders[drive];
+
+  // Most names fit in this buffer and are taken apart without an allocation.
+  std::array<std::byte, 1024> scratch;
+  std::pmr::monotonic_buffer_resource arena(scratch.data(), scratch.size());
+  std::pmr::vector<std::string_view> parts(&arena);
+  parts.reserve(24);
+  // The path's length counts each part the way the name reaches it: a
+  // current folder by its long names, a typed part (an alias too) as typed.
+  std::pmr::vector<size_t> part_sizes(&arena);
+  part_sizes.reserve(48);
+  for (const std::string& held : located.folder.names) part_sizes.push_back(LongFormSize(held));
+  const std::string_view rest = std::string_view(name).substr(start);
+  SplitParts(rest, parts);
+  const bool names_folder = rest.empty() || IsSeparator(rest.back());
+  if (!WalkParts(located, parts, names_folder, part_sizes)) return located;
 
   if (DosPathSize(part_sizes) > kLongestPath || located.host_name.size() > kLongestHostName)
     located.state = NameState::kTooLong;

@@ -16,8 +16,8 @@ struct DriveMap;
 // Reads the drive map and COMSPEC, and makes the host's current directory
 // the current drive and directory; every other drive starts at its root, and
 // what was known of folders is forgotten. When the host's current directory
-// lies on no drive, it is named on the screen with the drives there are, and
-// 76 is raised.
+// lies on no drive, 76 is raised as a WorldRefusal that names it and the
+// drives there are.
 void StartDosWorld();
 // The same on the drives of `map` instead of the host's: a world of a
 // test's own folders where the host's drives are the system's (Windows).

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 
+#include "platform/console.h"
 #include "platform/drive_map.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
+#include "platform/world_refusal.h"
 #include "support/posix_process.h"
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
@@ -104,10 +106,53 @@ TEST(DosWorldTest, StartsOnTheDriveWithTheLongestRootHoldingTheCurrentDirectory)
   EXPECT_EQ(DosPathOf(CurrentFolder(2)), "C:\\");
 }
 
-TEST(DosWorldTest, AStartDirectoryOnNoDriveEndsTheRunWith76) {
+// The world names no failure itself: it raises the facts, which the
+// application words.
+TEST(DosWorldTest, AStartDirectoryOnNoDriveIsRefusedWith76AndItsFacts) {
   TempDosWorld world;
   fs::current_path(world.root());
-  EXPECT_EQ(ErrorOf([] { StartDosWorld(); }), 76);
+  std::string screen;
+  CaptureScreen(&screen);
+  WorldRefusal refusal{};
+  try {
+    StartDosWorld();
+  } catch (const WorldRefusal& raised) {
+    refusal = raised;
+  }
+  CaptureScreen(nullptr);
+  EXPECT_EQ(refusal.number, 76);
+  EXPECT_EQ(refusal.reason, WorldRefusal::Reason::kStartOffDrives);
+  EXPECT_EQ(refusal.host_path, fs::current_path().string());
+  EXPECT_EQ(refusal.drive_letters, "CE");
+  EXPECT_EQ(screen, "");
+}
+
+TEST(DriveMapTest, APrefixWithoutDrivesIsRefusedWith68AndItsFacts) {
+  TempDosWorld world;
+  SavedVariable prefix("WINEPREFIX");
+  struct Case {
+    std::string prefix;
+    WorldRefusal::Reason reason;
+  };
+  TempWorld::MakeFolder(world.root() + "/empty/dosdevices");
+  const Case cases[] = {{world.root() + "/missing", WorldRefusal::Reason::kPrefixNoFolder},
+                        {world.root() + "/empty", WorldRefusal::Reason::kPrefixNoDrives}};
+  for (const Case& c : cases) {
+    setenv("WINEPREFIX", c.prefix.c_str(), 1);
+    std::string screen;
+    CaptureScreen(&screen);
+    WorldRefusal refusal{};
+    try {
+      ReadDriveMap();
+    } catch (const WorldRefusal& raised) {
+      refusal = raised;
+    }
+    CaptureScreen(nullptr);
+    EXPECT_EQ(refusal.number, 68) << c.prefix;
+    EXPECT_EQ(refusal.reason, c.reason) << c.prefix;
+    EXPECT_EQ(refusal.host_path, c.prefix);
+    EXPECT_EQ(screen, "");
+  }
 }
 
 TEST(DriveMapTest, TakesTheLinksNamedLikeDrivesFromDosdevices) {

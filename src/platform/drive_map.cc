@@ -4,13 +4,12 @@
 #include <optional>
 #include <string_view>
 
-#include "common/cp850.h"
 #include "common/text.h"
-#include "platform/console.h"
 #include "platform/host/host_drives.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_folders.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
+#include "platform/world_refusal.h"
 
 namespace {
 
@@ -29,17 +28,15 @@ bool HasDrive(const std::array<std::string, 26>& roots) {
   return false;
 }
 
-constexpr std::string_view kPrefixWord = "Wine-Präfix "_cp850;
-
 // A prefix named on purpose but without drives must not fall back to the
 // host root, where a repair would then make folders.
-[[noreturn]] void RefusePrefix(std::string_view prefix, std::string_view lack,
+[[noreturn]] void RefusePrefix(const std::string& prefix, WorldRefusal::Reason reason,
                                unsigned line_number = __builtin_LINE()) {
-  std::string line(kPrefixWord);
-  line += cp850::FromUtf8(prefix);
-  line += lack;
-  WriteScreenLine(line);
-  RaiseRunTimeError(RunTimeErrorNumber::kDeviceUnavailable, __builtin_FILE(), line_number);
+  throw WorldRefusal{
+      RunTimeErrorAt(RunTimeErrorNumber::kDeviceUnavailable, __builtin_FILE(), line_number),
+      reason,
+      prefix,
+      {}};
 }
 
 }  // namespace
@@ -90,9 +87,9 @@ DriveMap ReadDriveMap() {
   if (std::optional<std::string> prefix = HostEnvironmentValue("WINEPREFIX");
       prefix && !prefix->empty()) {
     std::string folder = *prefix + "/dosdevices";
-    if (!IsHostFolder(folder)) RefusePrefix(*prefix, " hat keinen Ordner dosdevices.");
+    if (!IsHostFolder(folder)) RefusePrefix(*prefix, WorldRefusal::Reason::kPrefixNoFolder);
     DriveMap map = ReadDosDevices(CanonicalRoot(folder));
-    if (!HasDrive(map.roots)) RefusePrefix(*prefix, " hat keine Laufwerke in dosdevices.");
+    if (!HasDrive(map.roots)) RefusePrefix(*prefix, WorldRefusal::Reason::kPrefixNoDrives);
     return map;
   }
   std::string home = HostHomeFolder();

@@ -24,8 +24,8 @@ struct DriveMap {
 // The host's own drives where it has them (Windows). Otherwise
 // $WINEPREFIX/dosdevices when WINEPREFIX is set, else ~/.wine/dosdevices;
 // without such a folder the built-in map, where C: is the host root "/".
-// A WINEPREFIX without a dosdevices folder, or one holding no drive, is
-// named on the screen and raises 68.
+// A WINEPREFIX without a dosdevices folder, or one holding no drive, raises
+// 68 as a WorldRefusal.
 DriveMap ReadDriveMap();
 
 // The symbolic links named like "c:" in a dosdevices folder, their targets

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 
 namespace {
 
@@ -31,19 +31,24 @@ std::map<std::string, std::vector<fs::path>> ModuleFiles() {
   return files;
 }
 
+// Whether the module raises, or makes a failure address of its own.
 bool Raises(const fs::path& file) {
   std::ifstream in(file);
   std::stringstream text;
   text << in.rdbuf();
-  return text.str().find("RaiseRunTimeError(") != std::string::npos;
+  for (const char* raising :
+       {"RaiseRunTimeError(", "RunTimeErrorAt(", "FailureSegmentOf(__builtin_FILE())"})
+    if (text.str().find(raising) != std::string::npos) return true;
+  return false;
 }
 
-TEST(FailureModulesTest, EachListedModuleIsOneSourceFileWithItsOwnNumber) {
+TEST(FailureModulesTest, EachListedModuleIsOneSourceFileThatRaisesWithItsOwnNumber) {
   auto files = ModuleFiles();
-  ASSERT_TRUE(files.count("run_end.cc")) << "no sources below " << kSourceRoot;
+  ASSERT_TRUE(files.count("run_time_error.cc")) << "no sources below " << kSourceRoot;
   std::set<uint16_t> segments;
   for (const FailureModule& module : FailureModules()) {
-    EXPECT_EQ(files[module.file].size(), 1u) << module.file;
+    ASSERT_EQ(files[module.file].size(), 1u) << module.file;
+    EXPECT_TRUE(Raises(files[module.file][0])) << module.file << " is listed but does not raise";
     EXPECT_TRUE(segments.insert(module.segment).second) << module.file << " shares its number";
   }
 }
@@ -52,7 +57,7 @@ TEST(FailureModulesTest, EveryModuleThatRaisesIsListed) {
   std::set<std::string> listed;
   for (const FailureModule& module : FailureModules()) listed.insert(module.file);
   for (const auto& [name, paths] : ModuleFiles()) {
-    if (name == "run_end.cc") continue;  // where raising is defined
+    if (name == "run_time_error.cc") continue;  // where raising is defined
     for (const fs::path& path : paths)
       EXPECT_TRUE(!Raises(path) || listed.count(name)) << path << " raises but is not listed";
   }
@@ -60,12 +65,11 @@ TEST(FailureModulesTest, EveryModuleThatRaisesIsListed) {
 
 TEST(FailureModulesTest, AddressNamesTheRaisingModuleAndLine) {
   const std::string folder = kSourceRoot.string() + "/platform/files/";
-  EXPECT_EQ(FailureSegmentOf((folder + "file_services.cc").c_str()), 0x5110);
-  EXPECT_EQ(FailureSegmentOf("file_services.cc"), 0x5110);
+  EXPECT_EQ(FailureSegmentOf((folder + "file_table.cc").c_str()), 0x5110);
+  EXPECT_EQ(FailureSegmentOf("file_table.cc"), 0x5110);
   RunTimeError raised{};
   try {
-    RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound, (folder + "file_services.cc").c_str(),
-                      301);
+    RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound, (folder + "file_table.cc").c_str(), 301);
   } catch (const RunTimeError& error) {
     raised = error;
   }

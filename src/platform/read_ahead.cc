@@ -9,10 +9,10 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/break_flag.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_read_ahead.h"
-#include "platform/run_end.h"
 
 namespace {
 
@@ -27,9 +27,14 @@ constexpr size_t kFilesPerThread = 64;
 // the disk has to be read again.
 constexpr size_t kCachedRun = 64;
 constexpr size_t kSample = 16;
-// A cached folder keeps only a few threads going, which look at its files
-// for the listing; the others wait until a file has to come from the disk.
+// Once its listing is made, a cached folder keeps only a few threads going;
+// the others wait until a file has to come from the disk. While it is made,
+// all look at the files for it, which the check would otherwise look at
+// itself, one after another.
 constexpr size_t kCachedThreads = 4;
+// A status looked at behind the listing is of no use: threads that it has
+// caught up with go on this far ahead of it in a cached folder.
+constexpr size_t kListingLead = 64;
 
 // A file's status as a thread found it, for the listing.
 struct Look {
@@ -47,9 +52,10 @@ struct ReadAhead {
   std::string names;           // the host names, one after another
   std::vector<size_t> starts;  // where each begins, and the end of the last
   std::unique_ptr<Look[]> looks;
-  size_t next = 0;           // the first file no thread has taken
-  size_t reached = 0;        // the files before it have had their turn
-  std::vector<size_t> open;  // the files the threads have open now
+  size_t next = 0;                // the first file no thread has taken
+  size_t reached = 0;             // the files before it have had their turn
+  std::atomic<size_t> listed{0};  // the listing has taken the files before it
+  std::vector<size_t> open;       // the files the threads have open now
   size_t cached_run = 0;
   bool cached = false;  // the folder is in the cache: only samples are read
   int pauses = 0;
@@ -80,12 +86,19 @@ void ReadAheadThread(size_t number) {
   std::unique_lock<std::mutex> hold(state.lock);
   for (;;) {
     state.work.wait(hold, [&] {
-      return state.stopping || (state.pauses == 0 && (!state.cached || number < kCachedThreads ||
-                                                      state.next >= state.Count()));
+      return state.stopping ||
+             (state.pauses == 0 && (!state.cached || state.reached == 0 ||
+                                    number < kCachedThreads || state.next >= state.Count()));
     });
     if (state.stopping || BreakPending()) return;
     const bool for_listing = state.reached == 0;
     size_t i = std::max(state.next, state.reached);
+    // Those the listing passed it looked at itself; their tails would only
+    // have been sampled.
+    if (for_listing && state.cached) {
+      const size_t listed = state.listed.load(std::memory_order_relaxed);
+      if (listed > i) i = std::min(listed + kListingLead, std::max(listed, state.Count() - 1));
+    }
     // Once the listing is made, a cached folder's files are only sampled.
     if (state.cached && !for_listing) i = (i + kSample - 1) / kSample * kSample;
     if (i >= state.Count()) {
@@ -148,6 +161,7 @@ void ReadAheadFiles(const std::string& folder, const std::vector<std::string_vie
   std::lock_guard<std::mutex> hold(state.lock);
   state.next = 0;
   state.reached = 0;
+  state.listed.store(0, std::memory_order_relaxed);
   state.cached_run = 0;
   state.cached = false;
   state.stopping = false;
@@ -173,9 +187,9 @@ void ReadAheadFiles(const std::string& folder, const std::vector<std::string_vie
 
 bool ReadAheadStatusOf(size_t index, HostStatus* status) {
   ReadAhead& state = State();
-  if (!state.looks || index >= state.Count() ||
-      !state.looks[index].ready.load(std::memory_order_acquire))
-    return false;
+  if (!state.looks || index >= state.Count()) return false;
+  state.listed.store(index + 1, std::memory_order_relaxed);
+  if (!state.looks[index].ready.load(std::memory_order_acquire)) return false;
   *status = state.looks[index].status;
   return true;
 }

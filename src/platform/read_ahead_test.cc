@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/break_flag.h"
 #include "platform/host/host_read_ahead.h"
-#include "platform/run_end.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/dos_world.h"
 #include "platform/host/host_lock.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 #include "platform/start_folder.h"
 
 // A start directory that cannot be locked, or a file system without locks,

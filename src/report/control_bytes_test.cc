@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/files/file_table.h"
+#include "platform/run_time_error.h"
 #include "report/report_channels.h"
 #include "support/captured_run.h"
 #include "support/temp_dos_world.h"

@@ -5,9 +5,10 @@
 
 #include "common/version.h"
 #include "platform/clock.h"
-#include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/files/file_table.h"
+#include "platform/run_time_error.h"
 #include "report/report_channels.h"
+#include "report/report_texts.h"
 
 namespace {
 
@@ -39,9 +40,10 @@ Text LogHeader() {
   }
   char year[16];
   std::snprintf(year, sizeof year, "%04d", date.year);
-  return "Logfile DATWACHT " + Text(kVersionText) + " am " + TwoDigits(date.month) + "-" +
-         TwoDigits(date.day) + "-" + year + " um " + TwoDigits(hour) + ":" + TwoDigits(minute) +
-         ":" + TwoDigits(second);
+  return Text(report_text::kLogHeader) + Text(kVersionText) + Text(report_text::kOnDate) +
+         TwoDigits(date.month) + "-" + TwoDigits(date.day) + "-" + year +
+         Text(report_text::kAtTime) + TwoDigits(hour) + ":" + TwoDigits(minute) + ":" +
+         TwoDigits(second);
 }
 
 FileNumber OpenLog() {

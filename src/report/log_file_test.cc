@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "platform/clock.h"
-#include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/files/file_table.h"
+#include "platform/run_time_error.h"
 #include "support/run_texts.h"
 #include "support/temp_dos_world.h"
 

@@ -1,9 +1,10 @@
 #include "report/path_repair.h"
 
+#include "platform/break_flag.h"
 #include "platform/dos_world.h"
-#include "platform/run_end.h"
 #include "platform/shell/command_shell.h"
 #include "report/report_channels.h"
+#include "report/report_texts.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ bool UnfitDrive(std::string_view entry_drive) {
 // A test run shows each command line where the repair would run it.
 void Issue(const Text& line, bool test_run) {
   if (test_run)
-    ShowLine("TEST:   " + line);
+    ShowLine(Text(report_text::kTestRunLine) + line);
   else
     CommandShell(line);
 }

@@ -1,8 +1,9 @@
 #include "report/report_channels.h"
 
+#include "platform/break_flag.h"
 #include "platform/console.h"
-#include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/files/file_table.h"
+#include "platform/run_time_error.h"
 
 void ShowLine(std::string_view text) {
   BreakCheck();

@@ -7,8 +7,8 @@
 
 #include "common/cp850.h"
 #include "platform/console.h"
-#include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/files/file_table.h"
+#include "platform/run_time_error.h"
 #include "support/captured_run.h"
 #include "support/full_disk.h"
 #include "support/temp_dos_world.h"

@@ -1,17 +1,15 @@
 #include "report/summary.h"
 
 #include <string>
+#include <string_view>
 
 #include "report/report_channels.h"
+#include "report/report_texts.h"
 
 namespace {
 
 Text CountLine(std::string_view label, int64_t count) {
-  return Text(label) + NumberField(count) + " Dateien.";
-}
-
-int64_t Total(const VerdictCounts& counts) {
-  return counts.DefectiveCount + counts.OtherPathCount + counts.OkCount + counts.NoFileCount;
+  return Text(label) + NumberField(count) + Text(report_text::kFiles);
 }
 
 }  // namespace
@@ -24,26 +22,22 @@ Text NumberField(int64_t number) {
 
 void ShowPathList(const PathList& paths) {
   ShowLine("");
-  ShowLine("Pfade:");
+  ShowLine(report_text::kPathList);
   for (const Text& entry : paths.Entries()) ShowLine(entry);
 }
 
 void ReportSummary(const VerdictCounts& counts, FileNumber log) {
   ShowLine("");
-  ShowLine("Zusammenfassung:");
-  ShowLine(CountLine("Defekt:", counts.DefectiveCount));
-  ShowLine(CountLine("Pfad:", counts.OtherPathCount));
-  ShowLine(CountLine("OK:", counts.OkCount));
-  ShowLine(CountLine("NoFile:", counts.NoFileCount));
-  ShowLine(CountLine("Zusammen", Total(counts)));
+  ShowLine(report_text::kSummary);
+  for (const report_text::SummaryRow& row : report_text::kSummaryRows)
+    ShowLine(CountLine(row.label, counts[row.verdict]));
+  ShowLine(CountLine(report_text::kTotal, counts.Total()));
 
   LogLine(log, "");
-  LogLine(log, "Zusammenfassung:");
+  LogLine(log, report_text::kSummary);
   LogLine(log, "");
-  LogLine(log, CountLine("Defekt:", counts.DefectiveCount));
-  LogLine(log, CountLine("Pfad:", counts.OtherPathCount));
-  LogLine(log, CountLine("OK:", counts.OkCount));
-  LogLine(log, CountLine("NoFile:", counts.NoFileCount));
+  for (const report_text::SummaryRow& row : report_text::kSummaryRows)
+    LogLine(log, CountLine(row.label, counts[row.verdict]));
   LogLine(log, "");
-  LogLine(log, CountLine("Zusammen", Total(counts)));
+  LogLine(log, CountLine(report_text::kTotal, counts.Total()));
 }

@@ -1,5 +1,5 @@
 // What the run shows after the check: the path list and the summary of the
-// four counts.
+// verdict counts.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "platform/files/file_services.h"
+#include "platform/files/file_table.h"
 #include "support/captured_run.h"
 #include "support/temp_dos_world.h"
 
@@ -36,10 +36,10 @@ class SummaryTest : public CapturedRun<> {
 };
 
 TEST_F(SummaryTest, SevenLinesOnScreenNineInTheLog) {
-  run_.Counts.DefectiveCount = 2;
-  run_.Counts.OtherPathCount = 1;
-  run_.Counts.OkCount = 14;
-  run_.Counts.NoFileCount = 0;
+  run_.Counts[Verdict::kDefective] = 2;
+  run_.Counts[Verdict::kOtherPath] = 1;
+  run_.Counts[Verdict::kOk] = 14;
+  run_.Counts[Verdict::kNoFile] = 0;
   ReportSummary(run_.Counts, run_.LogFile);
   EXPECT_EQ(Screen(),
             "\r\n"

@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "statefile/statefile_texts.h"
+
 namespace {
 
 // The start of `text` equals `prefix` with a-z upper-cased on both sides.
@@ -38,17 +40,18 @@ Verdict JudgeStateFile(const TrailerReading& reading, const Text& scan_folder) {
 
 Classification ClassifyStateFile(const TrailerReading& reading, const ListingEntry& entry,
                                  const Text& scan_folder) {
+  using namespace statefile_text;
   const Verdict verdict = JudgeStateFile(reading, scan_folder);
   switch (verdict) {
     case Verdict::kOk:
-      return {verdict, VerdictLine({"OK:     ", entry.LongName, " - ", reading.RelativeName})};
+      return {verdict, VerdictLine({kOk, entry.LongName, kBefore, reading.RelativeName})};
     case Verdict::kDefective:
-      return {verdict, VerdictLine({"DEFEKT: ", entry.LongName, " - ", reading.RelativeName})};
+      return {verdict, VerdictLine({kDefective, entry.LongName, kBefore, reading.RelativeName})};
     case Verdict::kOtherPath:
-      return {verdict, VerdictLine({"PFAD:   ", entry.LongName, " (", reading.StoredPrefix, ") - ",
-                                    reading.RelativeName})};
+      return {verdict, VerdictLine({kOtherPath, entry.LongName, kPrefixOpen, reading.StoredPrefix,
+                                    kPrefixClose, reading.RelativeName})};
     case Verdict::kNoFile:
       break;
   }
-  return {verdict, VerdictLine({"NOFILE: ", entry.LongName})};
+  return {verdict, VerdictLine({kNoFile, entry.LongName})};
 }

@@ -3,9 +3,8 @@
 #pragma once
 
 #include "common/listing_entry.h"
+#include "common/verdict.h"
 #include "statefile/trailer_reader.h"
-
-enum class Verdict { kOk, kDefective, kOtherPath, kNoFile };
 
 struct Classification {
   Verdict verdict;

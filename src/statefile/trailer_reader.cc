@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/files/file_services.h"
+#include "platform/files/file_table.h"
 
 namespace {
 
@@ -31,11 +31,6 @@ struct Tail {
   }
 };
 
-// The backward scan: where it stops is the window's first position. It
-// looks at the last kScanLimit positions, from the end down, for a marker
-// whose four bytes lie in the file and whose drive colon follows; without
-// one it stops on the position below them, or at the first. Only bytes FF
-// can begin a marker, so it jumps from one to the next.
 // Where the last FF byte of the first `size` bytes is, or npos. Most bytes
 // of a window are no FF, so eight are passed over at a time: a word holds an
 // FF where its inverse holds a zero byte.
@@ -54,6 +49,11 @@ size_t LastMarkerByte(const char* bytes, size_t size) {
   return std::string_view::npos;
 }
 
+// The backward scan: where it stops is the window's first position. It
+// looks at the last kScanLimit positions, from the end down, for a marker
+// whose four bytes lie in the file and whose drive colon follows; without
+// one it stops on the position below them, or at the first. Only bytes FF
+// can begin a marker, so it jumps from one to the next.
 int64_t ScanForMarker(const Tail& tail) {
   const int64_t length = tail.length;
   const int64_t lowest = std::max<int64_t>(1, length - (kScanLimit - 1));

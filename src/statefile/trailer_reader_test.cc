@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/files/file_services.h"
+#include "platform/files/file_table.h"
 #include "support/temp_dos_world.h"
 
 namespace {

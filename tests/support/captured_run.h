@@ -10,8 +10,8 @@
 
 #include "common/run_state.h"
 #include "platform/console.h"
-#include "platform/files/file_services.h"
-#include "platform/run_end.h"
+#include "platform/files/file_table.h"
+#include "platform/run_time_error.h"
 #include "support/temp_dos_world.h"
 
 // `Base` is testing::Test, or testing::TestWithParam<...> for a table.

@@ -73,26 +73,32 @@ std::string Count(const std::string& label, int count) {
   return label + " " + std::to_string(count) + "  Dateien.";
 }
 
-std::vector<std::string> ScreenSummary(int defective, int other, int ok, int no_file) {
-  return {"",
-          "Zusammenfassung:",
-          Count("Defekt:", defective),
-          Count("Pfad:", other),
-          Count("OK:", ok),
-          Count("NoFile:", no_file),
-          Count("Zusammen", defective + other + ok + no_file)};
+namespace {
+
+std::vector<std::string> CountLines(const SummaryCounts& counts) {
+  return {Count("Defekt:", counts.defective), Count("Pfad:", counts.other), Count("OK:", counts.ok),
+          Count("NoFile:", counts.no_file)};
 }
 
-std::vector<std::string> LogSummary(int defective, int other, int ok, int no_file) {
-  return {"",
-          "Zusammenfassung:",
-          "",
-          Count("Defekt:", defective),
-          Count("Pfad:", other),
-          Count("OK:", ok),
-          Count("NoFile:", no_file),
-          "",
-          Count("Zusammen", defective + other + ok + no_file)};
+std::string TotalLine(const SummaryCounts& counts) {
+  return Count("Zusammen", counts.defective + counts.other + counts.ok + counts.no_file);
+}
+
+}  // namespace
+
+std::vector<std::string> ScreenSummary(const SummaryCounts& counts) {
+  std::vector<std::string> lines = {"", "Zusammenfassung:"};
+  for (std::string& line : CountLines(counts)) lines.push_back(std::move(line));
+  lines.push_back(TotalLine(counts));
+  return lines;
+}
+
+std::vector<std::string> LogSummary(const SummaryCounts& counts) {
+  std::vector<std::string> lines = {"", "Zusammenfassung:", ""};
+  for (std::string& line : CountLines(counts)) lines.push_back(std::move(line));
+  lines.push_back("");
+  lines.push_back(TotalLine(counts));
+  return lines;
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {

@@ -26,12 +26,18 @@ std::string LogBody(const std::string& host_log);
 
 // One count line of the summary: "<label> <count>  Dateien.".
 std::string Count(const std::string& label, int count);
+// The files of each verdict, named where given: {.defective = 1, .ok = 2}.
+struct SummaryCounts {
+  int defective = 0;
+  int other = 0;
+  int ok = 0;
+  int no_file = 0;
+};
 // The summary as the screen shows it (seven lines, the first empty) and as
 // the log keeps it (nine, with an empty line before the counts and one
-// before the total); the counts of defective, other-path, ok and no-file
-// files.
-std::vector<std::string> ScreenSummary(int defective, int other, int ok, int no_file);
-std::vector<std::string> LogSummary(int defective, int other, int ok, int no_file);
+// before the total).
+std::vector<std::string> ScreenSummary(const SummaryCounts& counts);
+std::vector<std::string> LogSummary(const SummaryCounts& counts);
 
 // The whole of datwacht.log in the host folder `host_dir`, whatever letter
 // case its name got, or "(no log)".

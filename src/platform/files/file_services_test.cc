@@ -1,5 +1,3 @@
-#include "platform/files/file_services.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +10,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/run_end.h"
+#include "platform/files/file_deletion.h"
+#include "platform/files/file_table.h"
+#include "platform/run_time_error.h"
 #include "support/full_disk.h"
 #include "support/posix_process.h"
 #include "support/temp_dos_world.h"

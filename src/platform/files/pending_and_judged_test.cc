@@ -2,7 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/files/file_services.h"
+#include "platform/files/file_deletion.h"
+#include "platform/files/file_table.h"
 #include "support/full_disk.h"
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"

@@ -18,11 +18,11 @@ int CompareUpper(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-// The first eight bytes of a name, big-endian and padded with zero bytes,
+// Eight bytes of a name from `at`, big-endian and padded with zero bytes,
 // which no name holds: keys compare as the names' beginnings do.
-uint64_t KeyOf(std::string_view name) {
+uint64_t KeyOf(std::string_view name, size_t at) {
   uint64_t key = 0;
-  for (size_t i = 0; i < 8; ++i)
+  for (size_t i = at; i < at + 8; ++i)
     key = (key << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
   return key;
 }
@@ -42,9 +42,11 @@ bool DirOrderBefore(const DirOrderName& a, const DirOrderName& b) {
 
 void SortInDirOrder(std::vector<DirOrderName>& names) {
   // The long names are upper-cased once, so that comparing them is comparing
-  // bytes; most pairs are told apart by the keys of their first bytes alone.
+  // bytes; most pairs are told apart by the keys of their first sixteen
+  // bytes alone (names of a download folder often share their first eight).
   struct Keyed {
     uint64_t key;
+    uint64_t next_key;
     uint32_t upper_at;
     uint32_t at;  // in `names`
   };
@@ -52,16 +54,20 @@ void SortInDirOrder(std::vector<DirOrderName>& names) {
   std::vector<Keyed> keyed;
   keyed.reserve(names.size());
   for (uint32_t at = 0; at < names.size(); ++at) {
-    keyed.push_back(Keyed{0, uint32_t(joined.size()), at});
+    keyed.push_back(Keyed{0, 0, uint32_t(joined.size()), at});
     joined.append(names[at].long_name);
   }
   const std::string upper = UpperCase(joined);
   auto upper_of = [&](const Keyed& one) {
     return std::string_view(upper).substr(one.upper_at, names[one.at].long_name.size());
   };
-  for (Keyed& one : keyed) one.key = KeyOf(upper_of(one));
+  for (Keyed& one : keyed) {
+    one.key = KeyOf(upper_of(one), 0);
+    one.next_key = KeyOf(upper_of(one), 8);
+  }
   std::sort(keyed.begin(), keyed.end(), [&](const Keyed& first, const Keyed& second) {
     if (first.key != second.key) return first.key < second.key;
+    if (first.next_key != second.next_key) return first.next_key < second.next_key;
     if (int order = upper_of(first).compare(upper_of(second))) return order < 0;
     return EqualUpperBefore(names[first.at], names[second.at]);
   });

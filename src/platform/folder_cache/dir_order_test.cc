@@ -35,14 +35,17 @@ TEST(DirOrderTest, UpperCasedFirstThenAsTheyAreThenByHostName) {
   }
 }
 
-// Many names alike in their first eight bytes and in their letter case, so
-// that the sort's keys decide nothing and its byte comparison the rest.
+// Many names alike in their first sixteen bytes and in their letter case, so
+// that the sort's keys decide nothing and its byte comparison the rest; some
+// apart only after the eighth byte, some cut short around the keys' ends.
 TEST(DirOrderTest, SortingPutsNamesInTheOrderTheComparisonGives) {
   std::vector<std::string> long_names, host_names;
   for (int i = 0; i < 300; ++i) {
-    std::string long_name = "Download " + std::to_string(i * 7919 % 300 % 40);
+    std::string long_name = "Download of the " + std::to_string(i * 7919 % 300 % 40);
     if (i % 3 == 1) long_name[1] = 'O';
     if (i % 5 == 0) long_name += ".dat";
+    if (i % 7 == 0) long_name[10] = 'g';
+    if (i % 11 == 0) long_name.resize(1 + i % 20);
     long_names.push_back(long_name);
     host_names.push_back(long_name + "#" + std::to_string(i));
   }

@@ -146,11 +146,3 @@ std::vector<std::string> MakeShortNames(const std::vector<std::string_view>& lon
   }
   return aliases;
 }
-
-std::vector<std::string> MakeShortNames(const std::vector<std::string_view>& long_names,
-                                        std::unordered_set<std::string>& taken) {
-  std::vector<std::string_view> before(taken.begin(), taken.end());
-  std::vector<std::string> aliases = MakeShortNames(long_names, before);
-  taken.insert(aliases.begin(), aliases.end());
-  return aliases;
-}

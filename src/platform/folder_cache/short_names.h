@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 // The alias a name that already is a valid 8.3 name keeps: the name
@@ -26,11 +25,8 @@ ShortNameStem MakeShortNameStem(std::string_view long_name);
 std::string NumberedShortName(const ShortNameStem& stem, uint32_t number);
 
 // Aliases for `long_names` (CP850, given in the order of the long names):
-// unique among themselves and against `taken`, which they join. Names that
-// are valid 8.3 names keep them where they are free; the others are
-// numbered from 1 per stem.
-std::vector<std::string> MakeShortNames(const std::vector<std::string_view>& long_names,
-                                        std::unordered_set<std::string>& taken);
-// The same against aliases taken already, which stay as they are.
+// unique among themselves and against the aliases `taken` already, which
+// stay as they are. Names that are valid 8.3 names keep them where they are
+// free; the others are numbered from 1 per stem.
 std::vector<std::string> MakeShortNames(const std::vector<std::string_view>& long_names,
                                         const std::vector<std::string_view>& taken);

@@ -20,8 +20,7 @@ void PrintTo(const AliasCase& c, std::ostream* os) {
 class ShortNameTest : public testing::TestWithParam<AliasCase> {};
 
 TEST_P(ShortNameTest, MakesTheAliasOfANameAlone) {
-  std::unordered_set<std::string> taken;
-  EXPECT_EQ(MakeShortNames({GetParam().long_name}, taken), std::vector{GetParam().alias});
+  EXPECT_EQ(MakeShortNames({GetParam().long_name}, {}), std::vector{GetParam().alias});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,18 +49,15 @@ TEST(ShortNameTest, FewerBaseCharactersAsTheNumberGrows) {
 }
 
 TEST(ShortNameTest, NumbersCountInTheOrderGivenAndSkipTakenAliases) {
-  std::unordered_set<std::string> taken = {"LONGNA~2.TXT"};
   std::vector<std::string> aliases = MakeShortNames(
-      {"long name a.txt", "long name b.txt", "long name c.txt", "LONGNA~4.TXT"}, taken);
+      {"long name a.txt", "long name b.txt", "long name c.txt", "LONGNA~4.TXT"}, {"LONGNA~2.TXT"});
   // A valid 8.3 name keeps its own even when it comes last.
   EXPECT_EQ(aliases, (std::vector<std::string>{"LONGNA~1.TXT", "LONGNA~3.TXT", "LONGNA~5.TXT",
                                                "LONGNA~4.TXT"}));
-  EXPECT_EQ(taken.size(), 5u);
 }
 
 TEST(ShortNameTest, NamesEqualButForCaseGetDistinctAliases) {
-  std::unordered_set<std::string> taken;
-  EXPECT_EQ(MakeShortNames({"ABC.TXT", "abc.txt"}, taken),
+  EXPECT_EQ(MakeShortNames({"ABC.TXT", "abc.txt"}, {}),
             (std::vector<std::string>{"ABC.TXT", "ABC~1.TXT"}));
 }
 
@@ -69,8 +65,7 @@ TEST(ShortNameTest, ManyNamesWithOneStemStayUniqueAndShort) {
   std::vector<std::string> names;
   for (int i = 0; i < 20000; ++i) names.push_back("Download " + std::to_string(i) + ".mp3.dat");
   std::vector<std::string_view> views(names.begin(), names.end());
-  std::unordered_set<std::string> taken;
-  std::vector<std::string> aliases = MakeShortNames(views, taken);
+  std::vector<std::string> aliases = MakeShortNames(views, {});
   std::set<std::string> distinct(aliases.begin(), aliases.end());
   EXPECT_EQ(distinct.size(), names.size());
   for (const std::string& alias : aliases) {

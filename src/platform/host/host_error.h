@@ -1,6 +1,6 @@
 // What went wrong in a call to the host, in the program's own terms. The
-// host side names the kind; the modules that raise turn it into their
-// run-time error, so both hosts share one table of what becomes which.
+// host side names the kind; one table above the host (host_error_numbers.h)
+// says which run-time error it becomes, for both hosts.
 #pragma once
 
 enum class HostError {

@@ -1,6 +1,6 @@
 // Ctrl+C and the requests to end the process (on POSIX SIGTERM, SIGHUP and
 // SIGQUIT) as the host delivers them: each becomes a RequestBreak
-// (run_end.h).
+// (break_flag.h).
 #pragma once
 
 // Installs the handlers; they only set flags. A closed pipe on standard

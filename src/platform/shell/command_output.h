@@ -29,6 +29,3 @@ bool RedirectCommandOutput(CommandOutput& output, const Text& name, bool append)
 
 // One line of output.
 void WriteCommandLine(CommandOutput& output, std::string_view line);
-
-// True when a DOS name names the null device.
-bool NamesNullDevice(std::string_view name);

@@ -3,11 +3,12 @@
 #include <array>
 #include <optional>
 
+#include "platform/break_flag.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/drive_map.h"
 #include "platform/host/host_folders.h"
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/command_output.h"
 #include "platform/shell/dir_listing.h"

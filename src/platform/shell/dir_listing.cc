@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 #include "common/cp850.h"
+#include "platform/break_flag.h"
 #include "platform/dos_world.h"
 #include "platform/files/folder_handle.h"
 #include "platform/folder_cache/folder_cache.h"
@@ -13,7 +15,6 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_folders.h"
 #include "platform/read_ahead.h"
-#include "platform/run_end.h"
 #include "platform/shell/shell_texts.h"
 
 namespace {
@@ -180,7 +181,7 @@ void WriteHeader(CommandOutput& output, int drive, const Text& path) {
   WriteCommandLine(output, "");
   WriteCommandLine(output, VolumeLine(drive));
   WriteCommandLine(output, Text(shell_text::kSerialNumber) + SerialNumber(drive));
-  WriteCommandLine(output, Text(shell_text::kDirectoryOf) + path);
+  WriteCommandLine(output, " " + Text(shell_text::kDirectoryOf) + path);
   WriteCommandLine(output, "");
 }
 
@@ -274,51 +275,83 @@ std::vector<std::string_view> FilesOfEntryLines(const std::vector<FolderEntry>& 
   return files;
 }
 
-}  // namespace
-
-std::optional<DosFolder> ListDirectory(const CommandLine& command, CommandOutput& output) {
-  // The entries show what a reading made for this listing found; one made
-  // before, even while the name was looked up, may be out of date.
-  const uint64_t readings_before = FolderHostReadings();
-  // Taken whatever becomes of this listing: one that lists nothing leaves no
-  // announcement for a later one.
-  const bool read_ahead_announced = ReadAheadThisListing();
+// The arguments "dir" takes: a name at most, and no switch. Otherwise the
+// answer is written and false returned.
+bool TakesArguments(const CommandLine& command, CommandOutput& output) {
   const std::vector<Text>& names = command.arguments;
   for (size_t i = 0; i < names.size(); ++i)
     if (command.switches[i]) {
       WriteCommandLine(output, Text(shell_text::kInvalidSwitch) + names[i]);
-      return std::nullopt;
+      return false;
     }
   if (names.size() > 1) {
     WriteCommandLine(output, Text(shell_text::kTooManyParameters) + names[1]);
-    return std::nullopt;
+    return false;
   }
-  DosName located = LocateDosName(names.empty() ? Text() : names[0]);
+  return true;
+}
+
+// The folder a listing lists, and the pattern its entries must match.
+struct ListedFolder {
+  DosFolder folder;
+  Text pattern = "*.*";
+};
+
+// What `name` lists: a folder, or the entries of its folder that match its
+// last part. A name on no drive or in no folder gets its answer and none.
+std::optional<ListedFolder> FindListedFolder(const Text& name, CommandOutput& output) {
+  const DosName located = LocateDosName(name);
   if (located.state == NameState::kNoDrive) {
     WriteCommandLine(output, shell_text::kInvalidDrive);
     return std::nullopt;
   }
-  DosFolder folder = located.folder;
-  Text pattern = "*.*";
-  if (located.state == NameState::kFound && located.is_folder) {
-    folder = FolderOf(located);
-  } else if (located.state == NameState::kFound || located.state == NameState::kMissing) {
-    pattern = located.last;
-  } else {
-    Text path = DosPathOf(folder);
-    if (!located.missing.empty()) {
-      if (path.back() != '\\') path += '\\';
-      path += located.missing;
-    }
-    WriteHeader(output, folder.drive, path);
-    WriteCommandLine(output, shell_text::kFileNotFound);
-    return std::nullopt;
+  if (located.state == NameState::kFound && located.is_folder)
+    return ListedFolder{FolderOf(located)};
+  if (located.state == NameState::kFound || located.state == NameState::kMissing)
+    return ListedFolder{located.folder, located.last};
+  Text path = DosPathOf(located.folder);
+  if (!located.missing.empty()) {
+    if (path.back() != '\\') path += '\\';
+    path += located.missing;
   }
-  WriteHeader(output, folder.drive, DosPathOf(folder));
+  WriteHeader(output, located.folder.drive, path);
+  WriteCommandLine(output, shell_text::kFileNotFound);
+  return std::nullopt;
+}
 
-  std::string host = HostPathOf(folder);
-  Totals totals;
-  if (!folder.names.empty()) ListDots(output, folder, pattern, totals);
+// What an entry's line shows of it.
+struct EntryFacts {
+  bool is_folder = false;
+  int64_t size = 0;
+  int64_t changed = 0;
+};
+
+// From the reading, else from the read-ahead's look (`ahead`, when there is
+// one), else from the held folder; false when the host does not tell.
+// `name` is reused.
+bool FactsOf(const FolderEntry& entry, const HostStatus* ahead, HostFolder held, std::string& name,
+             EntryFacts& facts) {
+  if (entry.status_known) {
+    facts = {entry.is_folder, entry.size, entry.changed};
+    return true;
+  }
+  if (ahead) {
+    facts = {ahead->kind == HostKind::kFolder, ahead->size, ahead->changed.seconds};
+    return true;
+  }
+  name = entry.host_name;
+  HostStatus info;
+  if (StatHostName(held, name.c_str(), true, &info) != HostError::kNone &&
+      StatHostName(held, name.c_str(), false, &info) != HostError::kNone)
+    return false;
+  facts = {info.kind == HostKind::kFolder, info.size, info.changed.seconds};
+  return true;
+}
+
+// The lines of the entries that match `pattern`, counted into `totals`,
+// until Ctrl+C cuts the listing short; read ahead when it was announced.
+void ListEntries(CommandOutput& output, const std::string& host, std::string_view pattern,
+                 uint64_t readings_before, bool read_ahead_announced, Totals& totals) {
   const std::vector<FolderEntry> entries = ListFolderEntries(host, readings_before);
   // Each entry is looked up from its folder, not by its whole path; the
   // handle is taken after the reading, which may have found the folder made
@@ -336,6 +369,7 @@ std::optional<DosFolder> ListDirectory(const CommandLine& command, CommandOutput
   Text size_field;
   Text line;
   LocalTimes times;
+  EntryFacts facts;
   for (size_t i = 0; i < entries.size(); ++i) {
     const FolderEntry& entry = entries[i];
     // Ctrl+C belongs to the command: it cuts the listing short.
@@ -346,38 +380,45 @@ std::optional<DosFolder> ListDirectory(const CommandLine& command, CommandOutput
     if (!MatchesPattern(pattern, entry.short_name) && !MatchesPattern(pattern, entry.long_name))
       continue;
     if (held == HostFolder::kNone) continue;
-    bool is_folder = entry.is_folder;
-    int64_t size = entry.size;
-    int64_t changed = entry.changed;
-    if (looked_ahead && !entry.status_known) {
-      is_folder = looked.kind == HostKind::kFolder;
-      size = looked.size;
-      changed = looked.changed.seconds;
-    } else if (!entry.status_known) {
-      name = entry.host_name;
-      HostStatus info;
-      if (StatHostName(held, name.c_str(), true, &info) != HostError::kNone &&
-          StatHostName(held, name.c_str(), false, &info) != HostError::kNone)
-        continue;
-      is_folder = info.kind == HostKind::kFolder;
-      size = info.size;
-      changed = info.changed.seconds;
-    }
-    if (is_folder) {
-      BuildEntryLine(line, entry.short_name, folder_field, times.Of(changed), entry.long_name);
+    if (!FactsOf(entry, looked_ahead ? &looked : nullptr, held, name, facts)) continue;
+    if (facts.is_folder) {
+      BuildEntryLine(line, entry.short_name, folder_field, times.Of(facts.changed),
+                     entry.long_name);
       ++totals.folders;
     } else {
-      BuildFileField(size_field, size);
-      BuildEntryLine(line, entry.short_name, size_field, times.Of(changed), entry.long_name);
+      BuildFileField(size_field, facts.size);
+      BuildEntryLine(line, entry.short_name, size_field, times.Of(facts.changed), entry.long_name);
       ++totals.files;
-      totals.bytes += size;
+      totals.bytes += facts.size;
     }
     WriteCommandLine(output, line);
   }
+}
+
+}  // namespace
+
+std::optional<DosFolder> ListDirectory(const CommandLine& command, CommandOutput& output) {
+  // The entries show what a reading made for this listing found; one made
+  // before, even while the name was looked up, may be out of date.
+  const uint64_t readings_before = FolderHostReadings();
+  // Taken whatever becomes of this listing: one that lists nothing leaves no
+  // announcement for a later one.
+  const bool read_ahead_announced = ReadAheadThisListing();
+  if (!TakesArguments(command, output)) return std::nullopt;
+  std::optional<ListedFolder> listed =
+      FindListedFolder(command.arguments.empty() ? Text() : command.arguments[0], output);
+  if (!listed) return std::nullopt;
+  const DosFolder& folder = listed->folder;
+  WriteHeader(output, folder.drive, DosPathOf(folder));
+
+  const std::string host = HostPathOf(folder);
+  Totals totals;
+  if (!folder.names.empty()) ListDots(output, folder, listed->pattern, totals);
+  ListEntries(output, host, listed->pattern, readings_before, read_ahead_announced, totals);
   if (CommandBreakRequested()) return std::nullopt;
   if (totals.files == 0 && totals.folders == 0)
     WriteCommandLine(output, shell_text::kFileNotFound);
   else
     WriteFooter(output, totals, host);
-  return folder;
+  return std::move(listed->folder);
 }

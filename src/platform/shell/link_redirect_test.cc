@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/console.h"
-#include "platform/files/file_services.h"
+#include "platform/files/file_table.h"
 #include "platform/shell/command_shell.h"
 #include "support/link_target.h"
 #include "support/temp_dos_world.h"

@@ -1,6 +1,7 @@
 // Every German text of the built-in command interpreter, worded as a German
 // Windows 9x COMMAND.COM words them. A maintainer with a real German system
-// at hand corrects a wording here and nowhere else.
+// at hand corrects a wording here and nowhere else: the listing reader finds
+// the "dir" header and folder lines by these same constants.
 #pragma once
 
 #include <string_view>
@@ -31,7 +32,9 @@ inline constexpr std::string_view kVolumeInDrive = " Datenträger in Laufwerk "_
 inline constexpr std::string_view kHasNoLabel = " hat keine Bezeichnung"_cp850;
 inline constexpr std::string_view kLabelIs = " ist "_cp850;
 inline constexpr std::string_view kSerialNumber = " Seriennummer des Datenträgers: "_cp850;
-inline constexpr std::string_view kDirectoryOf = " Verzeichnis von "_cp850;
+// The header line is a blank, kDirectoryOf and the folder; a folder's line
+// holds kFolderMark.
+inline constexpr std::string_view kDirectoryOf = "Verzeichnis von "_cp850;
 inline constexpr std::string_view kFolderMark = "<DIR>"_cp850;
 inline constexpr std::string_view kFileNotFound = "Datei nicht gefunden"_cp850;
 inline constexpr std::string_view kFiles = " Datei(en)"_cp850;

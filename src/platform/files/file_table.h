@@ -1,6 +1,7 @@
-// The DOS file services: files opened by DOS name relative to the current
-// drive and directory, in any letter case, and handed out as numbers. Every
-// failure raises its run-time error; nothing is returned as a code.
+// The open files of the DOS file services: opened by DOS name relative to
+// the current drive and directory, in any letter case, handed out as numbers,
+// read and written through buffers of their own. Every failure raises its
+// run-time error; nothing is returned as a code.
 #pragma once
 
 #include <cstdint>
@@ -54,19 +55,5 @@ void PutLinesOnDisk(FileNumber file);
 void CloseFile(FileNumber file);
 void CloseAllFiles();
 
-// Missing: 53; held open by the program: 55; refused (read-only too): 75.
-void DeleteFile(const Text& name);
-// As DeleteFile, for a file that was read: only while the name still names
-// `judged` itself, not through a link (else 53), and while no other program
-// has it open or locked (70).
-void DeleteJudgedFile(const Text& name, const FileIdentity& judged);
-// As DeleteJudgedFile, under the same checks, but the file goes into the
-// existing DOS folder `folder` (ending in "\\"): by its own name, or when
-// that is taken by its short name numbered (KAPUTT~1.DAT, ...). On another
-// file system it is copied, written to disk, read back and compared before
-// the original goes; a failure keeps the original and takes the copy away.
-// Gives the DOS name it got there. No free name: 58.
-Text MoveJudgedFile(const Text& name, const FileIdentity& judged, const Text& folder);
-// As DeleteFile, for a file the run wrote and read back as `written`: only
-// while the name names that very file, not through a link (else 53).
-void DeleteWrittenFile(const Text& name, const FileIdentity& written);
+// Whether the program has the host file open.
+bool IsOpenHere(uint64_t device, uint64_t inode);

@@ -1,11 +1,9 @@
-// How a run ends: a run-time error, an interruption by Ctrl+C (SIGTERM,
-// SIGHUP and SIGQUIT are taken alike), or the normal end. Each is raised
-// where it happens, from any layer, so this module uses no other part of the
+// How a run ends from inside: a run-time error, raised where it happens from
+// any layer, or the normal end. This module uses no other part of the
 // program; the application turns the ending into the German report and the
 // exit status (ConcludeRun).
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -72,7 +70,6 @@ struct RunTimeError {
   // The concern is a download-state file, which a client may hold.
   bool concerns_state_file = false;
 };
-struct RunInterrupted {};
 struct RunEnded {
   int status;
 };
@@ -81,6 +78,10 @@ struct RunEnded {
 // module and line of the caller.
 [[noreturn]] void RaiseRunTimeError(RunTimeErrorNumber number, const char* file = __builtin_FILE(),
                                     unsigned line = __builtin_LINE());
+// The error as RaiseRunTimeError would raise it there, for an exception that
+// carries more.
+RunTimeError RunTimeErrorAt(RunTimeErrorNumber number, const char* file = __builtin_FILE(),
+                            unsigned line = __builtin_LINE());
 // While one lives, a run-time error raised names `dos_name` as the file or
 // folder it concerns; `state_file`: a download-state file. The name must
 // outlive it. The one before is named again when it ends.
@@ -98,23 +99,6 @@ class ConcernedName {
 
 // The normal end: files closed, no text. Status 1 is the syntax line's.
 [[noreturn]] void EndRun(int status = 0);
-// Ends the run with "*Unterbrochen*" when Ctrl+C was pressed since the last
-// check; otherwise returns at once.
-void BreakCheck();
-// Whether Ctrl+C or an end request came that no check has taken yet; for
-// the program's other threads, which only stop for it.
-bool BreakPending();
-
-// While a command runs, Ctrl+C also tells the command to stop; the run
-// still ends at its next check.
-void EnterCommand();
-void LeaveCommand();
-bool CommandBreakRequested();
-// What the host's handler (host_signals.h) does for `signal_number`,
-// callable from a test.
-void RequestBreak(int signal_number = SIGINT);
-// The last SIGTERM, SIGHUP or SIGQUIT received, or 0: the run ends with 128 + it.
-int TerminationSignal();
 
 // The message of a run-time error number, in code page 850; a number
 // without one gets that of 255.

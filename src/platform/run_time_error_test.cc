@@ -1,4 +1,4 @@
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ RunTimeError Caught(const std::function<void()>& step) {
 // The address tells where an error was raised: one place always gives the
 // same, another line of the same module its own offset (the line) under the
 // same segment, another module another segment.
-TEST(RunEndTest, RaisedErrorCarriesNumberAndAStablePlace) {
+TEST(RunTimeErrorTest, RaisedErrorCarriesNumberAndAStablePlace) {
   std::vector<RunTimeError> here;
   for (int i = 0; i < 2; ++i)
     here.push_back(Caught([] { RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound); }));
@@ -42,23 +42,6 @@ TEST(RunEndTest, RaisedErrorCarriesNumberAndAStablePlace) {
   EXPECT_NE(below.offset, here[0].offset);
   EXPECT_EQ(elsewhere.number, 76);
   EXPECT_NE(elsewhere.segment, here[0].segment);
-}
-
-TEST(RunEndTest, BreakEndsTheRunAtTheNextCheckOnly) {
-  BreakCheck();  // no request: returns
-  RequestBreak();
-  EXPECT_THROW(BreakCheck(), RunInterrupted);
-  BreakCheck();  // the flag was cleared
-
-  // While a command runs, Ctrl+C stops the command, and the run too at the
-  // check after it.
-  EnterCommand();
-  RequestBreak();
-  EXPECT_TRUE(CommandBreakRequested());
-  LeaveCommand();
-  EXPECT_FALSE(CommandBreakRequested());
-  EXPECT_THROW(BreakCheck(), RunInterrupted);
-  BreakCheck();
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
-#include "platform/run_end.h"
+#include "platform/run_time_error.h"
 
-#include <atomic>
-#include <csignal>
 #include <cstring>
 #include <string_view>
 
@@ -9,10 +7,6 @@
 
 namespace {
 
-std::atomic<bool> g_break{false};
-std::atomic<bool> g_in_command{false};
-std::atomic<bool> g_command_break{false};
-std::atomic<int> g_termination{0};
 std::string_view g_concern;
 bool g_concern_is_state_file = false;
 
@@ -69,24 +63,20 @@ constexpr MessageEntry kMessages[] = {
 };
 
 // The segment of an address names the module that raised the error, so a
-// maintainer reads "module:line" from a report; the offset is the line. The
-// first digit is the layer: 1 app, 2 listing, 3 statefile, 4 report,
-// 5 platform. A test holds this list to the source files, so a module that
-// is renamed, or a new one that raises, is not numbered from its name
-// unnoticed.
+// maintainer reads "module:line" from a report; the offset is the line. A
+// number starts with the digit of the module's layer, 1 app, 2 listing and
+// 5 platform, except where a number was known before the module moved or was
+// listed, which it keeps. Only modules that raise are listed; a test holds
+// the list to the source files both ways, so a module that is renamed, or a
+// new one that raises, is not numbered from its name unnoticed.
 constexpr FailureModule kModules[] = {
-    {"start_up.cc", 0x1100},
     {"run_sequence.cc", 0x1200},
     {"listing_reader.cc", 0x2100},
-    {"trailer_reader.cc", 0x3100},
-    {"classification.cc", 0x3200},
-    {"path_list.cc", 0x3210},
-    {"report_channels.cc", 0x4100},
-    {"log_file.cc", 0x4110},
-    {"path_repair.cc", 0x4200},
     {"command_shell.cc", 0x5100},
-    {"file_services.cc", 0x5110},
+    {"file_table.cc", 0x5110},
     {"dos_world.cc", 0x5120},
+    {"file_deletion.cc", 0x5130},
+    {"file_checks.cc", 0x5140},
     // Lack of memory and a fault of the program's own are reported where
     // the run concludes, still under the number of the module that once did
     // it.
@@ -119,9 +109,13 @@ std::span<const FailureModule> FailureModules() {
   return kModules;
 }
 
+RunTimeError RunTimeErrorAt(RunTimeErrorNumber number, const char* file, unsigned line) {
+  return RunTimeError{int(number), FailureSegmentOf(file), uint16_t(line), std::string(g_concern),
+                      g_concern_is_state_file};
+}
+
 void RaiseRunTimeError(RunTimeErrorNumber number, const char* file, unsigned line) {
-  throw RunTimeError{int(number), FailureSegmentOf(file), uint16_t(line), std::string(g_concern),
-                     g_concern_is_state_file};
+  throw RunTimeErrorAt(number, file, line);
 }
 
 ConcernedName::ConcernedName(std::string_view dos_name, bool state_file)
@@ -137,41 +131,4 @@ ConcernedName::~ConcernedName() {
 
 void EndRun(int status) {
   throw RunEnded{status};
-}
-
-// A break during a command also stops the command, and the run ends at its
-// next check all the same: nothing is judged on a listing cut short. Every
-// signal the host hands over but Ctrl+C's asks the process to end.
-void RequestBreak(int signal_number) {
-  if (signal_number != SIGINT) g_termination.store(signal_number);
-  if (g_in_command.load()) g_command_break.store(true);
-  g_break.store(true);
-}
-
-int TerminationSignal() {
-  return g_termination.load();
-}
-
-// A break is rare and the check runs many times per file: it looks at the
-// flag before it takes it, and a command's flags need no full fences.
-void BreakCheck() {
-  if (g_break.load(std::memory_order_relaxed) && g_break.exchange(false)) throw RunInterrupted{};
-}
-
-bool BreakPending() {
-  return g_break.load(std::memory_order_relaxed);
-}
-
-void EnterCommand() {
-  g_command_break.store(false, std::memory_order_relaxed);
-  g_in_command.store(true, std::memory_order_release);
-}
-
-void LeaveCommand() {
-  g_in_command.store(false, std::memory_order_relaxed);
-  g_command_break.store(false, std::memory_order_release);
-}
-
-bool CommandBreakRequested() {
-  return g_command_break.load();
 }

@@ -1,0 +1,13 @@
+// The checks of a DOS name before the file services act on it: whether DOS
+// takes the name, and may make a file of it.
+#pragma once
+
+#include "common/text.h"
+
+// An empty name, or one with a character DOS refuses in it: 64.
+void RequireValidName(const Text& name);
+// A name with a wildcard, of which no file is ever made: 64.
+void RequireCreatableName(const Text& name);
+// A name the DOS world takes for a file in a folder, checked without
+// raising: no wildcard, drive or backslash, nothing trimmed off its end.
+bool IsValidName(const Text& name);

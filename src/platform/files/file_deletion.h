@@ -1,0 +1,24 @@
+// Deletions by DOS name, each checked on the host first: a file the program
+// holds open, one that is read-only, or one that is no longer the file that
+// was read stays. Every failure raises its run-time error.
+#pragma once
+
+#include "common/text.h"
+#include "platform/files/file_table.h"
+
+// Missing: 53; held open by the program: 55; refused (read-only too): 75.
+void DeleteFile(const Text& name);
+// As DeleteFile, for a file that was read: only while the name still names
+// `judged` itself, not through a link (else 53), and while no other program
+// has it open or locked (70).
+void DeleteJudgedFile(const Text& name, const FileIdentity& judged);
+// As DeleteJudgedFile, under the same checks, but the file goes into the
+// existing DOS folder `folder` (ending in "\\"): by its own name, or when
+// that is taken by its short name numbered (KAPUTT~1.DAT, ...). On another
+// file system it is copied, written to disk, read back and compared before
+// the original goes; a failure keeps the original and takes the copy away.
+// Gives the DOS name it got there. No free name: 58.
+Text MoveJudgedFile(const Text& name, const FileIdentity& judged, const Text& folder);
+// As DeleteFile, for a file the run wrote and read back as `written`: only
+// while the name names that very file, not through a link (else 53).
+void DeleteWrittenFile(const Text& name, const FileIdentity& written);

@@ -1,0 +1,348 @@
+#include "platform/files/file_table.h"
+
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/break_flag.h"
+#include "platform/dos_world.h"
+#include "platform/files/file_checks.h"
+#include "platform/files/folder_handle.h"
+#include "platform/host/host_files.h"
+#include "platform/host_error_numbers.h"
+#include "platform/read_ahead.h"
+#include "platform/run_time_error.h"
+#include "platform/start_folder.h"
+
+namespace {
+
+enum class Mode { kClosed, kTextRead, kTextWrite, kRandom };
+
+struct OpenFile {
+  Mode mode = Mode::kClosed;
+  HostFile file = HostFile::kNone;  // none with kRandom: a missing name, read as empty
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool on_device = false;         // a character or block device, or a pipe
+  bool through_link = false;      // a random file's name was a symbolic link
+  std::string start_folder_name;  // its host name there, when it lies in the start folder
+  std::string pending;            // lines not yet written out
+  std::string input;              // bytes read ahead for ReadLine
+  size_t next = 0;                // first unread byte of `input`
+  bool input_ended = false;
+  // A random file's length as its status gave it at the open, which FileLength
+  // asks for next: the check costs one status call per file, not two.
+  bool length_known = false;
+  int64_t length = 0;
+};
+
+constexpr size_t kBufferSize = 64 * 1024;
+constexpr char kCtrlZ = 26;
+
+std::vector<OpenFile> g_files;
+
+OpenFile& FileOf(FileNumber file, Mode mode) {
+  if (file < 1 || size_t(file) > g_files.size() || g_files[file - 1].mode != mode)
+    RaiseRunTimeError(RunTimeErrorNumber::kBadFileNameOrNumber);
+  return g_files[file - 1];
+}
+
+// `known`: the open file's status, taken already.
+FileNumber Register(OpenFile opened, const HostStatus* known = nullptr) {
+  HostStatus info;
+  if (known) info = *known;
+  if (opened.file != HostFile::kNone &&
+      (known || StatusOfHostFile(opened.file, &info) == HostError::kNone)) {
+    opened.device = info.device;
+    opened.inode = info.inode;
+    opened.on_device = info.kind == HostKind::kDevice;
+    opened.length_known = true;
+    opened.length = info.size;
+  }
+  for (size_t i = 0; i < g_files.size(); ++i) {
+    if (g_files[i].mode == Mode::kClosed) {
+      g_files[i] = std::move(opened);
+      return FileNumber(i + 1);
+    }
+  }
+  g_files.push_back(std::move(opened));
+  return FileNumber(g_files.size());
+}
+
+RunTimeErrorNumber TransferError(const OpenFile& file, HostError error) {
+  return ErrorNumberOf(file.on_device ? HostStep::kDeviceTransfer : HostStep::kTransfer, error);
+}
+
+void WriteOut(OpenFile& file) {
+  std::string_view bytes = file.pending;
+  while (!bytes.empty()) {
+    size_t written = 0;
+    HostError error = WriteHostFile(file.file, bytes, &written);
+    if (error == HostError::kInterrupted) continue;
+    if (error != HostError::kNone || written == 0) {
+      file.pending.clear();
+      RaiseRunTimeError(
+          TransferError(file, error == HostError::kNone ? HostError::kDiskFull : error));
+    }
+    bytes.remove_prefix(written);
+  }
+  file.pending.clear();
+}
+
+// Makes sure unread input is there; false at the physical end.
+bool FillInput(OpenFile& file) {
+  if (file.next < file.input.size()) return true;
+  if (file.input_ended) return false;
+  file.input.resize(kBufferSize);
+  file.next = 0;
+  size_t got = 0;
+  HostError error;
+  do {
+    error = ReadHostFile(file.file, file.input.data(), kBufferSize, &got);
+  } while (error == HostError::kInterrupted);
+  if (error != HostError::kNone) {
+    file.input.clear();
+    RaiseRunTimeError(TransferError(file, error));
+  }
+  file.input.resize(got);
+  if (got == 0) file.input_ended = true;
+  return got > 0;
+}
+
+// NUL bytes are dropped before anything looks at them: data that holds
+// nothing else is at its end.
+bool AtEnd(OpenFile& file) {
+  while (FillInput(file)) {
+    if (file.input[file.next] != '\0') return file.input[file.next] == kCtrlZ;
+    ++file.next;
+  }
+  return true;
+}
+
+}  // namespace
+
+FileNumber OpenTextRead(const Text& name) {
+  BreakCheck();
+  RequireValidName(name);
+  HostName host = ResolveFileName(name);
+  if (!host.exists) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+  if (host.is_folder) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  OpenFile opened;
+  opened.mode = Mode::kTextRead;
+  const HostPlace place = PlaceOf(host.path);
+  HostError error =
+      OpenHostFileToRead(place.folder, place.name.c_str(), HostReadOpen::kPlain, &opened.file);
+  if (place.folder != HostFolder::kNone) opened.start_folder_name = place.name;
+  if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kOpenToRead, error));
+  return Register(std::move(opened));
+}
+
+FileNumber OpenTextWrite(const Text& name) {
+  BreakCheck();
+  RequireValidName(name);
+  HostName host = ResolveFileName(name);
+  if (!host.exists) RequireCreatableName(name);
+  const HostPlace place = PlaceOf(host.path);
+  // A link is replaced, whatever it points to.
+  if ((host.is_folder || IsReadOnly(place.folder, place.name.c_str())) &&
+      !IsSymbolicLink(place.folder, place.name.c_str()))
+    RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  OpenFile opened;
+  opened.mode = Mode::kTextWrite;
+  bool replaced_link = false;
+  HostError error =
+      OpenHostFileToWrite(place.folder, place.name.c_str(), false, &opened.file, &replaced_link);
+  // kIsLink: a link the host cannot take away without what it points to;
+  // no room for the entry or no free handle gives 67.
+  if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kOpenToWrite, error));
+  if (replaced_link) NoteFileDeleted(host.path);
+  if (!host.exists || replaced_link) NoteFileCreated(host.path);
+  return Register(std::move(opened));
+}
+
+FileNumber OpenRandom(const Text& name) {
+  BreakCheck();
+  RequireValidName(name);
+  HostName host = ResolveFileName(name);
+  ReadAheadTurnOf(host.path);
+  OpenFile opened;
+  opened.mode = Mode::kRandom;
+  HostStatus info;
+  if (host.exists) {
+    if (host.is_folder) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+    // A device, pipe or socket is never opened, as that may wait or change
+    // something: it reads as empty. Gone since it was listed: empty too.
+    // What the folder showed as a regular file is opened at once, links
+    // refused, saving a look per file; anything else is looked at first.
+    bool look = !host.is_plain_file;
+    if (host.is_plain_file) {
+      HostError error = OpenListedFile(host.path, HostReadOpen::kNoWaitNoLink, &opened.file);
+      // A link or a socket by now.
+      look = error == HostError::kIsLink || error == HostError::kNoDevice;
+      if (error != HostError::kNone && !look && error != HostError::kNotFound)
+        RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
+    }
+    if (look) {
+      HostError looked = StatListedFile(host.path, false, &info);
+      opened.through_link = looked == HostError::kNone && info.kind == HostKind::kLink;
+      if (opened.through_link) looked = StatListedFile(host.path, true, &info);
+      if (looked != HostError::kNone) {
+        if (looked != HostError::kNotFound)
+          RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, looked));
+      } else if (info.kind == HostKind::kFile) {
+        HostError error = OpenListedFile(host.path, HostReadOpen::kNoWait, &opened.file);
+        if (error != HostError::kNone && error != HostError::kNotFound)
+          RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
+      }
+    }
+    // Swapped for something else since the look at it.
+    if (opened.file != HostFile::kNone &&
+        (StatusOfHostFile(opened.file, &info) != HostError::kNone ||
+         info.kind != HostKind::kFile)) {
+      CloseHostFile(opened.file);
+      opened.file = HostFile::kNone;
+    }
+  }
+  const HostStatus* known = opened.file != HostFile::kNone ? &info : nullptr;
+  return Register(std::move(opened), known);
+}
+
+FileIdentity IdentityOf(FileNumber number) {
+  if (number < 1 || size_t(number) > g_files.size()) return {};
+  const OpenFile& file = g_files[number - 1];
+  if (file.mode == Mode::kClosed || file.file == HostFile::kNone) return {};
+  return {file.device, file.inode, file.through_link, file.start_folder_name};
+}
+
+Text ReadLine(FileNumber number) {
+  BreakCheck();
+  OpenFile& file = FileOf(number, Mode::kTextRead);
+  if (AtEnd(file)) RaiseRunTimeError(RunTimeErrorNumber::kInputPastEndOfFile);
+  Text line;
+  bool after_lone_lf = false;
+  while (!AtEnd(file)) {
+    // Plain bytes go over in one piece; only line ends, NUL and Ctrl+Z need
+    // a look of their own.
+    const char* begin = file.input.data() + file.next;
+    const char* end = file.input.data() + file.input.size();
+    const char* stop = begin;
+    while (stop < end && *stop != '\r' && *stop != '\n' && *stop != '\0' && *stop != kCtrlZ) ++stop;
+    if (stop > begin) {
+      line.append(begin, stop);
+      file.next += size_t(stop - begin);
+      after_lone_lf = false;
+      continue;
+    }
+    char c = file.input[file.next++];
+    if (c == '\r' && !after_lone_lf) {
+      if (!AtEnd(file) && file.input[file.next] == '\n') ++file.next;
+      return line;
+    }
+    after_lone_lf = c == '\n';
+    line += c;
+  }
+  return line;
+}
+
+bool AtEndOfData(FileNumber number) {
+  BreakCheck();
+  return AtEnd(FileOf(number, Mode::kTextRead));
+}
+
+int64_t FileLength(FileNumber number) {
+  BreakCheck();
+  OpenFile& file = FileOf(number, Mode::kRandom);
+  if (file.file == HostFile::kNone) return 0;
+  if (file.length_known) return file.length;
+  HostStatus info;
+  HostError error = StatusOfHostFile(file.file, &info);
+  if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
+  return info.size;
+}
+
+Text ReadBlock(FileNumber number, int64_t position, size_t count) {
+  BreakCheck();
+  OpenFile& file = FileOf(number, Mode::kRandom);
+  Text block(count, '\0');
+  if (file.file == HostFile::kNone || position < 1) return block;
+  size_t done = 0;
+  while (done < count) {
+    size_t got = 0;
+    HostError error = ReadHostFileAt(file.file, position - 1 + int64_t(done), block.data() + done,
+                                     count - done, &got);
+    if (error == HostError::kInterrupted) continue;
+    if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
+    if (got == 0) break;  // the rest lies past the end and stays zero
+    done += got;
+  }
+  return block;
+}
+
+void WriteLine(FileNumber number, std::string_view text) {
+  BreakCheck();
+  OpenFile& file = FileOf(number, Mode::kTextWrite);
+  file.pending.append(text);
+  file.pending.append("\r\n");
+  if (file.pending.size() >= kBufferSize) WriteOut(file);
+}
+
+void WritePendingLines(FileNumber number) {
+  if (number < 1 || size_t(number) > g_files.size()) return;
+  OpenFile& file = g_files[number - 1];
+  if (file.mode == Mode::kTextWrite && !file.pending.empty()) WriteOut(file);
+}
+
+void PutLinesOnDisk(FileNumber number) {
+  WritePendingLines(number);
+  if (number < 1 || size_t(number) > g_files.size()) return;
+  OpenFile& file = g_files[number - 1];
+  if (file.mode != Mode::kTextWrite || file.file == HostFile::kNone) return;
+  HostError error;
+  do {
+    error = SyncHostFile(file.file);
+  } while (error == HostError::kInterrupted);
+  if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
+}
+
+// No break check here: closing is also the way out of an interrupted run.
+void CloseFile(FileNumber number) {
+  if (number < 1 || size_t(number) > g_files.size()) return;
+  OpenFile& file = g_files[number - 1];
+  if (file.mode == Mode::kClosed) return;
+  OpenFile closing = std::move(file);
+  file = OpenFile();
+  if (closing.file == HostFile::kNone) return;
+  try {
+    if (!closing.pending.empty()) WriteOut(closing);
+  } catch (...) {
+    CloseHostFile(closing.file);
+    throw;
+  }
+  HostError error = CloseHostFile(closing.file);
+  if (error != HostError::kNone && error != HostError::kInterrupted)
+    RaiseRunTimeError(TransferError(closing, error));
+}
+
+void CloseAllFiles() {
+  StopReadAhead();
+  // Every file is closed even when one of them fails; the first failure wins.
+  std::exception_ptr first;
+  for (size_t i = 0; i < g_files.size(); ++i) {
+    try {
+      CloseFile(FileNumber(i + 1));
+    } catch (...) {
+      if (!first) first = std::current_exception();
+      g_files[i] = OpenFile();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+bool IsOpenHere(uint64_t device, uint64_t inode) {
+  for (const OpenFile& file : g_files)
+    if (file.mode != Mode::kClosed && file.file != HostFile::kNone && file.device == device &&
+        file.inode == inode)
+      return true;
+  return false;
+}
