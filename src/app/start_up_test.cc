@@ -21,6 +21,20 @@ const std::string kDeletes =
 const std::string kKeeps = std::string("ACHTUNG: Defekte Dateien werden NICHT gel\x94scht!\r\n");
 const std::string kSyntax = "Syntax: DATWACHT Part:\\Ordner [/nokill]\r\n";
 
+// What start-up shows for `tail`; `ended` gets the status it ended with, or
+// stays -1 when the run goes on.
+std::string StartUpScreen(RunSettings& run, const std::string& tail, int* ended) {
+  std::string screen;
+  CaptureScreen(&screen);
+  try {
+    StartUp(run, tail);
+  } catch (const RunEnded& end) {
+    *ended = end.status;
+  }
+  CaptureScreen(nullptr);
+  return screen;
+}
+
 struct StartUpCase {
   std::string tail;
   std::string screen_after_banner;
@@ -34,16 +48,9 @@ class StartUpTest : public testing::TestWithParam<StartUpCase> {};
 
 TEST_P(StartUpTest, FixesSettingsAndPrintsLines) {
   const StartUpCase& c = GetParam();
-  std::string screen;
-  CaptureScreen(&screen);
   RunSettings run;
   int ended = -1;
-  try {
-    StartUp(run, c.tail);
-  } catch (const RunEnded& end) {
-    ended = end.status;
-  }
-  CaptureScreen(nullptr);
+  const std::string screen = StartUpScreen(run, c.tail, &ended);
   EXPECT_EQ(screen, kBanner + c.screen_after_banner);
   EXPECT_EQ(ended, c.ended_with);
   if (ended < 0) {
@@ -121,16 +128,9 @@ const std::string kMoves = "ACHTUNG: Defekte Dateien werden nach Q:\\QUARANT\\ v
 
 TEST_P(OptionTest, FixesTheOptions) {
   const OptionCase& c = GetParam();
-  std::string screen;
-  CaptureScreen(&screen);
   RunSettings run;
   int ended = -1;
-  try {
-    StartUp(run, c.tail);
-  } catch (const RunEnded& end) {
-    ended = end.status;
-  }
-  CaptureScreen(nullptr);
+  const std::string screen = StartUpScreen(run, c.tail, &ended);
   EXPECT_EQ(ended, c.ended_with);
   ASSERT_TRUE(screen.starts_with(kBanner + c.warning + (c.test_line ? kTestRun : ""))) << screen;
   if (ended < 0) {
