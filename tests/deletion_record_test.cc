@@ -211,7 +211,7 @@ TEST_F(RecordTest, TheLogIsOnTheDiskBeforeEachDeletion) {
                     DATWACHT_BINARY, "E:\\KAZAA"},
                    // The leak check of a sanitized build cannot work under a tracer.
                    Start(), {"ASAN_OPTIONS=detect_leaks=0"}, {}, strace);
-  ProgramRun run = FinishProgramWithin(running, 60);
+  ProgramRun run = FinishProgramWithin(running, kHungAfterSeconds);
   if (run.status != 0 && !TempWorld::Exists(trace))
     GTEST_SKIP() << "strace cannot trace here: " << run.output;
 

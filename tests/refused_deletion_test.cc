@@ -247,36 +247,42 @@ std::string SwapTheFolder(const SwapPaths& at) {
   return at.kazaa + ".OLD/KAPUTT.DAT";
 }
 
-class SwappedFileTest : public RefusedDeletionTest, public testing::WithParamInterface<SwapCase> {};
+class SwappedFileTest : public RefusedDeletionTest, public testing::WithParamInterface<SwapCase> {
+ protected:
+  // Runs with `arguments`, swaps at the case's open, and checks that the run
+  // ended with 53 and that what now has the name, what it leads to, and the
+  // file read are as they were.
+  void RunAndSwap(const std::vector<std::string>& arguments) {
+    const SwapCase& c = GetParam();
+    OpenGate gate(Defective());
+    if (!gate.Available()) GTEST_SKIP() << "no open gate without root";
+    const SwapPaths at{Defective(), world_.DriveE() + "/OTHER.DAT", Kazaa()};
+    MakeStateFile(at.beside, "E:\\OTHER\\FILE.MP3");
+    const std::string other = TempWorld::ReadFile(at.beside);
+
+    RunningProgram running = StartProgram(arguments, Start());
+    bool held = c.at_the_deletion ? gate.Pass() && gate.Hold() : gate.Hold();
+    std::string read_now;
+    if (held) read_now = c.swap(at);
+    gate.Release();
+    ProgramRun run = FinishProgramWithin(running, kHungAfterSeconds);
+
+    ASSERT_TRUE(held) << run.output;
+    EXPECT_EQ(run.status, 53);
+    ExpectStoppedAtTheDefectiveFile(run, "Datei nicht gefunden");
+    EXPECT_EQ(TempWorld::ReadFile(at.name), other);
+    EXPECT_EQ(TempWorld::ReadFile(at.beside), other);
+    if (!read_now.empty()) {
+      EXPECT_EQ(TempWorld::ReadFile(read_now), judged_);
+    }
+  }
+};
 
 TEST_P(SwappedFileTest, NothingIsDeletedButTheFileReadWhereItWasRead) {
   SKIP_UNDER_WINE(
       "Wine opens a file to look at its status, so the gate on its first open stops the run "
       "elsewhere");
-  const SwapCase& c = GetParam();
-  OpenGate gate(Defective());
-  if (!gate.Available()) GTEST_SKIP() << "no open gate without root";
-  const SwapPaths at{Defective(), world_.DriveE() + "/OTHER.DAT", Kazaa()};
-  MakeStateFile(at.beside, "E:\\OTHER\\FILE.MP3");
-  const std::string other = TempWorld::ReadFile(at.beside);
-
-  RunningProgram running = StartProgram({"E:\\KAZAA"}, Start());
-  bool held = c.at_the_deletion ? gate.Pass() && gate.Hold() : gate.Hold();
-  std::string read_now;
-  if (held) read_now = c.swap(at);
-  gate.Release();
-  ProgramRun run = FinishProgramWithin(running, kHungAfterSeconds);
-
-  ASSERT_TRUE(held) << run.output;
-  EXPECT_EQ(run.status, 53);
-  ExpectStoppedAtTheDefectiveFile(run, "Datei nicht gefunden");
-  // What now has the name, what it leads to, and the file read are as they
-  // were.
-  EXPECT_EQ(TempWorld::ReadFile(at.name), other);
-  EXPECT_EQ(TempWorld::ReadFile(at.beside), other);
-  if (!read_now.empty()) {
-    EXPECT_EQ(TempWorld::ReadFile(read_now), judged_);
-  }
+  RunAndSwap({"E:\\KAZAA"});
 }
 
 // A move into the quarantine is refused alike: nothing goes there.
@@ -284,30 +290,9 @@ TEST_P(SwappedFileTest, NothingIsMoved) {
   SKIP_UNDER_WINE(
       "Wine opens a file to look at its status, so the gate on its first open stops the run "
       "elsewhere");
-  const SwapCase& c = GetParam();
   const std::string quarantine = world_.DriveE() + "/Q";
   TempWorld::MakeFolder(quarantine);
-  OpenGate gate(Defective());
-  if (!gate.Available()) GTEST_SKIP() << "no open gate without root";
-  const SwapPaths at{Defective(), world_.DriveE() + "/OTHER.DAT", Kazaa()};
-  MakeStateFile(at.beside, "E:\\OTHER\\FILE.MP3");
-  const std::string other = TempWorld::ReadFile(at.beside);
-
-  RunningProgram running = StartProgram({"E:\\KAZAA", "/move:E:\\Q"}, Start());
-  bool held = c.at_the_deletion ? gate.Pass() && gate.Hold() : gate.Hold();
-  std::string read_now;
-  if (held) read_now = c.swap(at);
-  gate.Release();
-  ProgramRun run = FinishProgramWithin(running, 60);
-
-  ASSERT_TRUE(held) << run.output;
-  EXPECT_EQ(run.status, 53);
-  ExpectStoppedAtTheDefectiveFile(run, "Datei nicht gefunden");
-  EXPECT_EQ(TempWorld::ReadFile(at.name), other);
-  EXPECT_EQ(TempWorld::ReadFile(at.beside), other);
-  if (!read_now.empty()) {
-    EXPECT_EQ(TempWorld::ReadFile(read_now), judged_);
-  }
+  RunAndSwap({"E:\\KAZAA", "/move:E:\\Q"});
   EXPECT_TRUE(fs::is_empty(quarantine));
 }
 

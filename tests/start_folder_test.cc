@@ -40,7 +40,7 @@ TEST(StartFolderTest, ARenamedParentSendsNeitherLogNorWorkFileElsewhere) {
     TempWorld::WriteFile(start + "/DATWACHT.DUM", "decoy");
   }
   gate.Release();
-  ProgramRun run = FinishProgramWithin(running, 60);
+  ProgramRun run = FinishProgramWithin(running, kHungAfterSeconds);
 
   ASSERT_TRUE(held) << run.output;
   EXPECT_EQ(run.status, 0) << run.output;
