@@ -42,7 +42,20 @@ struct Look {
   HostStatus status;
 };
 
+// What one thread has open, kNothing between files. The check reads it at
+// every turn while the thread writes it at every file: a line of its own.
+constexpr size_t kNothing = SIZE_MAX;
+struct alignas(64) Holding {
+  std::atomic<size_t> file{kNothing};
+};
+
 // The files to read ahead, in the check's order, and how far each side is.
+// The check takes no lock at its turn: it publishes the turn, then waits
+// only if a thread has that very file open, and the thread that gives it
+// back wakes it only then. A thread, in turn, publishes the file it takes
+// before it looks whether the turn or a pause has come to it; both sides
+// write first and then read the other's, all sequentially consistent, so
+// at least one of them sees the other.
 struct ReadAhead {
   std::mutex lock;
   std::condition_variable work;  // for the threads: the pause is over, or the end
@@ -52,14 +65,14 @@ struct ReadAhead {
   std::string names;           // the host names, one after another
   std::vector<size_t> starts;  // where each begins, and the end of the last
   std::unique_ptr<Look[]> looks;
-  size_t next = 0;                // the first file no thread has taken
-  size_t reached = 0;             // the files before it have had their turn
-  std::atomic<size_t> listed{0};  // the listing has taken the files before it
-  std::vector<size_t> open;       // the files the threads have open now
+  size_t next = 0;                 // the first file no thread has taken
+  std::atomic<size_t> reached{0};  // the files before it have had their turn
+  std::atomic<size_t> listed{0};   // the listing has taken the files before it
+  Holding holding[kMostThreads];   // what each thread has open now
   size_t cached_run = 0;
   bool cached = false;  // the folder is in the cache: only samples are read
-  int pauses = 0;
-  bool waiting = false;  // the check waits for `idle`
+  std::atomic<int> pauses{0};
+  std::atomic<bool> waiting{false};  // the check waits for `idle`
   bool stopping = false;
   std::vector<std::thread> threads;
 
@@ -67,7 +80,30 @@ struct ReadAhead {
   std::string_view Name(size_t i) const {
     return std::string_view(names).substr(starts[i], starts[i + 1] - starts[i]);
   }
-  bool IsOpen(size_t i) const { return std::find(open.begin(), open.end(), i) != open.end(); }
+  // Whether a thread has the file `i` open, or with kNothing any file.
+  bool Holds(size_t i) const {
+    for (size_t n = 0; n < threads.size(); ++n) {
+      const size_t held = holding[n].file.load();
+      if (held != kNothing && (i == kNothing || held == i)) return true;
+    }
+    return false;
+  }
+  // Gives back what thread `n` has open, waking the check if it waits.
+  void GiveBack(size_t n) {
+    holding[n].file.store(kNothing);
+    if (waiting.load()) {
+      std::lock_guard<std::mutex> hold(lock);
+      idle.notify_all();
+    }
+  }
+  // Waits until no thread has the file `i` (with kNothing: any) open.
+  void WaitUntilGivenBack(size_t i) {
+    if (!Holds(i)) return;
+    std::unique_lock<std::mutex> hold(lock);
+    waiting.store(true);
+    idle.wait(hold, [&] { return !Holds(i); });
+    waiting.store(false);
+  }
 };
 
 // Never destroyed: a thread may still end while the process exits.
@@ -82,17 +118,19 @@ std::atomic<uint64_t> g_warmed{0};
 void ReadAheadThread(size_t number) {
   EnterReadAheadThread();
   ReadAhead& state = State();
+  std::atomic<size_t>& holding = state.holding[number].file;
   std::string name;
   std::unique_lock<std::mutex> hold(state.lock);
   for (;;) {
     state.work.wait(hold, [&] {
       return state.stopping ||
-             (state.pauses == 0 && (!state.cached || state.reached == 0 ||
-                                    number < kCachedThreads || state.next >= state.Count()));
+             (state.pauses.load() == 0 && (!state.cached || state.reached.load() == 0 ||
+                                           number < kCachedThreads || state.next >= state.Count()));
     });
     if (state.stopping || BreakPending()) return;
-    const bool for_listing = state.reached == 0;
-    size_t i = std::max(state.next, state.reached);
+    const size_t reached = state.reached.load();
+    const bool for_listing = reached == 0;
+    size_t i = std::max(state.next, reached);
     // Those the listing passed it looked at itself; their tails would only
     // have been sampled.
     if (for_listing && state.cached) {
@@ -108,12 +146,15 @@ void ReadAheadThread(size_t number) {
     }
     const bool sample_only = state.cached && i % kSample != 0;
     state.next = i + 1;
-    state.open.push_back(i);
+    holding.store(i);
     name.assign(state.Name(i));
     hold.unlock();
 
-    bool regular = true;
-    if (for_listing) {
+    // The turn or a pause may have come since: the file is given back
+    // unread.
+    const bool too_late = state.reached.load() > i || state.pauses.load() > 0;
+    bool regular = !too_late;
+    if (for_listing && !too_late) {
       Look& look = state.looks[i];
       if (StatHostName(state.folder, name.c_str(), false, &look.status) == HostError::kNone) {
         regular = look.status.kind == HostKind::kFile;
@@ -123,9 +164,9 @@ void ReadAheadThread(size_t number) {
     TailWarmth warmth = TailWarmth::kNotRead;
     if (regular && !sample_only) warmth = WarmHostFileTail(state.folder, name.c_str(), kTail);
     if (warmth != TailWarmth::kNotRead) ++g_warmed;
+    state.GiveBack(number);
 
     hold.lock();
-    state.open.erase(std::find(state.open.begin(), state.open.end(), i));
     if (warmth == TailWarmth::kRead) {
       state.cached_run = 0;
       if (state.cached) state.work.notify_all();
@@ -133,7 +174,6 @@ void ReadAheadThread(size_t number) {
     } else if (warmth == TailWarmth::kCached && ++state.cached_run >= kCachedRun) {
       state.cached = true;
     }
-    if (state.waiting) state.idle.notify_all();
   }
 }
 
@@ -160,7 +200,7 @@ void ReadAheadFiles(const std::string& folder, const std::vector<std::string_vie
   ReadAhead& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
   state.next = 0;
-  state.reached = 0;
+  state.reached.store(0);
   state.listed.store(0, std::memory_order_relaxed);
   state.cached_run = 0;
   state.cached = false;
@@ -196,29 +236,24 @@ bool ReadAheadStatusOf(size_t index, HostStatus* status) {
 
 void ReadAheadTurnOf(const std::string& path) {
   ReadAhead& state = State();
-  std::unique_lock<std::mutex> hold(state.lock);
+  // The threads are started and ended on the check's thread alone, and the
+  // names stay as they are while they run.
   if (state.threads.empty()) return;
-  const size_t i = state.reached;
+  const size_t i = state.reached.load(std::memory_order_relaxed);
   std::string_view given = path;
   if (i >= state.Count() || !given.starts_with(state.prefix) ||
       given.substr(state.prefix.size()) != state.Name(i)) {
-    hold.unlock();
     StopReadAhead();
     return;
   }
-  state.reached = i + 1;
-  state.waiting = true;
-  state.idle.wait(hold, [&] { return !state.IsOpen(i); });
-  state.waiting = false;
+  state.reached.store(i + 1);
+  state.WaitUntilGivenBack(i);
 }
 
 ReadAheadPause::ReadAheadPause() {
   ReadAhead& state = State();
-  std::unique_lock<std::mutex> hold(state.lock);
   ++state.pauses;
-  state.waiting = true;
-  state.idle.wait(hold, [&] { return state.open.empty(); });
-  state.waiting = false;
+  state.WaitUntilGivenBack(kNothing);
 }
 
 ReadAheadPause::~ReadAheadPause() {
