@@ -102,6 +102,18 @@ class ReadAheadTest : public testing::Test {
     return ReadAheadFilesWarmed() - before;
   }
 
+  // The names of the folder's files this process has open now, by any
+  // thread, handles on a name alone included.
+  std::vector<std::string> OpenHere() const {
+    std::vector<std::string> open;
+    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      fs::path target = fs::read_symlink(fd.path(), error);
+      if (!error && target.parent_path() == folder_) open.push_back(target.filename());
+    }
+    return open;
+  }
+
   std::string folder_;
   std::string outside_;
 };
@@ -233,6 +245,21 @@ TEST_F(ReadAheadTest, AnOpenOutOfTheListedOrderStopsIt) {
   }
   FinishReadAhead();
   EXPECT_EQ(ReadAheadFilesWarmed() - before, 0u);
+}
+
+TEST_F(ReadAheadTest, NoThreadHoldsAFileAtItsTurnOrDuringAPause) {
+  const std::vector<std::string> names = MakeFiles(400);
+  std::vector<std::string_view> views(names.begin(), names.end());
+  ReadAheadFiles(folder_, views);
+  for (size_t i = 0; i < names.size(); ++i) {
+    ReadAheadTurnOf(At(names[i]));
+    for (const std::string& open : OpenHere()) ASSERT_NE(open, names[i]) << "at its turn";
+    if (i % 20 == 0) {
+      ReadAheadPause hold;
+      ASSERT_EQ(OpenHere(), std::vector<std::string>()) << "during a pause at " << names[i];
+    }
+  }
+  StopReadAhead();
 }
 
 TEST_F(ReadAheadTest, OnlyTheAnnouncedListingIsReadAheadUnlessTurnedOff) {
