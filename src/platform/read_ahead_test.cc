@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -19,6 +20,8 @@
 
 #include "platform/break_flag.h"
 #include "platform/host/host_read_ahead.h"
+#include "support/open_gate.h"
+#include "support/program_deadline.h"
 
 namespace {
 
@@ -247,20 +250,54 @@ TEST_F(ReadAheadTest, AnOpenOutOfTheListedOrderStopsIt) {
   EXPECT_EQ(ReadAheadFilesWarmed() - before, 0u);
 }
 
-TEST_F(ReadAheadTest, NoThreadHoldsAFileAtItsTurnOrDuringAPause) {
-  const std::vector<std::string> names = MakeFiles(400);
-  std::vector<std::string_view> views(names.begin(), names.end());
-  ReadAheadFiles(folder_, views);
-  for (size_t i = 0; i < names.size(); ++i) {
-    ReadAheadTurnOf(At(names[i]));
-    for (const std::string& open : OpenHere()) ASSERT_NE(open, names[i]) << "at its turn";
-    if (i % 20 == 0) {
-      ReadAheadPause hold;
-      ASSERT_EQ(OpenHere(), std::vector<std::string>()) << "during a pause at " << names[i];
-    }
-  }
-  StopReadAhead();
+// Whether the thread `tid` of this process waits in a futex now.
+bool WaitsInAFutex(pid_t tid) {
+  std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  syscall >> number;
+  return number == 202;  // futex
 }
+
+// A read-ahead thread held in its open of F3.DAT: the check's turn of that
+// file, or a pause, must wait until the thread has given the file back.
+class HeldReadAheadTest : public ReadAheadTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(HeldReadAheadTest, TheCheckWaitsUntilTheThreadGivesTheFileBack) {
+  const bool pause = GetParam();
+  const std::vector<std::string> names = MakeFiles(8);
+  std::vector<std::string_view> views(names.begin(), names.end());
+  OpenGate gate(At("F3.DAT"));
+  if (!gate.Available()) GTEST_SKIP() << "no fanotify (not root)";
+  ReadAheadFiles(folder_, views);
+  ASSERT_TRUE(gate.Hold());
+
+  // The gate opens once the check waits, or once it went on without.
+  const pid_t check = gettid();
+  std::atomic<bool> went_on{false};
+  std::thread letter([&] {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(kHungAfterSeconds);
+    while (!went_on && !WaitsInAFutex(check) && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    gate.Let();
+  });
+  std::vector<std::string> open;
+  if (pause) {
+    ReadAheadPause hold;
+    open = OpenHere();
+  } else {
+    for (int i = 0; i <= 3; ++i) ReadAheadTurnOf(At(names[size_t(i)]));
+    open = OpenHere();
+  }
+  went_on = true;
+  letter.join();
+  StopReadAhead();
+  EXPECT_EQ(std::count(open.begin(), open.end(), "F3.DAT"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TurnAndPause, HeldReadAheadTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Pause" : "Turn");
+                         });
 
 TEST_F(ReadAheadTest, OnlyTheAnnouncedListingIsReadAheadUnlessTurnedOff) {
   EXPECT_FALSE(ReadAheadThisListing());
