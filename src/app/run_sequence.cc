@@ -44,14 +44,17 @@ void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryComman
   // One buffer for every file's name: no allocation for it per file.
   static Text dos_name;
   dos_name.assign(run.Settings.ScanFolder).append(entry.LongName);
-  TrailerReading reading;
+  // The reading and the verdict line keep their room from file to file too.
+  static TrailerReading reading;
+  static Classification judged;
   {
     ConcernedName state_file(dos_name, true);
     // A file gone since the listing opens as an empty file and is not created.
     run.DownloadStateFile = OpenRandom(entry.ShortName);
-    reading = ReadTrailer(run.DownloadStateFile, run.Settings.ScanFolder);
+    ReadTrailer(run.DownloadStateFile, run.Settings.ScanFolder, &reading);
   }
-  CarryOutVerdict(run, ClassifyStateFile(reading, entry, run.Settings.ScanFolder), reading, entry);
+  ClassifyStateFile(reading, entry, run.Settings.ScanFolder, &judged);
+  CarryOutVerdict(run, judged, reading, entry);
   CloseFile(run.DownloadStateFile);
   run.DownloadStateFile = 0;
   CommandShell(commands.leave_drive);

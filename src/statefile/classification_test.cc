@@ -37,13 +37,19 @@ TEST_P(JudgementTest, GivesTheVerdictAndItsLineAndShowsNothing) {
   const JudgementCase& c = GetParam();
   std::string screen;
   CaptureScreen(&screen);
-  const Classification judged =
-      ClassifyStateFile(c.reading, ListingEntry{"A.DAT", "Mein Lied.dat"}, "E:\\KAZAA\\");
+  const ListingEntry entry{"A.DAT", "Mein Lied.dat"};
+  const Classification judged = ClassifyStateFile(c.reading, entry, "E:\\KAZAA\\");
+  // Into the verdict of a file judged before, as the check's loop does.
+  Classification reused{Verdict::kOtherPath, Text(200, 'x')};
+  ClassifyStateFile(c.reading, entry, "E:\\KAZAA\\", &reused);
   FlushScreen();
   CaptureScreen(nullptr);
-  EXPECT_EQ(judged.verdict, c.verdict);
+  const Classification* both[] = {&judged, &reused};
+  for (const Classification* j : both) {
+    EXPECT_EQ(j->verdict, c.verdict);
+    EXPECT_EQ(j->line, c.line);
+  }
   EXPECT_EQ(judged.verdict, JudgeStateFile(c.reading, "E:\\KAZAA\\"));
-  EXPECT_EQ(judged.line, c.line);
   EXPECT_EQ(screen, "");
 }
 

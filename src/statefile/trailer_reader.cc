@@ -24,7 +24,7 @@ constexpr int64_t kColonOffset = 9;
 struct Tail {
   int64_t first = 1;  // file position of tail[0]
   int64_t length = 0;
-  Text bytes;
+  std::string_view bytes;
 
   char At(int64_t position) const {
     return position > length ? '\0' : bytes[size_t(position - first)];
@@ -74,30 +74,49 @@ int64_t ScanForMarker(const Tail& tail) {
 
 TrailerReading ReadTrailer(FileNumber file, const Text& scan_folder) {
   TrailerReading reading;
+  ReadTrailer(file, scan_folder, &reading);
+  return reading;
+}
+
+void ReadTrailer(FileNumber file, const Text& scan_folder, TrailerReading* into) {
+  TrailerReading& reading = *into;
   Tail tail;
   tail.length = FileLength(file);
   tail.first = std::max<int64_t>(1, tail.length - kScanLimit);
+  // The whole tail is read into the window, which then drops what lies
+  // before the window's start.
+  Text& window_bytes = reading.TailWindow;
   if (tail.length > 0)
-    tail.bytes = ReadBlock(file, tail.first, size_t(tail.length - tail.first + 1));
+    ReadBlock(file, tail.first, size_t(tail.length - tail.first + 1), &window_bytes);
+  else
+    window_bytes.clear();
+  tail.bytes = window_bytes;
 
   reading.WindowStart = ScanForMarker(tail);
-  reading.TailWindow = tail.bytes.substr(size_t(reading.WindowStart - tail.first));
+  window_bytes.erase(0, size_t(reading.WindowStart - tail.first));
 
   std::string_view window = reading.TailWindow;
   std::string_view last_ten = window.substr(window.size() - std::min<size_t>(window.size(), 10));
   reading.SignaturePresent = last_ten.substr(0, kSignature.size()) == kSignature;
-  if (!reading.SignaturePresent) return reading;
+  reading.MarkerPosition = 0;
+  reading.PathPosition = 0;
+  if (!reading.SignaturePresent) {
+    reading.StoredPath.clear();
+    reading.StoredPrefix.clear();
+    reading.RelativeName.clear();
+    return;
+  }
 
   reading.MarkerPosition = int64_t(InStr(window, kPathMarker));
   // Where no marker is found the path is read as if one stood just before
   // the window.
   const size_t path_index = size_t(reading.MarkerPosition - 1 + kPathOffset);
   const std::string_view path = window.substr(std::min(path_index, window.size()));
-  reading.StoredPath = Text(path.substr(0, path.find('\0')));
+  const std::string_view stored = path.substr(0, path.find('\0'));
+  reading.StoredPath.assign(stored);
   reading.PathPosition = reading.WindowStart + int64_t(path_index);
   const size_t n = scan_folder.size();
   // Never the zero byte that ends the path or the signature behind it.
-  reading.StoredPrefix = Left(reading.StoredPath, n);
-  reading.RelativeName = Mid(reading.StoredPath, n + 1);
-  return reading;
+  reading.StoredPrefix.assign(stored.substr(0, n));
+  reading.RelativeName.assign(stored.substr(std::min(n, stored.size())));
 }

@@ -21,3 +21,6 @@ struct TrailerReading {
 
 // Reads the open file's trailer; only the length of `scan_folder` is used.
 TrailerReading ReadTrailer(FileNumber file, const Text& scan_folder);
+// The same into `reading`, every field set anew; its texts keep their room
+// from one file to the next.
+void ReadTrailer(FileNumber file, const Text& scan_folder, TrailerReading* reading);

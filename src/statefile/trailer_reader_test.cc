@@ -43,22 +43,38 @@ class ReadTrailerTest : public testing::TestWithParam<TrailerCase> {
   TempDosWorld world_;
 };
 
+// Read fresh, and into a reading a longer file with every field set left
+// behind, as the check's loop reuses one: nothing of that file may remain.
 TEST_P(ReadTrailerTest, FillsEveryField) {
   const TrailerCase& c = GetParam();
+  TempWorld::WriteFile(world_.DriveC() + "/START/PREV.DAT",
+                       ::Run(400, 'p') + kMarker + Text("\x01\x00\x00\x00", 4) +
+                           "D:\\OTHER\\LONG NAME.MP3" + Zeros(1) + kSignature);
   TempWorld::WriteFile(world_.DriveC() + "/START/CASE.DAT", c.bytes);
+  TrailerReading reused;
+  FileNumber previous = OpenRandom("PREV.DAT");
+  ReadTrailer(previous, kScanFolder, &reused);
+  CloseFile(previous);
+  ASSERT_EQ(reused.StoredPath, "D:\\OTHER\\LONG NAME.MP3");
+
   FileNumber file = OpenRandom("CASE.DAT");
-  TrailerReading r = ReadTrailer(file, kScanFolder);
+  TrailerReading fresh = ReadTrailer(file, kScanFolder);
+  ReadTrailer(file, kScanFolder, &reused);
   CloseFile(file);
 
-  EXPECT_EQ(r.WindowStart, c.window_start);
-  EXPECT_EQ(r.TailWindow, c.bytes.substr(size_t(c.window_start - 1)));
-  EXPECT_LE(r.TailWindow.size(), 301u);
-  EXPECT_EQ(r.SignaturePresent, c.signature);
-  EXPECT_EQ(r.MarkerPosition, c.marker);
-  EXPECT_EQ(r.StoredPath, c.path);
-  EXPECT_EQ(r.PathPosition, c.path_position);
-  EXPECT_EQ(r.StoredPrefix, c.prefix);
-  EXPECT_EQ(r.RelativeName, c.relative);
+  const TrailerReading* both[] = {&fresh, &reused};
+  for (const TrailerReading* r : both) {
+    SCOPED_TRACE(r == &fresh ? "fresh" : "reused");
+    EXPECT_EQ(r->WindowStart, c.window_start);
+    EXPECT_EQ(r->TailWindow, c.bytes.substr(size_t(c.window_start - 1)));
+    EXPECT_LE(r->TailWindow.size(), 301u);
+    EXPECT_EQ(r->SignaturePresent, c.signature);
+    EXPECT_EQ(r->MarkerPosition, c.marker);
+    EXPECT_EQ(r->StoredPath, c.path);
+    EXPECT_EQ(r->PathPosition, c.path_position);
+    EXPECT_EQ(r->StoredPrefix, c.prefix);
+    EXPECT_EQ(r->RelativeName, c.relative);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

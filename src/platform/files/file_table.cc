@@ -262,21 +262,26 @@ int64_t FileLength(FileNumber number) {
 }
 
 Text ReadBlock(FileNumber number, int64_t position, size_t count) {
+  Text block;
+  ReadBlock(number, position, count, &block);
+  return block;
+}
+
+void ReadBlock(FileNumber number, int64_t position, size_t count, Text* block) {
   BreakCheck();
   OpenFile& file = FileOf(number, Mode::kRandom);
-  Text block(count, '\0');
-  if (file.file == HostFile::kNone || position < 1) return block;
+  block->assign(count, '\0');
+  if (file.file == HostFile::kNone || position < 1) return;
   size_t done = 0;
   while (done < count) {
     size_t got = 0;
-    HostError error = ReadHostFileAt(file.file, position - 1 + int64_t(done), block.data() + done,
+    HostError error = ReadHostFileAt(file.file, position - 1 + int64_t(done), block->data() + done,
                                      count - done, &got);
     if (error == HostError::kInterrupted) continue;
     if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
     if (got == 0) break;  // the rest lies past the end and stays zero
     done += got;
   }
-  return block;
 }
 
 void WriteLine(FileNumber number, std::string_view text) {

@@ -42,6 +42,8 @@ bool AtEndOfData(FileNumber file);
 int64_t FileLength(FileNumber file);
 // `count` bytes from `position` (counted from 1); zero bytes past the end.
 Text ReadBlock(FileNumber file, int64_t position, size_t count);
+// The same into `block`, whose room is used again: no allocation per file.
+void ReadBlock(FileNumber file, int64_t position, size_t count, Text* block);
 // The text and CR LF, buffered; a full disk raises 61.
 void WriteLine(FileNumber file, std::string_view text);
 
