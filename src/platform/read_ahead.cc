@@ -36,14 +36,16 @@ constexpr size_t kCachedThreads = 4;
 // caught up with go on this far ahead of it in a cached folder.
 constexpr size_t kListingLead = 64;
 
-// A file's status as a thread found it, for the listing.
+// A file's status as a thread found it, for the listing, and whether a
+// thread has it open now, for its turn.
 struct Look {
   std::atomic<bool> ready{false};
+  std::atomic<bool> held{false};
   HostStatus status;
 };
 
-// What one thread has open, kNothing between files. The check reads it at
-// every turn while the thread writes it at every file: a line of its own.
+// What one thread has open, kNothing between files, for a pause. Each
+// thread writes it at every file: a line of its own.
 constexpr size_t kNothing = SIZE_MAX;
 struct alignas(64) Holding {
   std::atomic<size_t> file{kNothing};
@@ -82,14 +84,19 @@ struct ReadAhead {
   }
   // Whether a thread has the file `i` open, or with kNothing any file.
   bool Holds(size_t i) const {
-    for (size_t n = 0; n < threads.size(); ++n) {
-      const size_t held = holding[n].file.load();
-      if (held != kNothing && (i == kNothing || held == i)) return true;
-    }
+    if (i != kNothing) return looks[i].held.load();
+    for (size_t n = 0; n < threads.size(); ++n)
+      if (holding[n].file.load() != kNothing) return true;
     return false;
   }
-  // Gives back what thread `n` has open, waking the check if it waits.
-  void GiveBack(size_t n) {
+  // Thread `n` takes the file `i`, and gives it back, waking the check if
+  // it waits.
+  void Take(size_t n, size_t i) {
+    looks[i].held.store(true);
+    holding[n].file.store(i);
+  }
+  void GiveBack(size_t n, size_t i) {
+    looks[i].held.store(false);
     holding[n].file.store(kNothing);
     if (waiting.load()) {
       std::lock_guard<std::mutex> hold(lock);
@@ -118,7 +125,6 @@ std::atomic<uint64_t> g_warmed{0};
 void ReadAheadThread(size_t number) {
   EnterReadAheadThread();
   ReadAhead& state = State();
-  std::atomic<size_t>& holding = state.holding[number].file;
   std::string name;
   std::unique_lock<std::mutex> hold(state.lock);
   for (;;) {
@@ -146,7 +152,7 @@ void ReadAheadThread(size_t number) {
     }
     const bool sample_only = state.cached && i % kSample != 0;
     state.next = i + 1;
-    holding.store(i);
+    state.Take(number, i);
     name.assign(state.Name(i));
     hold.unlock();
 
@@ -164,7 +170,7 @@ void ReadAheadThread(size_t number) {
     TailWarmth warmth = TailWarmth::kNotRead;
     if (regular && !sample_only) warmth = WarmHostFileTail(state.folder, name.c_str(), kTail);
     if (warmth != TailWarmth::kNotRead) ++g_warmed;
-    state.GiveBack(number);
+    state.GiveBack(number, i);
 
     hold.lock();
     if (warmth == TailWarmth::kRead) {
