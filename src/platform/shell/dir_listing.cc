@@ -149,11 +149,14 @@ void BuildFileField(Text& field, int64_t size) {
   }
   // Without the dots when they would leave no blank before the number.
   bool dots = grouped < kSizeWidth;
-  field.assign(kSizeWidth - (dots ? grouped : count), ' ');
+  char text[kSizeWidth];
+  size_t at = kSizeWidth - (dots ? grouped : count);
+  std::memset(text, ' ', at);
   for (size_t i = 0; i < count; ++i) {
-    if (dots && i > 0 && (count - i) % 3 == 0) field += '.';
-    field += digits[i];
+    if (dots && i > 0 && (count - i) % 3 == 0) text[at++] = '.';
+    text[at++] = digits[i];
   }
+  field.assign(text, kSizeWidth);
 }
 
 namespace {
