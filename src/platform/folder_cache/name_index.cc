@@ -1,8 +1,7 @@
 #include "platform/folder_cache/name_index.h"
 
+#include <bit>
 #include <cstring>
-
-#include "common/text.h"
 
 namespace {
 
@@ -10,12 +9,18 @@ constexpr uint64_t kOnes = 0x0101010101010101;
 constexpr uint64_t kPrime = 0x9E3779B97F4A7C15;
 
 // Eight bytes at a time: a folder of 100,000 names is hashed whole. The
-// last word is filled up with zero bytes.
+// last word is filled up with zero bytes; on a little-endian host it is the
+// text's last eight bytes, shifted.
 uint64_t WordAt(std::string_view text, size_t at) {
   uint64_t word = 0;
-  if (text.size() - at >= 8) {
+  const size_t left = text.size() - at;
+  if (left >= 8) {
     std::memcpy(&word, text.data() + at, 8);
     return word;
+  }
+  if (std::endian::native == std::endian::little && text.size() >= 8) {
+    std::memcpy(&word, text.data() + text.size() - 8, 8);
+    return word >> (8 * (8 - left));
   }
   for (size_t i = text.size(); i-- > at;) word = word << 8 | static_cast<unsigned char>(text[i]);
   return word;
@@ -63,8 +68,8 @@ uint64_t HashUpper(std::string_view text) {
 
 bool EqualUpper(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+  for (size_t at = 0; at < a.size(); at += 8)
+    if (UpperWord(WordAt(a, at)) != UpperWord(WordAt(b, at))) return false;
   return true;
 }
 

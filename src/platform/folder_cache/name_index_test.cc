@@ -64,11 +64,17 @@ TEST(NameIndexTest, UpperHashesAndEqualityIgnoreTheCaseOfAToZOnly) {
   const std::string upper = "DOWNLOAD NUMMER 12 VON IRGENDWEM.DAT";
   for (size_t size = 0; size <= lower.size(); ++size) {
     EXPECT_EQ(HashUpper(lower.substr(0, size)), HashBytes(upper.substr(0, size))) << size;
+    EXPECT_TRUE(EqualUpper(lower.substr(0, size), upper.substr(0, size))) << size;
     if (size > 0) {
+      std::string other = upper.substr(0, size);
+      other.back() = '#';
+      EXPECT_FALSE(EqualUpper(lower.substr(0, size), other)) << size;
       EXPECT_NE(HashBytes(lower.substr(0, size)), HashBytes(lower.substr(0, size - 1))) << size;
     }
   }
   EXPECT_NE(HashUpper("\xE1\xFA"), HashUpper("\xC1\xDA"));
+  EXPECT_FALSE(EqualUpper("\xE1\xFA", "\xC1\xDA"));
+  EXPECT_FALSE(EqualUpper("@[`{", "`{@["));
   EXPECT_NE(HashUpper("@[`{"), HashUpper("`{@["));
 }
 
