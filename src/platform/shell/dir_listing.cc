@@ -236,7 +236,8 @@ void ListDots(CommandOutput& output, const DosFolder& folder, std::string_view p
 bool Wildcard(std::string_view pattern, std::string_view name) {
   // "*" and a plain tail, as in "*.dat": the end of the name decides.
   if (!pattern.empty() && pattern[0] == '*' &&
-      pattern.find_first_of("*?", 1) == std::string_view::npos) {
+      std::none_of(pattern.begin() + 1, pattern.end(),
+                   [](char c) { return c == '*' || c == '?'; })) {
     std::string_view tail = pattern.substr(1);
     if (name.size() < tail.size()) return false;
     name.remove_prefix(name.size() - tail.size());
