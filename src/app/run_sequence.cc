@@ -78,12 +78,15 @@ void RunSequence(RunState& run) {
   // otherwise lead one folder deeper with every file.
   const CurrentFolders listed_from = TakeCurrentFolders();
   const EntryCommands commands = MakeEntryCommands(run.Settings);
-  // The first line is read before any end test.
+  // The first line is read before any end test. One line and one entry for
+  // the run: a folder of 100,000 files costs no allocation per line.
+  Text line;
+  ListingEntry entry;
   do {
     BreakCheck();
-    Text line = ReadWorkFile([&] { return NextListingLine(run.ListingFile); });
-    if (std::optional<ListingEntry> entry = ParseListingEntry(line)) {
-      CheckListedFile(run, *entry, commands);
+    ReadWorkFile([&] { NextListingLine(run.ListingFile, line); });
+    if (ParseListingEntry(line, entry)) {
+      CheckListedFile(run, entry, commands);
       PutBackCurrentFolders(listed_from);
     }
   } while (!ReadWorkFile([&] { return ListingAtEnd(run.ListingFile); }));

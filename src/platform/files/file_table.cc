@@ -220,10 +220,16 @@ FileIdentity IdentityOf(FileNumber number) {
 }
 
 Text ReadLine(FileNumber number) {
+  Text line;
+  ReadLine(number, line);
+  return line;
+}
+
+void ReadLine(FileNumber number, Text& line) {
   BreakCheck();
   OpenFile& file = FileOf(number, Mode::kTextRead);
   if (AtEnd(file)) RaiseRunTimeError(RunTimeErrorNumber::kInputPastEndOfFile);
-  Text line;
+  line.clear();
   bool after_lone_lf = false;
   while (!AtEnd(file)) {
     // Plain bytes go over in one piece; only line ends, NUL and Ctrl+Z need
@@ -239,12 +245,11 @@ Text ReadLine(FileNumber number) {
     char c = file.input[file.next++];
     if (c == '\r' && !after_lone_lf) {
       if (!AtEnd(file) && file.input[file.next] == '\n') ++file.next;
-      return line;
+      return;
     }
     after_lone_lf = c == '\n';
     line += c;
   }
-  return line;
 }
 
 bool AtEndOfData(FileNumber number) {

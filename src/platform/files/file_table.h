@@ -36,6 +36,8 @@ FileIdentity IdentityOf(FileNumber file);
 // a line and takes a following LF; a lone LF stays in the line; NUL bytes
 // are dropped; Ctrl+Z or the physical end ends the data. No data left: 62.
 Text ReadLine(FileNumber file);
+// The same into `line`, whose room is kept from line to line.
+void ReadLine(FileNumber file, Text& line);
 // True at the physical end or before a Ctrl+Z byte.
 bool AtEndOfData(FileNumber file);
 
