@@ -117,6 +117,9 @@ bool FillInput(OpenFile& file) {
 // NUL bytes are dropped before anything looks at them: data that holds
 // nothing else is at its end.
 bool AtEnd(OpenFile& file) {
+  // Asked several times a line: the plain case goes without a call.
+  if (file.next < file.input.size() && file.input[file.next] != '\0')
+    return file.input[file.next] == kCtrlZ;
   while (FillInput(file)) {
     if (file.input[file.next] != '\0') return file.input[file.next] == kCtrlZ;
     ++file.next;
@@ -240,7 +243,9 @@ void ReadLine(FileNumber number, Text& line) {
       line.append(begin, stop);
       file.next += size_t(stop - begin);
       after_lone_lf = false;
-      continue;
+      // A line end right after the run is taken here; NUL, Ctrl+Z and the
+      // buffer's end are for AtEnd to tell.
+      if (*stop != '\r' && *stop != '\n') continue;
     }
     char c = file.input[file.next++];
     if (c == '\r' && !after_lone_lf) {
