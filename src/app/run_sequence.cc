@@ -51,7 +51,10 @@ void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryComman
     run.DownloadStateFile = OpenRandom(entry.ShortName);
     reading = ReadTrailer(run.DownloadStateFile, run.Settings.ScanFolder);
   }
-  CarryOutVerdict(run, ClassifyStateFile(reading, entry, run.Settings.ScanFolder), reading, entry);
+  // One verdict line for the run, as for the name.
+  static Classification judged;
+  ClassifyStateFile(reading, entry, run.Settings.ScanFolder, judged);
+  CarryOutVerdict(run, judged, reading, entry);
   CloseFile(run.DownloadStateFile);
   run.DownloadStateFile = 0;
   CommandShell(commands.leave_drive);

@@ -15,14 +15,13 @@ bool StartsAlike(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-// One verdict line, made in one piece.
-Text VerdictLine(std::initializer_list<std::string_view> parts) {
+// One verdict line, made in one piece in `line`, whose room is kept.
+void PutVerdictLine(Text& line, std::initializer_list<std::string_view> parts) {
   size_t size = 0;
   for (std::string_view part : parts) size += part.size();
-  Text line;
+  line.clear();
   line.reserve(size);
   for (std::string_view part : parts) line.append(part);
-  return line;
 }
 
 }  // namespace
@@ -40,18 +39,26 @@ Verdict JudgeStateFile(const TrailerReading& reading, const Text& scan_folder) {
 
 Classification ClassifyStateFile(const TrailerReading& reading, const ListingEntry& entry,
                                  const Text& scan_folder) {
+  Classification judged;
+  ClassifyStateFile(reading, entry, scan_folder, judged);
+  return judged;
+}
+
+void ClassifyStateFile(const TrailerReading& reading, const ListingEntry& entry,
+                       const Text& scan_folder, Classification& judged) {
   using namespace statefile_text;
-  const Verdict verdict = JudgeStateFile(reading, scan_folder);
-  switch (verdict) {
+  judged.verdict = JudgeStateFile(reading, scan_folder);
+  Text& line = judged.line;
+  switch (judged.verdict) {
     case Verdict::kOk:
-      return {verdict, VerdictLine({kOk, entry.LongName, kBefore, reading.RelativeName})};
+      return PutVerdictLine(line, {kOk, entry.LongName, kBefore, reading.RelativeName});
     case Verdict::kDefective:
-      return {verdict, VerdictLine({kDefective, entry.LongName, kBefore, reading.RelativeName})};
+      return PutVerdictLine(line, {kDefective, entry.LongName, kBefore, reading.RelativeName});
     case Verdict::kOtherPath:
-      return {verdict, VerdictLine({kOtherPath, entry.LongName, kPrefixOpen, reading.StoredPrefix,
-                                    kPrefixClose, reading.RelativeName})};
+      return PutVerdictLine(line, {kOtherPath, entry.LongName, kPrefixOpen, reading.StoredPrefix,
+                                   kPrefixClose, reading.RelativeName});
     case Verdict::kNoFile:
       break;
   }
-  return {verdict, VerdictLine({kNoFile, entry.LongName})};
+  PutVerdictLine(line, {kNoFile, entry.LongName});
 }

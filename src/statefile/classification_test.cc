@@ -45,6 +45,12 @@ TEST_P(JudgementTest, GivesTheVerdictAndItsLineAndShowsNothing) {
   EXPECT_EQ(judged.verdict, JudgeStateFile(c.reading, "E:\\KAZAA\\"));
   EXPECT_EQ(judged.line, c.line);
   EXPECT_EQ(screen, "");
+  // As the run judges: into the last file's judgement, whose longer line
+  // leaves nothing behind.
+  Classification reused{Verdict::kOtherPath, Text(120, '#')};
+  ClassifyStateFile(c.reading, ListingEntry{"A.DAT", "Mein Lied.dat"}, "E:\\KAZAA\\", reused);
+  EXPECT_EQ(reused.verdict, c.verdict);
+  EXPECT_EQ(reused.line, c.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
