@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "memory_folder.h"
@@ -157,6 +158,16 @@ Touched DrivesTouched() {
   return touched;
 }
 
+// Where c: and e: lead, as the world was made.
+std::pair<std::string, std::string> g_targets;
+
+std::pair<std::string, std::string> LinkTargets() {
+  const std::string devices = g_world->Prefix() + "/dosdevices/";
+  std::error_code gone;
+  return {fs::read_symlink(devices + "c:", gone).string(),
+          fs::read_symlink(devices + "e:", gone).string()};
+}
+
 // The drive maps of the two worlds, read from the drive links while they
 // stand as the world was made: without z: and with it.
 std::optional<DriveMap> g_maps[2];
@@ -185,9 +196,12 @@ void ResetWorld(bool with_z) {
       const std::string name = entry.path().filename().string();
       if (name != "c:" && name != "e:") unlink(entry.path().c_str());
     }
-    // Read again from the links as they stand now.
-    g_maps[0].reset();
-    g_maps[1].reset();
+    // The maps stand while c: and e: lead where they led; otherwise they
+    // are read again from the links as they stand now.
+    if (LinkTargets() != g_targets) {
+      g_maps[0].reset();
+      g_maps[1].reset();
+    }
   } else if (unlink(ZLink().c_str()) != 0 && errno != ENOENT) {
     Fail("cannot take back z:");
   }
@@ -216,6 +230,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   atexit([] { delete g_guard; });
   g_cwd = fs::current_path().string();
   DescribeDrives();
+  g_targets = LinkTargets();
   Fill(0);
   Fill(2);
   g_without_z = g_guard->State();

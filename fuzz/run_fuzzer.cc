@@ -157,8 +157,6 @@ void RunAndCheck(const uint8_t* data, size_t size) {
     files[name] = bytes;
     TempWorld::WriteFile(folder + "/" + name, bytes);
   }
-  HostSnapshot drives = SnapshotTree(g_world->DriveC());
-  drives.merge(SnapshotTree(g_world->DriveE()));
   // A listing line that holds "<DIR>" is a folder's: a file whose name holds
   // it is never checked, and so never touched.
   auto listed = [&](const std::string& name) {
