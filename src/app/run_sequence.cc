@@ -41,7 +41,9 @@ void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryComman
   // A "cd" that failed or went elsewhere ("E:\A|B\" is a pipe to it) would
   // have the file opened, judged and deleted in a folder never listed.
   if (!InListedFolder()) RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
-  const Text dos_name = run.Settings.ScanFolder + entry.LongName;
+  // One buffer for every file's name: no allocation for it per file.
+  static Text dos_name;
+  dos_name.assign(run.Settings.ScanFolder).append(entry.LongName);
   TrailerReading reading;
   {
     ConcernedName state_file(dos_name, true);

@@ -26,12 +26,53 @@ struct World {
   DriveMap map;
   int current = 2;
   std::array<DosFolder, 26> folders;
+  // A stamp names what a drive's current folder holds; a new one for each
+  // change (see CurrentFolders).
+  std::array<uint64_t, 26> stamps{};
+  // Each drive's folder before the last change and its stamp (0: none).
+  // The check of each file goes into the scan folder and back: the two
+  // are swapped, not copied, and keep their stamps.
+  std::array<DosFolder, 26> before;
+  std::array<uint64_t, 26> before_stamps{};
   bool comspec_built_in = true;
   // Drives taken away: a name found on one may now be on another folder.
   uint64_t drives_removed = 0;
 };
 
 World g_world;
+
+// Never reset, so that a stamp of one world means nothing in the next.
+uint64_t g_last_stamp = 0;
+
+// The host path of a drive's current folder, made once for the stamp and
+// the root it was made from: the per-file name in the folder being checked
+// is looked up without walking the folders above it again.
+struct CurrentFolderPath {
+  int drive = -1;
+  uint64_t stamp = 0;
+  std::string root;
+  std::string host;
+  // Its folders' long names' sizes added up: the size of its DOS path less
+  // "E:\" and the backslashes.
+  size_t long_sizes = 0;
+};
+CurrentFolderPath g_current_path;
+
+// `stamp`: the one `folder` had when it was taken, or 0 for a new one.
+void PutCurrentFolder(int drive, const DosFolder& folder, uint64_t stamp = 0) {
+  DosFolder& now = g_world.folders[drive];
+  DosFolder& before = g_world.before[drive];
+  uint64_t& before_stamp = g_world.before_stamps[drive];
+  const bool same_as_before = stamp != 0
+                                  ? before_stamp == stamp
+                                  : before.drive == folder.drive && before.names == folder.names;
+  const bool back = before_stamp != 0 && same_as_before;
+  std::swap(now, before);
+  std::swap(g_world.stamps[drive], before_stamp);
+  if (back) return;
+  now = folder;
+  g_world.stamps[drive] = stamp != 0 ? stamp : ++g_last_stamp;
+}
 
 // Filled before main, by the modules' own static objects.
 std::vector<void (*)()>& ForgetWithWorld() {
@@ -96,7 +137,12 @@ void StartWorld(const DriveMap* given) {
   g_world.started = true;
   g_world.comspec_built_in = NamesBuiltInInterpreter(HostEnvironmentValue("COMSPEC"));
   g_world.map = given ? *given : ReadDriveMap();
-  for (int drive = 0; drive < 26; ++drive) g_world.folders[drive].drive = drive;
+  for (int drive = 0; drive < 26; ++drive) {
+    g_world.folders[drive].drive = drive;
+    g_world.stamps[drive] = ++g_last_stamp;
+  }
+  // No stamp of a world before stands for a folder of this one.
+  g_current_path = CurrentFolderPath();
   std::string here = HostCurrentDirectory();
   std::vector<std::string> below;
   int drive = here.empty() ? -1 : FindHoldingDrive(g_world.map, here, below);
@@ -112,7 +158,7 @@ void StartWorld(const DriveMap* given) {
     throw refusal;
   }
   g_world.current = drive;
-  g_world.folders[drive].names = std::move(below);
+  PutCurrentFolder(drive, DosFolder{drive, std::move(below)});
 }
 
 // The parts of a name between its separators; empty ones are left out.
@@ -251,7 +297,66 @@ bool ComspecIsBuiltIn() {
   return g_world.comspec_built_in;
 }
 
+namespace {
+
+const CurrentFolderPath& PathOfCurrentFolder(int drive) {
+  CurrentFolderPath& known = g_current_path;
+  const std::string& root = g_world.map.roots[drive];
+  if (known.drive == drive && known.stamp == g_world.stamps[drive] && known.root == root)
+    return known;
+  const DosFolder& folder = g_world.folders[drive];
+  known.drive = drive;
+  known.stamp = g_world.stamps[drive];
+  known.root = root;
+  known.host = HostPathOf(folder);
+  known.long_sizes = 0;
+  for (const std::string& held : folder.names) known.long_sizes += LongFormSize(held);
+  return known;
+}
+
+// The folder's path is copied into room for the name too.
+std::string InFolder(const std::string& folder, std::string_view name) {
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path = folder;
+  return JoinHostPath(std::move(path), name);
+}
+
+// A plain name in the current folder, as LocateDosName would find it;
+// nothing when the name takes another way (a drive, a separator, "..", a
+// name that trims to nothing or holds "/").
+std::optional<HostName> ResolveInCurrentFolder(const Text& name) {
+  EnsureStarted();
+  if (NamesDrive(name) || name.find('\\') != Text::npos || name == "..") return std::nullopt;
+  const std::string_view wanted = Trimmed(name);
+  if (wanted.empty() || wanted.find('/') != std::string_view::npos) return std::nullopt;
+  const int drive = g_world.current;
+  if (!IsDrive(drive)) return std::nullopt;
+  const CurrentFolderPath& folder = PathOfCurrentFolder(drive);
+  std::optional<FolderEntry> entry = FindFolderEntry(folder.host, wanted);
+  const size_t held = g_world.folders[drive].names.size();
+  const size_t dos_size = 3 + folder.long_sizes + held + wanted.size();
+  HostName host;
+  if (entry) {
+    if (dos_size > kLongestPath || entry->host_name.size() > kLongestHostName)
+      RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
+    host.path = InFolder(folder.host, entry->host_name);
+    host.exists = true;
+    host.is_folder = entry->is_folder;
+    host.is_plain_file = entry->is_plain_file;
+    return host;
+  }
+  std::string made = cp850::ToUtf8(wanted);
+  if (dos_size > kLongestPath || made.size() > kLongestHostName)
+    RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
+  host.path = InFolder(folder.host, made);
+  return host;
+}
+
+}  // namespace
+
 HostName ResolveFileName(const Text& name) {
+  if (std::optional<HostName> here = ResolveInCurrentFolder(name)) return std::move(*here);
   DosName located = LocateDosName(name);
   if (located.state == NameState::kNoDrive || located.state == NameState::kNoFolder)
     RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
@@ -345,7 +450,9 @@ const DosFolder& CurrentFolder(int drive) {
 
 void SetCurrentFolder(const DosFolder& folder) {
   EnsureStarted();
-  if (IsDrive(folder.drive)) g_world.folders[folder.drive] = folder;
+  if (!IsDrive(folder.drive)) return;
+  // The same folder again keeps its stamp.
+  if (g_world.folders[folder.drive].names != folder.names) PutCurrentFolder(folder.drive, folder);
 }
 
 const std::string& DriveRoot(int drive) {
@@ -360,29 +467,28 @@ bool SubstituteDrive(int drive, const DosFolder& target) {
   if (std::optional<std::string> resolved = CanonicalHostPath(host)) host = *resolved;
   // No generation step: a new letter changes no name found before.
   if (!AddDrive(g_world.map, drive, host)) return false;
-  g_world.folders[drive] = DosFolder{drive, {}};
+  PutCurrentFolder(drive, DosFolder{drive, {}});
   return true;
 }
 
 bool CancelNetworkConnection(int drive) {
   EnsureStarted();
   if (!CancelNetworkDrive(g_world.map, drive)) return false;
-  g_world.folders[drive] = DosFolder{drive, {}};
+  PutCurrentFolder(drive, DosFolder{drive, {}});
   ++g_world.drives_removed;
   return true;
 }
 
 CurrentFolders TakeCurrentFolders() {
   EnsureStarted();
-  return CurrentFolders{g_world.folders};
+  return CurrentFolders{g_world.folders, g_world.stamps};
 }
 
-// Called once per checked file: only a folder that moved is copied.
+// Called once per checked file: only a folder that moved is looked at.
 void PutBackCurrentFolders(const CurrentFolders& taken) {
   EnsureStarted();
   for (int drive = 0; drive < 26; ++drive) {
-    DosFolder& current = g_world.folders[drive];
-    const DosFolder& wanted = taken.folders[drive];
-    if (current.drive != wanted.drive || current.names != wanted.names) current = wanted;
+    if (g_world.stamps[drive] != taken.stamps[drive])
+      PutCurrentFolder(drive, taken.folders[drive], taken.stamps[drive]);
   }
 }

@@ -113,9 +113,12 @@ std::optional<DosFolder> ExistingFolder(const Text& name);
 // or links.
 bool SameHostFolder(const DosFolder& a, const DosFolder& b);
 
-// The current folder of every drive at one moment.
+// The current folder of every drive at one moment. Each folder's stamp
+// stands for what it held then: while a drive's stamp is the same, its
+// current folder is too, and putting it back costs nothing.
 struct CurrentFolders {
   std::array<DosFolder, 26> folders;
+  std::array<uint64_t, 26> stamps{};
 };
 CurrentFolders TakeCurrentFolders();
 // Makes each drive's current folder the one taken again; the current drive

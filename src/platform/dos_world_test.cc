@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"NIX\\A.TXT", "", false, 76}, ResolveCase{"SONG.DATA\\A", "", false, 76},
         ResolveCase{"Q:\\A.TXT", "", false, 76},
         ResolveCase{"C:\\" + std::string(256, 'A'), "", false, 64},
+        ResolveCase{std::string(251, 'A'), "", false, 64},
         ResolveCase{std::string(252, 'A'), "", false, 64},
         ResolveCase{std::string(250, 'A'), "/drive_c/START/" + std::string(250, 'A'), false}));
 
@@ -93,6 +94,39 @@ TEST(DosWorldTest, DriveRelativeNamesUseThatDrivesCurrentDirectory) {
   EXPECT_EQ(TempDosWorld::HostPath("A.DAT"), world.DriveE() + "/KAZAA/a.dat");
   EXPECT_EQ(DosPathOf(CurrentFolder(4)), "E:\\KAZAA");
   EXPECT_EQ(DosPathOf(CurrentFolder(2)), "C:\\START");
+}
+
+// The check of each file goes into a folder and back; each step must leave
+// plain names resolved in the folder it left current, however often the
+// same folders come round.
+TEST(DosWorldTest, FoldersPutBackAndEnteredAgainResolveWhereTheyAre) {
+  TempDosWorld world;
+  TempWorld::WriteFile(world.DriveE() + "/KAZAA/a.dat", "");
+  TempWorld::WriteFile(world.DriveE() + "/OTHER/a.dat", "");
+  TempWorld::WriteFile(world.DriveE() + "/a.dat", "");
+  SetCurrentDrive(4);
+  const CurrentFolders taken = TakeCurrentFolders();
+  const DosFolder kazaa{4, {"KAZAA"}}, other{4, {"OTHER"}};
+  struct Step {
+    const DosFolder* enter;  // none: the folders taken are put back
+    std::string expected;
+  };
+  const Step steps[] = {
+      {&kazaa, "/KAZAA/a.dat"}, {nullptr, "/a.dat"},      {&kazaa, "/KAZAA/a.dat"},
+      {&other, "/OTHER/a.dat"}, {&kazaa, "/KAZAA/a.dat"}, {nullptr, "/a.dat"},
+      {&other, "/OTHER/a.dat"}, {nullptr, "/a.dat"},      {nullptr, "/a.dat"},
+      {&kazaa, "/KAZAA/a.dat"}, {&kazaa, "/KAZAA/a.dat"}, {nullptr, "/a.dat"},
+  };
+  int number = 0;
+  for (const Step& step : steps) {
+    if (step.enter)
+      SetCurrentFolder(*step.enter);
+    else
+      PutBackCurrentFolders(taken);
+    EXPECT_EQ(TempDosWorld::HostPath("A.DAT"), world.DriveE() + step.expected) << "step " << number;
+    EXPECT_EQ(ResolveFileName("A.DAT").exists, true) << "step " << number;
+    ++number;
+  }
 }
 
 TEST(DosWorldTest, StartsOnTheDriveWithTheLongestRootHoldingTheCurrentDirectory) {

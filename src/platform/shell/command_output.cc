@@ -31,9 +31,6 @@ CommandOutput::~CommandOutput() {
   CloseHostFile(file);
 }
 
-namespace {
-
-// NUL in any folder, with any extension.
 bool NamesNullDevice(std::string_view name) {
   size_t cut = name.find_last_of("\\/:");
   std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
@@ -42,8 +39,6 @@ bool NamesNullDevice(std::string_view name) {
   return last.size() == 3 && UpperChar(last[0]) == 'N' && UpperChar(last[1]) == 'U' &&
          UpperChar(last[2]) == 'L';
 }
-
-}  // namespace
 
 bool RedirectCommandOutput(CommandOutput& output, const Text& name, bool append) {
   if (NamesNullDevice(name)) {

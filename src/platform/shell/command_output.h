@@ -22,6 +22,9 @@ struct CommandOutput {
   ~CommandOutput();
 };
 
+// NUL in any folder, with any extension: the null device.
+bool NamesNullDevice(std::string_view name);
+
 // The target of ">name" (">>name": appended), resolved like every DOS name;
 // NUL in any folder, with any extension, is the null device. False when the
 // file cannot be made or written.

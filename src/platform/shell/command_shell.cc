@@ -72,7 +72,8 @@ struct PreparedLine {
   Text line;
   CommandLine parsed;
   Command command = Command::kNone;
-  int drive = -1;  // for kSwitchDrive
+  int drive = -1;               // for kSwitchDrive
+  bool output_nowhere = false;  // redirected to NUL
   CdTarget cd;
 };
 
@@ -94,18 +95,30 @@ Command CommandOf(const CommandLine& line) {
 // generation counts within one world only.
 std::array<PreparedLine, 4> g_prepared_lines;
 size_t g_next_prepared_line = 0;
+// The lines come round in the same order, so the one after the last line
+// found is looked at first.
+size_t g_last_found_line = 0;
 
 void ForgetWorldsLines() {
   g_prepared_lines = {};
   g_next_prepared_line = 0;
+  g_last_found_line = 0;
   g_listed_folder.reset();
 }
 [[maybe_unused]] const bool g_forgets_with_world =
     (ForgetWithEachDosWorld(ForgetWorldsLines), true);
 
 PreparedLine& PreparedOnce(const Text& line) {
-  for (PreparedLine& kept : g_prepared_lines)
-    if (kept.made && kept.line == line) return kept;
+  const size_t count = g_prepared_lines.size();
+  for (size_t step = 1; step <= count; ++step) {
+    const size_t i = (g_last_found_line + step) % count;
+    PreparedLine& kept = g_prepared_lines[i];
+    if (kept.made && kept.line == line) {
+      g_last_found_line = i;
+      return kept;
+    }
+  }
+  g_last_found_line = g_next_prepared_line;
   PreparedLine& slot = g_prepared_lines[g_next_prepared_line];
   g_next_prepared_line = (g_next_prepared_line + 1) % g_prepared_lines.size();
   slot = PreparedLine();
@@ -114,6 +127,7 @@ PreparedLine& PreparedOnce(const Text& line) {
   slot.parsed = ParseCommandLine(line);
   slot.command = CommandOf(slot.parsed);
   if (slot.command == Command::kSwitchDrive) slot.drive = DriveOfDesignator(slot.parsed.command);
+  slot.output_nowhere = slot.parsed.redirected && NamesNullDevice(slot.parsed.output);
   return slot;
 }
 
@@ -229,7 +243,9 @@ void CommandShell(const Text& line) {
   CommandScope scope;
   CommandOutput output;
   if (parsed.piped) return Say(output, shell_text::kUnknownCommand);
-  if (parsed.redirected && !RedirectCommandOutput(output, parsed.output, parsed.append))
+  if (prepared.output_nowhere)
+    output.target = CommandOutput::Target::kNowhere;
+  else if (parsed.redirected && !RedirectCommandOutput(output, parsed.output, parsed.append))
     return WriteScreenLine(shell_text::kCannotCreateFile);
   RunCommand(prepared, output);
 }
