@@ -1,5 +1,8 @@
 #include "listing/listing_reader.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
 #include "platform/read_ahead.h"
@@ -57,10 +60,18 @@ bool ListingAtEnd(FileNumber listing) {
 }
 
 std::optional<ListingEntry> ParseListingEntry(const Text& line) {
-  if (InStr(line, kFolderMark) > 0 || Mid(line, 10, 3) != "DAT") return std::nullopt;
-  Text name = Left(line, 8);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return ListingEntry{name + ".DAT", Mid(line, 45)};
+  // The columns as Mid and Left give them, read in place.
+  const std::string_view view = line;
+  auto from_column = [&](size_t column) { return view.substr(std::min(column - 1, view.size())); };
+  if (view.find(kFolderMark) != std::string_view::npos || from_column(10).substr(0, 3) != "DAT")
+    return std::nullopt;
+  std::string_view name = view.substr(0, 8);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  ListingEntry entry;
+  entry.ShortName.reserve(name.size() + 4);
+  entry.ShortName.append(name).append(".DAT");
+  entry.LongName = from_column(45);
+  return entry;
 }
 
 void CloseListing(FileNumber& listing) {

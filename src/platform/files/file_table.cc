@@ -1,5 +1,6 @@
 #include "platform/files/file_table.h"
 
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ struct OpenFile {
 
 constexpr size_t kBufferSize = 64 * 1024;
 constexpr char kCtrlZ = 26;
+// The bytes a line's plain run stops at: its ends, and Ctrl+Z (NUL is
+// strcspn's own).
+constexpr char kLineStops[] = {'\r', '\n', kCtrlZ, '\0'};
 
 std::vector<OpenFile> g_files;
 
@@ -223,11 +227,9 @@ Text ReadLine(FileNumber number) {
   bool after_lone_lf = false;
   while (!AtEnd(file)) {
     // Plain bytes go over in one piece; only line ends, NUL and Ctrl+Z need
-    // a look of their own.
+    // a look of their own. The string's terminator ends the last run.
     const char* begin = file.input.data() + file.next;
-    const char* end = file.input.data() + file.input.size();
-    const char* stop = begin;
-    while (stop < end && *stop != '\r' && *stop != '\n' && *stop != '\0' && *stop != kCtrlZ) ++stop;
+    const char* stop = begin + std::strcspn(begin, kLineStops);
     if (stop > begin) {
       line.append(begin, stop);
       file.next += size_t(stop - begin);

@@ -161,7 +161,9 @@ const StoredEntry* Find(const Folder& folder, std::string_view name) {
 }
 
 StoredEntry* FindByHostName(Folder& folder, std::string_view host_name) {
-  std::string long_name = LongFormOf(host_name);
+  std::string converted;
+  std::string_view long_name = host_name;
+  if (!IsOwnLongForm(host_name)) long_name = converted = LongFormOf(host_name);
   for (NameIndex::Probe probe = folder.index.Find(HashUpper(long_name)); !probe.Done();
        probe.Next()) {
     if (probe.Number() % 2 == 1) continue;
@@ -215,10 +217,13 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
   std::vector<uint32_t> fresh;
   std::vector<std::string_view> taken;
   HostFolderEntry found;
+  std::string converted;
   while (NextHostFolderEntry(reading, &found)) {
     std::string_view name = found.name;
     if (name.size() > UINT16_MAX) continue;
-    StoredEntry& entry = AppendEntry(folder, name, LongFormOf(name), found.is_folder);
+    std::string_view long_name = name;
+    if (!IsOwnLongForm(name)) long_name = converted = LongFormOf(name);
+    StoredEntry& entry = AppendEntry(folder, name, long_name, found.is_folder);
     entry.is_plain_file = found.is_plain_file;
     if (found.status_known) {
       entry.status_known = true;

@@ -14,6 +14,12 @@ std::string LongFormOf(std::string_view host_name) {
   return long_name;
 }
 
+bool IsOwnLongForm(std::string_view host_name) {
+  return std::all_of(host_name.begin(), host_name.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 0x80;
+  });
+}
+
 size_t LongFormSize(std::string_view host_name) {
   // One CP850 byte for each character decoded, as LongFormOf makes them.
   size_t size = 0;

@@ -11,10 +11,12 @@ TEST(NameFormsTest, TheCp850FormOfAHostName) {
   } cases[] = {
       {"Song.dat", "Song.dat"},      {"\xC3\xA4rger", "\x84rger"},   {"\xC3\x84", "\x8E"},
       {"snow\xE2\x98\x83", "snow?"}, {"line\nfeed\t", "line?feed?"}, {"", ""},
+      {"del\x7F", "del\x7F"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LongFormOf(c.host), c.long_form) << c.host;
     EXPECT_EQ(LongFormSize(c.host), c.long_form.size()) << c.host;
+    EXPECT_EQ(IsOwnLongForm(c.host), c.long_form == c.host) << c.host;
   }
 }
 

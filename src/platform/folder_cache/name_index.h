@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-// FNV-1a of the bytes as they are, or with a-z upper-cased.
+// Hashes of the bytes as they are, or with a-z upper-cased.
 uint64_t HashBytes(std::string_view text);
 uint64_t HashUpper(std::string_view text);
 // Equal after upper-casing a-z.

@@ -58,6 +58,24 @@ TEST(NameIndexTest, UpperHashesAndEqualityIgnoreTheCaseOfAToZOnly) {
   EXPECT_FALSE(EqualUpper("\x84", "\x8E"));
   EXPECT_FALSE(EqualUpper("ab", "abc"));
   EXPECT_FALSE(EqualUpper("[", "{"));
+  // Names of every size around the eight bytes hashed at a time; bytes
+  // from 128 up whose lower seven bits are a letter stay as they are.
+  const std::string lower = "download nummer 12 von irgendwem.dat";
+  const std::string upper = "DOWNLOAD NUMMER 12 VON IRGENDWEM.DAT";
+  for (size_t size = 0; size <= lower.size(); ++size) {
+    EXPECT_EQ(HashUpper(lower.substr(0, size)), HashBytes(upper.substr(0, size))) << size;
+    EXPECT_TRUE(EqualUpper(lower.substr(0, size), upper.substr(0, size))) << size;
+    if (size > 0) {
+      std::string other = upper.substr(0, size);
+      other.back() = '#';
+      EXPECT_FALSE(EqualUpper(lower.substr(0, size), other)) << size;
+      EXPECT_NE(HashBytes(lower.substr(0, size)), HashBytes(lower.substr(0, size - 1))) << size;
+    }
+  }
+  EXPECT_NE(HashUpper("\xE1\xFA"), HashUpper("\xC1\xDA"));
+  EXPECT_FALSE(EqualUpper("\xE1\xFA", "\xC1\xDA"));
+  EXPECT_FALSE(EqualUpper("@[`{", "`{@["));
+  EXPECT_NE(HashUpper("@[`{"), HashUpper("`{@["));
 }
 
 }  // namespace

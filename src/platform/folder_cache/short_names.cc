@@ -1,5 +1,6 @@
 #include "platform/folder_cache/short_names.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "common/text.h"
@@ -53,11 +54,22 @@ struct TextTable {
 };
 
 // Characters an 8.3 name may hold besides letters and digits; bytes from
-// 128 up are the code page's letters.
-bool IsShortNameChar(unsigned char c) {
-  if (c >= 128) return true;
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("!#$%&'()-@^_`{}~").find(char(c)) != std::string_view::npos;
+// 128 up are the code page's letters. A table, as every character of every
+// name of a folder is looked at.
+struct ShortNameChars {
+  bool allowed[256] = {};
+  constexpr ShortNameChars() {
+    for (int c = 128; c < 256; ++c) allowed[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) allowed[c] = allowed[c - 'A' + 'a'] = true;
+    for (int c = '0'; c <= '9'; ++c) allowed[c] = true;
+    for (char c : std::string_view("!#$%&'()-@^_`{}~"))
+      allowed[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr ShortNameChars kShortNameChars;
+
+bool IsShortNameChar(char c) {
+  return kShortNameChars.allowed[static_cast<unsigned char>(c)];
 }
 
 // One character of a long name in an alias: "_" for all an 8.3 name cannot
@@ -66,54 +78,79 @@ char ShortNameChar(char c) {
   return IsShortNameChar(c) ? UpperChar(c) : '_';
 }
 
-// The cleaned characters of `part`, blanks and dots dropped, at most `limit`.
-std::string CleanPart(std::string_view part, size_t limit) {
-  std::string out;
+// The cleaned characters of `part`, blanks and dots dropped, at most `limit`,
+// into `out`.
+void CleanPart(std::string_view part, size_t limit, std::string& out) {
+  out.clear();
   for (char c : part) {
     if (out.size() == limit) break;
     if (c == ' ' || c == '.') continue;
     out += ShortNameChar(c);
   }
-  return out;
+}
+
+// The alias a valid 8.3 name keeps, into `alias`; false for any other name.
+bool PutOwnShortName(std::string_view long_name, std::string& alias) {
+  // "NAME.EXT" at the most; most long names are told apart by their size.
+  if (long_name.empty() || long_name.size() > 12) return false;
+  size_t dot = long_name.find('.');
+  size_t base = dot == std::string_view::npos ? long_name.size() : dot;
+  size_t extension = dot == std::string_view::npos ? 0 : long_name.size() - dot - 1;
+  if (base == 0 || base > 8 || extension > 3) return false;
+  if (dot != std::string_view::npos && extension == 0) return false;
+  alias.clear();
+  for (size_t i = 0; i < long_name.size(); ++i) {
+    if (i != dot && !IsShortNameChar(long_name[i])) return false;
+    alias += UpperChar(long_name[i]);
+  }
+  return true;
+}
+
+void FillShortNameStem(std::string_view long_name, ShortNameStem& stem) {
+  // Leading dots do not start an extension.
+  size_t first = long_name.find_first_not_of('.');
+  long_name = first == std::string_view::npos ? std::string_view() : long_name.substr(first);
+  size_t last_dot = long_name.rfind('.');
+  if (last_dot == std::string_view::npos) {
+    CleanPart(long_name, 6, stem.base);
+    stem.extension.clear();
+  } else {
+    CleanPart(long_name.substr(0, last_dot), 6, stem.base);
+    CleanPart(long_name.substr(last_dot + 1), 3, stem.extension);
+  }
+}
+
+void PutNumberedShortName(const ShortNameStem& stem, uint32_t number, std::string& alias) {
+  char digits[16];
+  const size_t count = size_t(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+  size_t room = count < 7 ? 7 - count : 0;
+  alias.assign(stem.base, 0, room);
+  alias += '~';
+  alias.append(digits, count);
+  if (!stem.extension.empty()) {
+    alias += '.';
+    alias += stem.extension;
+  }
 }
 
 }  // namespace
 
 std::string OwnShortName(std::string_view long_name) {
-  size_t dot = long_name.find('.');
-  std::string_view base = long_name.substr(0, dot);
-  std::string_view extension =
-      dot == std::string_view::npos ? std::string_view() : long_name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || extension.size() > 3) return {};
-  if (dot != std::string_view::npos && extension.empty()) return {};
-  for (char c : base)
-    if (!IsShortNameChar(c)) return {};
-  for (char c : extension)
-    if (!IsShortNameChar(c)) return {};
-  return UpperCase(long_name);
+  std::string alias;
+  if (!PutOwnShortName(long_name, alias)) alias.clear();
+  return alias;
 }
 
 ShortNameStem MakeShortNameStem(std::string_view long_name) {
-  // Leading dots do not start an extension.
-  size_t first = long_name.find_first_not_of('.');
-  long_name = first == std::string_view::npos ? std::string_view() : long_name.substr(first);
-  size_t last_dot = long_name.rfind('.');
   ShortNameStem stem;
-  if (last_dot == std::string_view::npos) {
-    stem.base = CleanPart(long_name, 6);
-  } else {
-    stem.base = CleanPart(long_name.substr(0, last_dot), 6);
-    stem.extension = CleanPart(long_name.substr(last_dot + 1), 3);
-  }
+  FillShortNameStem(long_name, stem);
   return stem;
 }
 
 std::string NumberedShortName(const ShortNameStem& stem, uint32_t number) {
-  std::string digits = std::to_string(number);
-  size_t room = digits.size() < 7 ? 7 - digits.size() : 0;
-  std::string name = stem.base.substr(0, room) + "~" + digits;
-  if (!stem.extension.empty()) name += "." + stem.extension;
-  return name;
+  std::string alias;
+  PutNumberedShortName(stem, number, alias);
+  return alias;
 }
 
 std::vector<std::string> MakeShortNames(const std::vector<std::string_view>& long_names,
@@ -124,25 +161,24 @@ std::vector<std::string> MakeShortNames(const std::vector<std::string_view>& lon
   for (std::string_view text : taken)
     if (TextTable::Fits(text)) used.Insert(text);
   // Valid 8.3 names first, so that no numbered alias takes one away.
-  for (size_t i = 0; i < long_names.size(); ++i) {
-    std::string own = OwnShortName(long_names[i]);
-    if (!own.empty() && used.Insert(own)) aliases[i] = std::move(own);
-  }
+  std::string alias;
+  for (size_t i = 0; i < long_names.size(); ++i)
+    if (PutOwnShortName(long_names[i], alias) && used.Insert(alias)) aliases[i] = alias;
   // Where each stem's numbering goes on, so that many names with one stem
   // cost no search from 1 each.
   TextTable next_number(long_names.size());
+  ShortNameStem stem;
   std::string key;
   for (size_t i = 0; i < long_names.size(); ++i) {
     if (!aliases[i].empty()) continue;
-    ShortNameStem stem = MakeShortNameStem(long_names[i]);
+    FillShortNameStem(long_names[i], stem);
     key = stem.base;
     key += '.';
     key += stem.extension;
     uint32_t& number = next_number.Take(key).value;
-    std::string alias;
-    do alias = NumberedShortName(stem, ++number);
+    do PutNumberedShortName(stem, ++number, alias);
     while (!used.Insert(alias));
-    aliases[i] = std::move(alias);
+    aliases[i] = alias;
   }
   return aliases;
 }

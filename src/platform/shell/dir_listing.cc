@@ -1,8 +1,10 @@
 #include "platform/shell/dir_listing.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "common/cp850.h"
@@ -59,25 +61,50 @@ struct LocalTimes {
   }
 };
 
-// Two digits as "%02d" writes them.
-void AppendTwoDigits(Text& line, int value) {
+// Two digits as "%02d" writes them, at `at`; gives the count written.
+size_t PutTwoDigits(char* at, int value) {
   if (value >= 0 && value < 100) {
-    line += char('0' + value / 10);
-    line += char('0' + value % 10);
-    return;
+    at[0] = char('0' + value / 10);
+    at[1] = char('0' + value % 10);
+    return 2;
   }
   char digits[16];
-  std::snprintf(digits, sizeof digits, "%02d", value);
-  line += digits;
+  int count = std::snprintf(digits, sizeof digits, "%02d", value);
+  std::memcpy(at, digits, size_t(count));
+  return size_t(count);
 }
 
-void AppendPadded(Text& line, std::string_view text, size_t width) {
-  line.append(text);
-  if (text.size() < width) line.append(width - text.size(), ' ');
+// The columns of the date and time, "DD.MM.YY  HH:MM ", into `at`, which
+// has room for 64 bytes; gives the count written.
+size_t PutStamp(char* at, const HostLocalTime& local) {
+  size_t size = PutTwoDigits(at, local.day % 100);
+  at[size++] = '.';
+  size += PutTwoDigits(at + size, local.month % 100);
+  at[size++] = '.';
+  size += PutTwoDigits(at + size, (local.year - 1900) % 100);
+  at[size++] = ' ';
+  at[size++] = ' ';
+  size += PutTwoDigits(at + size, local.hour % 100);
+  at[size++] = ':';
+  size += PutTwoDigits(at + size, local.minute % 100);
+  at[size++] = ' ';
+  return size;
+}
+
+// `text` at `at`, padded with blanks to `width`; gives the end.
+char* PutPadded(char* at, std::string_view text, size_t width) {
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  at += text.size();
+  if (text.size() < width) {
+    std::memset(at, ' ', width - text.size());
+    at += width - text.size();
+  }
+  return at;
 }
 
 // Columns: 1-8 name, 10-12 extension, 13-26 size or <DIR>, 29-36 date,
-// 39-43 time, from 45 the long name. Built in `line`, which is reused.
+// 39-43 time, from 45 the long name. Built in `line`, which is reused: a
+// listing of many files makes its lines without allocating.
 void BuildEntryLine(Text& line, std::string_view short_name, std::string_view size,
                     const HostLocalTime& local, std::string_view long_name) {
   size_t dot =
@@ -85,23 +112,17 @@ void BuildEntryLine(Text& line, std::string_view short_name, std::string_view si
   std::string_view name = short_name.substr(0, dot);
   std::string_view extension =
       dot == std::string_view::npos ? std::string_view() : short_name.substr(dot + 1);
-  line.clear();
-  AppendPadded(line, name, 8);
-  line += ' ';
-  AppendPadded(line, extension, 3);
-  line.append(size);
-  line += "  ";
-  AppendTwoDigits(line, local.day % 100);
-  line += '.';
-  AppendTwoDigits(line, local.month % 100);
-  line += '.';
-  AppendTwoDigits(line, (local.year - 1900) % 100);
-  line += "  ";
-  AppendTwoDigits(line, local.hour % 100);
-  line += ':';
-  AppendTwoDigits(line, local.minute % 100);
-  line += ' ';
-  line.append(long_name);
+  char stamp[64];
+  const size_t stamp_size = PutStamp(stamp, local);
+  line.resize(std::max<size_t>(name.size(), 8) + 1 + std::max<size_t>(extension.size(), 3) +
+              size.size() + 2 + stamp_size + long_name.size());
+  char* at = PutPadded(line.data(), name, 8);
+  *at++ = ' ';
+  at = PutPadded(at, extension, 3);
+  at = PutPadded(at, size, 0);
+  at = PutPadded(at, "  ", 0);
+  at = PutPadded(at, std::string_view(stamp, stamp_size), 0);
+  PutPadded(at, long_name, 0);
 }
 
 Text EntryLine(std::string_view short_name, std::string_view size, int64_t changed,
@@ -128,11 +149,14 @@ void BuildFileField(Text& field, int64_t size) {
   }
   // Without the dots when they would leave no blank before the number.
   bool dots = grouped < kSizeWidth;
-  field.assign(kSizeWidth - (dots ? grouped : count), ' ');
+  char text[kSizeWidth];
+  size_t at = kSizeWidth - (dots ? grouped : count);
+  std::memset(text, ' ', at);
   for (size_t i = 0; i < count; ++i) {
-    if (dots && i > 0 && (count - i) % 3 == 0) field += '.';
-    field += digits[i];
+    if (dots && i > 0 && (count - i) % 3 == 0) text[at++] = '.';
+    text[at++] = digits[i];
   }
+  field.assign(text, kSizeWidth);
 }
 
 namespace {
@@ -212,7 +236,8 @@ void ListDots(CommandOutput& output, const DosFolder& folder, std::string_view p
 bool Wildcard(std::string_view pattern, std::string_view name) {
   // "*" and a plain tail, as in "*.dat": the end of the name decides.
   if (!pattern.empty() && pattern[0] == '*' &&
-      pattern.find_first_of("*?", 1) == std::string_view::npos) {
+      std::none_of(pattern.begin() + 1, pattern.end(),
+                   [](char c) { return c == '*' || c == '?'; })) {
     std::string_view tail = pattern.substr(1);
     if (name.size() < tail.size()) return false;
     name.remove_prefix(name.size() - tail.size());
@@ -253,24 +278,32 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
 
 namespace {
 
+// Whether each entry matches `pattern`, by its alias or its long name.
+std::vector<bool> EntriesMatching(const std::vector<FolderEntry>& entries,
+                                  std::string_view pattern) {
+  std::vector<bool> matching(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i)
+    matching[i] = MatchesPattern(pattern, entries[i].short_name) ||
+                  MatchesPattern(pattern, entries[i].long_name);
+  return matching;
+}
+
 // The files whose lines a reader of the listing takes as entries: no
 // folder, "DAT" in the extension's columns, no folder mark in the line.
 // `taken` says which of the entries they are.
 std::vector<std::string_view> FilesOfEntryLines(const std::vector<FolderEntry>& entries,
-                                                std::string_view pattern,
+                                                const std::vector<bool>& matching,
                                                 std::vector<bool>& taken) {
   std::vector<std::string_view> files;
   taken.assign(entries.size(), false);
   for (size_t i = 0; i < entries.size(); ++i) {
     const FolderEntry& entry = entries[i];
-    if (entry.is_folder || !entry.short_name.ends_with(".DAT") ||
+    if (!matching[i] || entry.is_folder || !entry.short_name.ends_with(".DAT") ||
         entry.short_name.find(shell_text::kFolderMark) != std::string_view::npos ||
         entry.long_name.find(shell_text::kFolderMark) != std::string_view::npos)
       continue;
-    if (MatchesPattern(pattern, entry.short_name) || MatchesPattern(pattern, entry.long_name)) {
-      files.push_back(entry.host_name);
-      taken[i] = true;
-    }
+    files.push_back(entry.host_name);
+    taken[i] = true;
   }
   return files;
 }
@@ -353,6 +386,7 @@ bool FactsOf(const FolderEntry& entry, const HostStatus* ahead, HostFolder held,
 void ListEntries(CommandOutput& output, const std::string& host, std::string_view pattern,
                  uint64_t readings_before, bool read_ahead_announced, Totals& totals) {
   const std::vector<FolderEntry> entries = ListFolderEntries(host, readings_before);
+  const std::vector<bool> matching = EntriesMatching(entries, pattern);
   // Each entry is looked up from its folder, not by its whole path; the
   // handle is taken after the reading, which may have found the folder made
   // anew. The files the run then opens from the folder share it.
@@ -362,7 +396,7 @@ void ListEntries(CommandOutput& output, const std::string& host, std::string_vie
   // from the threads that do it, looked at while the listing is made.
   std::vector<bool> read_ahead;
   if (read_ahead_announced && held != HostFolder::kNone)
-    ReadAheadFiles(host, FilesOfEntryLines(entries, pattern, read_ahead));
+    ReadAheadFiles(host, FilesOfEntryLines(entries, matching, read_ahead));
   size_t read_ahead_index = 0;
   std::string name;
   const Text folder_field = FolderField();
@@ -377,8 +411,7 @@ void ListEntries(CommandOutput& output, const std::string& host, std::string_vie
     HostStatus looked;
     const bool looked_ahead =
         i < read_ahead.size() && read_ahead[i] && ReadAheadStatusOf(read_ahead_index++, &looked);
-    if (!MatchesPattern(pattern, entry.short_name) && !MatchesPattern(pattern, entry.long_name))
-      continue;
+    if (!matching[i]) continue;
     if (held == HostFolder::kNone) continue;
     if (!FactsOf(entry, looked_ahead ? &looked : nullptr, held, name, facts)) continue;
     if (facts.is_folder) {
