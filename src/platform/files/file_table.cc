@@ -171,7 +171,9 @@ FileNumber OpenTextWrite(const Text& name) {
 FileNumber OpenRandom(const Text& name) {
   BreakCheck();
   RequireValidName(name);
-  HostName host = ResolveFileName(name);
+  // One path for every state file the check opens.
+  static HostName host;
+  ResolveFileName(name, host);
   ReadAheadTurnOf(host.path);
   OpenFile opened;
   opened.mode = Mode::kRandom;
