@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "memory_folder.h"
@@ -54,11 +55,34 @@ std::string g_cwd;
 HostSnapshot g_without_z;
 HostSnapshot g_with_z;
 
-void FillDrives() {
-  TempWorld::WriteFile(g_world->DriveE() + "/KAZAA/LIED.DAT", "KAZA");
-  TempWorld::WriteFile(g_world->DriveE() + "/KAZAA/Ein langer Name.dat", "x");
-  TempWorld::MakeFolder(g_world->DriveE() + "/KAZAA/SUB");
-  TempWorld::WriteFile(g_world->DriveC() + "/START/datwacht.log", "log");
+// The drives' folders as every input finds them: each folder's files and the
+// folders in it, by their place in g_folders; the drive roots come first.
+struct WorldFolder {
+  std::string path;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<size_t> folders;
+  // The folder that holds it; a drive's root holds itself.
+  size_t parent = 0;
+  int watch = -1;
+};
+std::vector<WorldFolder> g_folders;
+
+void DescribeDrives() {
+  const std::string c = g_world->DriveC();
+  const std::string e = g_world->DriveE();
+  g_folders = {{c, {}, {1}, 0},
+               {c + "/START", {{"datwacht.log", "log"}}, {}, 0},
+               {e, {}, {3}, 2},
+               {e + "/KAZAA", {{"LIED.DAT", "KAZA"}, {"Ein langer Name.dat", "x"}}, {4}, 2},
+               {e + "/KAZAA/SUB", {}, {}, 3}};
+}
+
+void Fill(size_t number) {
+  const WorldFolder& folder = g_folders[number];
+  TempWorld::MakeFolder(folder.path);
+  for (const auto& [name, bytes] : folder.files)
+    TempWorld::WriteFile(folder.path + "/" + name, bytes);
+  for (size_t inner : folder.folders) Fill(inner);
 }
 
 std::string ZLink() {
@@ -69,52 +93,120 @@ void AddZ() {
   if (symlink(g_guard->parent().c_str(), ZLink().c_str()) != 0) Fail("cannot link z:");
 }
 
-// The drives' folders as FillDrives leaves them and the drive links, watched
-// by inotify: most inputs touch none of them, and their world is made fresh
-// again by taking back z: alone.
+// The drives' folders and the drive links, watched by inotify: most inputs
+// touch none of them, and their world is made fresh again by taking back z:
+// alone; the others by making anew only the folders they touched.
 int g_drive_watch = -1;
+int g_devices_watch = -1;
 
 void WatchDrives() {
   if (g_drive_watch < 0) g_drive_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (g_drive_watch < 0) Fail("no inotify");
   const uint32_t changes = IN_ATTRIB | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MODIFY |
                            IN_MOVE_SELF | IN_MOVED_FROM | IN_MOVED_TO;
-  for (const std::string& folder :
-       {g_world->DriveC(), g_world->DriveC() + "/START", g_world->DriveE(),
-        g_world->DriveE() + "/KAZAA", g_world->DriveE() + "/KAZAA/SUB",
-        g_world->Prefix() + "/dosdevices"})
-    if (inotify_add_watch(g_drive_watch, folder.c_str(), changes) < 0)
-      Fail("cannot watch " + folder);
+  for (WorldFolder& folder : g_folders) {
+    folder.watch = inotify_add_watch(g_drive_watch, folder.path.c_str(), changes);
+    if (folder.watch < 0) Fail("cannot watch " + folder.path);
+  }
+  const std::string devices = g_world->Prefix() + "/dosdevices";
+  g_devices_watch = inotify_add_watch(g_drive_watch, devices.c_str(), changes);
+  if (g_devices_watch < 0) Fail("cannot watch " + devices);
 }
 
-// Whether anything happened in the watched folders since the last look.
-bool DrivesTouched() {
-  bool touched = false;
+// What happened in the watched folders since the last look: which folders
+// must be made anew (an entry of theirs changed, or they themselves, which
+// their parent makes anew), and whether the drive links changed.
+struct Touched {
+  std::vector<bool> folders;
+  bool links = false;
+  bool any = false;
+};
+
+Touched DrivesTouched() {
+  Touched touched;
+  touched.folders.assign(g_folders.size(), false);
+  auto all = [&] {
+    for (size_t number = 0; number < g_folders.size(); ++number)
+      touched.folders[number] = g_folders[number].parent == number;
+    touched.links = true;
+  };
   alignas(inotify_event) char events[4096];
-  while (read(g_drive_watch, events, sizeof events) > 0) touched = true;
+  ssize_t got;
+  while ((got = read(g_drive_watch, events, sizeof events)) > 0) {
+    touched.any = true;
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      at += ssize_t(sizeof(inotify_event) + event->len);
+      if (event->mask & IN_IGNORED) continue;
+      if (event->mask & IN_Q_OVERFLOW) {
+        all();
+        continue;
+      }
+      if (event->wd == g_devices_watch) {
+        touched.links = true;
+        continue;
+      }
+      size_t number = 0;
+      while (number < g_folders.size() && g_folders[number].watch != event->wd) ++number;
+      if (number == g_folders.size()) {
+        all();
+        continue;
+      }
+      touched.folders[event->len > 0 ? number : g_folders[number].parent] = true;
+    }
+  }
   return touched;
+}
+
+// Where c: and e: lead, as the world was made.
+std::pair<std::string, std::string> g_targets;
+
+std::pair<std::string, std::string> LinkTargets() {
+  const std::string devices = g_world->Prefix() + "/dosdevices/";
+  std::error_code gone;
+  return {fs::read_symlink(devices + "c:", gone).string(),
+          fs::read_symlink(devices + "e:", gone).string()};
 }
 
 // The drive maps of the two worlds, read from the drive links while they
 // stand as the world was made: without z: and with it.
 std::optional<DriveMap> g_maps[2];
 
-// Empties the drives and takes back the drive links, then starts afresh. An
-// input ends with the world the next one starts in: so what the program
-// keeps of a world is given back in the same input, and libFuzzer's leak
-// check has no cause to run an input again.
+// Makes anew what the input touched and takes back the drive links, then
+// starts afresh. An input ends with the world the next one starts in: so
+// what the program keeps of a world is given back in the same input, and
+// libFuzzer's leak check has no cause to run an input again.
 void ResetWorld(bool with_z) {
-  if (DrivesTouched()) {
-    g_world->EmptyDrives();
-    FillDrives();
-    WatchDrives();
-    // Read again from the links made anew.
-    g_maps[0].reset();
-    g_maps[1].reset();
+  const Touched touched = DrivesTouched();
+  for (size_t number = 0; number < g_folders.size(); ++number) {
+    if (!touched.folders[number]) continue;
+    // A folder inside one made anew is made with it.
+    bool within = false;
+    for (size_t up = number; g_folders[up].parent != up && !within;) {
+      up = g_folders[up].parent;
+      within = touched.folders[up];
+    }
+    if (within) continue;
+    TempWorld::EmptyFolder(g_folders[number].path);
+    Fill(number);
+  }
+  if (touched.links) {
+    const std::string devices = g_world->Prefix() + "/dosdevices";
+    for (const auto& entry : fs::directory_iterator(devices)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "c:" && name != "e:") unlink(entry.path().c_str());
+    }
+    // The maps stand while c: and e: lead where they led; otherwise they
+    // are read again from the links as they stand now.
+    if (LinkTargets() != g_targets) {
+      g_maps[0].reset();
+      g_maps[1].reset();
+    }
   } else if (unlink(ZLink().c_str()) != 0 && errno != ENOENT) {
     Fail("cannot take back z:");
   }
   if (with_z) AddZ();
+  if (touched.any) WatchDrives();
   // The world's own changes are no input's.
   DrivesTouched();
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
@@ -137,7 +229,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The world goes when the fuzzer ends normally.
   atexit([] { delete g_guard; });
   g_cwd = fs::current_path().string();
-  FillDrives();
+  DescribeDrives();
+  g_targets = LinkTargets();
+  Fill(0);
+  Fill(2);
   g_without_z = g_guard->State();
   AddZ();
   g_with_z = g_guard->State();

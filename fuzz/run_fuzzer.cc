@@ -14,15 +14,18 @@
 // /move: every defective file's bytes are in the quarantine E:\Q instead.
 //
 // Input: a flag byte (delete mode, scan folder in the root, scan folder
-// starting with "/", /test, /move:), then for each file a name length byte,
-// the name, a data length byte and the data (times two: up to 510 bytes, so
-// that the trailer's 300-byte limit is met and missed).
+// starting with "/", /test, /move:, the folders as just written), then for
+// each file a name length byte, the name, a data length byte and the data
+// (times two: up to 510 bytes, so that the trailer's 300-byte limit is met
+// and missed).
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -93,6 +96,13 @@ void Reset() {
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
 }
 
+void Backdate(const std::string& path) {
+  const timespec minute_ago = {time(nullptr) - 60, 0};
+  const timespec times[2] = {minute_ago, minute_ago};
+  if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    Fail("cannot backdate " + path);
+}
+
 // Drive C: but the start directory, where the log and the work file are.
 HostSnapshot DriveCButStart() {
   HostSnapshot shot = SnapshotTree(g_world->DriveC());
@@ -128,6 +138,7 @@ void RunAndCheck(const uint8_t* data, size_t size) {
   const bool slashed = data[0] & 4;
   const bool test_run = data[0] & 8;
   const bool move = data[0] & 16;
+  const bool fresh = data[0] & 32;
   const std::string quarantine = g_world->DriveE() + "/Q";
   const std::string scan =
       std::string(slashed ? "/" : "E:\\") + (in_root ? "" : "KAZAA\\") + (slashed ? "\\" : "");
@@ -157,8 +168,10 @@ void RunAndCheck(const uint8_t* data, size_t size) {
     files[name] = bytes;
     TempWorld::WriteFile(folder + "/" + name, bytes);
   }
-  HostSnapshot drives = SnapshotTree(g_world->DriveC());
-  drives.merge(SnapshotTree(g_world->DriveE()));
+  // Most download folders changed a while ago, and their reading holds; one
+  // just written is read again each time it is asked for.
+  if (!fresh)
+    for (const std::string& changed : {folder, g_world->DriveE()}) Backdate(changed);
   // A listing line that holds "<DIR>" is a folder's: a file whose name holds
   // it is never checked, and so never touched.
   auto listed = [&](const std::string& name) {

@@ -51,9 +51,9 @@ void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryComman
     ConcernedName state_file(dos_name, true);
     // A file gone since the listing opens as an empty file and is not created.
     run.DownloadStateFile = OpenRandom(entry.ShortName);
-    ReadTrailer(run.DownloadStateFile, run.Settings.ScanFolder, &reading);
+    ReadTrailer(run.DownloadStateFile, run.Settings.ScanFolder, reading);
   }
-  ClassifyStateFile(reading, entry, run.Settings.ScanFolder, &judged);
+  ClassifyStateFile(reading, entry, run.Settings.ScanFolder, judged);
   CarryOutVerdict(run, judged, reading, entry);
   CloseFile(run.DownloadStateFile);
   run.DownloadStateFile = 0;
@@ -81,12 +81,15 @@ void RunSequence(RunState& run) {
   // otherwise lead one folder deeper with every file.
   const CurrentFolders listed_from = TakeCurrentFolders();
   const EntryCommands commands = MakeEntryCommands(run.Settings);
-  // The first line is read before any end test.
+  // The first line is read before any end test. One line and one entry for
+  // the run: a folder of 100,000 files costs no allocation per line.
+  Text line;
+  ListingEntry entry;
   do {
     BreakCheck();
-    Text line = ReadWorkFile([&] { return NextListingLine(run.ListingFile); });
-    if (std::optional<ListingEntry> entry = ParseListingEntry(line)) {
-      CheckListedFile(run, *entry, commands);
+    ReadWorkFile([&] { NextListingLine(run.ListingFile, line); });
+    if (ParseListingEntry(line, entry)) {
+      CheckListedFile(run, entry, commands);
       PutBackCurrentFolders(listed_from);
     }
   } while (!ReadWorkFile([&] { return ListingAtEnd(run.ListingFile); }));

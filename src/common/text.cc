@@ -46,20 +46,24 @@ bool IsControlByte(unsigned char c) {
 
 }  // namespace
 
-// Every verdict line is looked at twice (screen and log), so eight bytes go
+// Every verdict line is looked at, so eight bytes go
 // at a time: a byte below 32, or one that equals 127, sets its high bit in
 // the test word.
 bool HoldsControlByte(std::string_view text) {
   constexpr uint64_t kOnes = 0x0101010101010101;
   constexpr uint64_t kHighBits = 0x8080808080808080;
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
+  auto word_holds = [&](size_t at) {
     uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
+    std::memcpy(&word, text.data() + at, 8);
     const uint64_t below_32 = (word - 32 * kOnes) & ~word;
     const uint64_t at_127 = word ^ (127 * kOnes);
-    if ((below_32 | ((at_127 - kOnes) & ~at_127)) & kHighBits) return true;
-  }
+    return ((below_32 | ((at_127 - kOnes) & ~at_127)) & kHighBits) != 0;
+  };
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8)
+    if (word_holds(i)) return true;
+  // The last bytes as one word that ends with the text, read over again.
+  if (text.size() >= 8) return i < text.size() && word_holds(text.size() - 8);
   for (; i < text.size(); ++i)
     if (IsControlByte(static_cast<unsigned char>(text[i]))) return true;
   return false;

@@ -30,21 +30,23 @@ TEST(TextTest, Cp850RoundTripsThroughUtf8) {
   EXPECT_EQ(cp850::FromUtf8("\xFF"), "?");          // not UTF-8 at all
 }
 
-// Every byte value at every place of a line, the eight-byte steps and the
-// tail alike: only bytes below 32 and 127 count, and masking turns exactly
-// those into "?".
+// Every byte value at every place of lines shorter than a word, of a word
+// and a half and more: the eight-byte steps and the tail alike. Only bytes
+// below 32 and 127 count, and masking turns exactly those into "?".
 TEST(TextTest, ControlBytesAreFoundAndMaskedAnywhere) {
-  for (int value = 0; value < 256; ++value) {
-    const bool control = value < 32 || value == 127;
-    for (size_t at = 0; at < 19; ++at) {
-      Text line(19, 'A');
-      line[at] = char(value);
-      EXPECT_EQ(HoldsControlByte(line), control) << value << " at " << at;
-      Text masked = line;
-      MaskControlBytes(masked);
-      Text expected = line;
-      if (control) expected[at] = '?';
-      EXPECT_EQ(masked, expected) << value << " at " << at;
+  for (size_t size : {1, 7, 8, 9, 12, 15, 16, 19}) {
+    for (int value = 0; value < 256; ++value) {
+      const bool control = value < 32 || value == 127;
+      for (size_t at = 0; at < size; ++at) {
+        Text line(size, 'A');
+        line[at] = char(value);
+        EXPECT_EQ(HoldsControlByte(line), control) << value << " at " << at << " of " << size;
+        Text masked = line;
+        MaskControlBytes(masked);
+        Text expected = line;
+        if (control) expected[at] = '?';
+        EXPECT_EQ(masked, expected) << value << " at " << at << " of " << size;
+      }
     }
   }
   EXPECT_FALSE(HoldsControlByte(""));

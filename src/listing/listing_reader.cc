@@ -55,23 +55,31 @@ Text NextListingLine(FileNumber listing) {
   return ReadLine(listing);
 }
 
+void NextListingLine(FileNumber listing, Text& line) {
+  ReadLine(listing, line);
+}
+
 bool ListingAtEnd(FileNumber listing) {
   return AtEndOfData(listing);
 }
 
 std::optional<ListingEntry> ParseListingEntry(const Text& line) {
+  ListingEntry entry;
+  if (!ParseListingEntry(line, entry)) return std::nullopt;
+  return entry;
+}
+
+bool ParseListingEntry(const Text& line, ListingEntry& entry) {
   // The columns as Mid and Left give them, read in place.
   const std::string_view view = line;
   auto from_column = [&](size_t column) { return view.substr(std::min(column - 1, view.size())); };
   if (view.find(kFolderMark) != std::string_view::npos || from_column(10).substr(0, 3) != "DAT")
-    return std::nullopt;
+    return false;
   std::string_view name = view.substr(0, 8);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  ListingEntry entry;
-  entry.ShortName.reserve(name.size() + 4);
-  entry.ShortName.append(name).append(".DAT");
-  entry.LongName = from_column(45);
-  return entry;
+  entry.ShortName.assign(name).append(".DAT");
+  entry.LongName.assign(from_column(45));
+  return true;
 }
 
 void CloseListing(FileNumber& listing) {

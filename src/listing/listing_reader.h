@@ -23,9 +23,14 @@ Text ReadStartDirectory(FileNumber work_file);
 // Lists the scan folder's .DAT files into the work file and opens it.
 FileNumber ListScanFolder(const Text& scan_folder);
 Text NextListingLine(FileNumber listing);
+// The same into `line`: a run reads all its lines through one buffer.
+void NextListingLine(FileNumber listing, Text& line);
 bool ListingAtEnd(FileNumber listing);
 // An entry, or nothing for folder lines and lines whose columns 10-12 are
 // not "DAT".
 std::optional<ListingEntry> ParseListingEntry(const Text& line);
+// The same into `entry`, whose room is kept from file to file; false, and
+// `entry` as it was, where the line names no file.
+bool ParseListingEntry(const Text& line, ListingEntry& entry);
 // Closes the listing and forgets it (0).
 void CloseListing(FileNumber& listing);

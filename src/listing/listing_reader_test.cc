@@ -32,10 +32,15 @@ TEST_P(ListingLineTest, ReadsLinesUpToTheEndOfData) {
   TempWorld::WriteFile(world.DriveC() + "/START/DATWACHT.DUM", c.bytes);
   RunState run;
   run.ListingFile = OpenTextRead("datwacht.dum");
+  // Read as the run reads them: through one buffer, which holds a longer
+  // line before the first.
   std::vector<std::string> lines;
+  Text line(80, '#');
   if (!ListingAtEnd(run.ListingFile)) {
-    do lines.push_back(NextListingLine(run.ListingFile));
-    while (!ListingAtEnd(run.ListingFile));
+    do {
+      NextListingLine(run.ListingFile, line);
+      lines.push_back(line);
+    } while (!ListingAtEnd(run.ListingFile));
   }
   EXPECT_EQ(lines, c.lines);
   EXPECT_EQ(ErrorOf([&] { NextListingLine(run.ListingFile); }), 62);
@@ -79,6 +84,13 @@ TEST_P(ListingEntryTest, TakesNameColumns) {
     EXPECT_EQ(entry->ShortName, c.short_name);
     EXPECT_EQ(entry->LongName, c.long_name);
   }
+  // As the run parses: into the entry of the file before, which a line
+  // naming no file leaves as it was.
+  const ListingEntry before{"LONGER~1.DAT", "a longer name before this one.dat"};
+  ListingEntry reused = before;
+  ASSERT_EQ(ParseListingEntry(c.line, reused), c.is_entry);
+  EXPECT_EQ(reused.ShortName, c.is_entry ? c.short_name : before.ShortName);
+  EXPECT_EQ(reused.LongName, c.is_entry ? c.long_name : before.LongName);
 }
 
 // Columns 1-8 name, 10-12 extension, from 45 the long name.

@@ -56,9 +56,13 @@ void AppendRendered(std::string& out, std::string_view text) {
 // Only the program's own line ends reach a file or pipe: a control byte
 // inside a text, from a stranger's file, could forge a line or steer
 // whatever shows the output later.
-void AppendRedirected(std::string& out, std::string_view text) {
+void AppendRedirected(std::string& out, std::string_view text, bool holds_control_byte) {
   out.append(text);
-  if (HoldsControlByte(text)) MaskControlBytes(out, out.size() - text.size());
+  if (holds_control_byte) MaskControlBytes(out, out.size() - text.size());
+}
+
+void AppendRedirected(std::string& out, std::string_view text) {
+  AppendRedirected(out, text, HoldsControlByte(text));
 }
 
 }  // namespace
@@ -78,11 +82,15 @@ bool StandardOutputIsConsole() {
 }
 
 void WriteScreenLine(std::string_view text) {
+  WriteScreenLine(text, !ShownAsTerminal() && HoldsControlByte(text));
+}
+
+void WriteScreenLine(std::string_view text, bool holds_control_byte) {
   if (ShownAsTerminal()) {
     AppendRendered(g_buffer, text);
     g_buffer += '\n';
   } else {
-    AppendRedirected(g_buffer, text);
+    AppendRedirected(g_buffer, text, holds_control_byte);
     g_buffer += "\r\n";
   }
   // A terminal sees each line when it is complete; a file gets large writes.

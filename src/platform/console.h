@@ -19,6 +19,8 @@ bool StandardOutputIsConsole();
 // 127) is written as "?" when redirected, and as a visible glyph on a
 // terminal.
 void WriteScreenLine(std::string_view text);
+// The same for a text whose HoldsControlByte is known already.
+void WriteScreenLine(std::string_view text, bool holds_control_byte);
 // Report text, written at once: CR and LF are line controls here.
 void WriteReport(std::string_view text);
 // One line on standard error, converted as the screen is: on a terminal in

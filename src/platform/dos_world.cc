@@ -315,60 +315,65 @@ const CurrentFolderPath& PathOfCurrentFolder(int drive) {
 }
 
 // The folder's path is copied into room for the name too.
-std::string InFolder(const std::string& folder, std::string_view name) {
-  std::string path;
+void PutInFolder(std::string& path, const std::string& folder, std::string_view name) {
   path.reserve(folder.size() + 1 + name.size());
-  path = folder;
-  return JoinHostPath(std::move(path), name);
+  path.assign(folder);
+  path = JoinHostPath(std::move(path), name);
 }
 
 // A plain name in the current folder, as LocateDosName would find it;
 // nothing when the name takes another way (a drive, a separator, "..", a
 // name that trims to nothing or holds "/").
-std::optional<HostName> ResolveInCurrentFolder(const Text& name) {
+bool ResolveInCurrentFolder(const Text& name, HostName& host) {
   EnsureStarted();
-  if (NamesDrive(name) || name.find('\\') != Text::npos || name == "..") return std::nullopt;
+  if (NamesDrive(name) || name.find('\\') != Text::npos || name == "..") return false;
   const std::string_view wanted = Trimmed(name);
-  if (wanted.empty() || wanted.find('/') != std::string_view::npos) return std::nullopt;
+  if (wanted.empty() || wanted.find('/') != std::string_view::npos) return false;
   const int drive = g_world.current;
-  if (!IsDrive(drive)) return std::nullopt;
+  if (!IsDrive(drive)) return false;
   const CurrentFolderPath& folder = PathOfCurrentFolder(drive);
   std::optional<FolderEntry> entry = FindFolderEntry(folder.host, wanted);
   const size_t held = g_world.folders[drive].names.size();
   const size_t dos_size = 3 + folder.long_sizes + held + wanted.size();
-  HostName host;
   if (entry) {
     if (dos_size > kLongestPath || entry->host_name.size() > kLongestHostName)
       RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
-    host.path = InFolder(folder.host, entry->host_name);
+    PutInFolder(host.path, folder.host, entry->host_name);
     host.exists = true;
     host.is_folder = entry->is_folder;
     host.is_plain_file = entry->is_plain_file;
-    return host;
+    return true;
   }
   std::string made = cp850::ToUtf8(wanted);
   if (dos_size > kLongestPath || made.size() > kLongestHostName)
     RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
-  host.path = InFolder(folder.host, made);
-  return host;
+  PutInFolder(host.path, folder.host, made);
+  host.exists = false;
+  host.is_folder = false;
+  host.is_plain_file = false;
+  return true;
 }
 
 }  // namespace
 
 HostName ResolveFileName(const Text& name) {
-  if (std::optional<HostName> here = ResolveInCurrentFolder(name)) return std::move(*here);
+  HostName host;
+  ResolveFileName(name, host);
+  return host;
+}
+
+void ResolveFileName(const Text& name, HostName& host) {
+  if (ResolveInCurrentFolder(name, host)) return;
   DosName located = LocateDosName(name);
   if (located.state == NameState::kNoDrive || located.state == NameState::kNoFolder)
     RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
   if (located.state == NameState::kTooLong) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
-  HostName host;
   host.path = located.host_name.empty()
                   ? std::move(located.host_folder)
                   : JoinHostPath(std::move(located.host_folder), located.host_name);
   host.exists = located.state == NameState::kFound;
   host.is_folder = located.is_folder;
   host.is_plain_file = located.is_plain_file;
-  return host;
 }
 
 std::string HostPathOf(const DosFolder& folder, const std::string& host_name) {

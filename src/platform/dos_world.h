@@ -45,6 +45,8 @@ struct HostName {
   bool is_plain_file = false;
 };
 HostName ResolveFileName(const Text& name);
+// The same into `host`, whose path keeps its room from name to name.
+void ResolveFileName(const Text& name, HostName& host);
 
 // The program tells the DOS world of each file or folder it creates or
 // deletes itself, so that the folders it has read stay right without being

@@ -11,20 +11,31 @@ void ShowLine(std::string_view text) {
   CheckScreen();
 }
 
+namespace {
+
 // The bytes of a line come partly from strangers' files: none of them may
 // end the line early or steer whatever the log is shown or printed on.
-void LogLine(FileNumber log, std::string_view text) {
-  if (log == kNoLog) return;
+void PutInLog(FileNumber log, std::string_view text, bool holds_control_byte) {
   ConcernedName concern(kLogFileName);
-  if (!HoldsControlByte(text)) return WriteLine(log, text);
+  if (!holds_control_byte) return WriteLine(log, text);
   Text masked(text);
   MaskControlBytes(masked);
   WriteLine(log, masked);
 }
 
+}  // namespace
+
+void LogLine(FileNumber log, std::string_view text) {
+  if (log != kNoLog) PutInLog(log, text, HoldsControlByte(text));
+}
+
 void ReportLine(FileNumber log, std::string_view text) {
-  ShowLine(text);
-  LogLine(log, text);
+  // One look for control bytes serves the screen and the log.
+  const bool holds_control_byte = HoldsControlByte(text);
+  BreakCheck();
+  WriteScreenLine(text, holds_control_byte);
+  CheckScreen();
+  if (log != kNoLog) PutInLog(log, text, holds_control_byte);
 }
 
 void CommitRecord(FileNumber log) {

@@ -15,8 +15,8 @@ bool StartsAlike(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-// One verdict line, made in one piece in `line`.
-void VerdictLine(Text& line, std::initializer_list<std::string_view> parts) {
+// One verdict line, made in one piece in `line`, whose room is kept.
+void PutVerdictLine(Text& line, std::initializer_list<std::string_view> parts) {
   size_t size = 0;
   for (std::string_view part : parts) size += part.size();
   line.clear();
@@ -40,25 +40,25 @@ Verdict JudgeStateFile(const TrailerReading& reading, const Text& scan_folder) {
 Classification ClassifyStateFile(const TrailerReading& reading, const ListingEntry& entry,
                                  const Text& scan_folder) {
   Classification judged;
-  ClassifyStateFile(reading, entry, scan_folder, &judged);
+  ClassifyStateFile(reading, entry, scan_folder, judged);
   return judged;
 }
 
 void ClassifyStateFile(const TrailerReading& reading, const ListingEntry& entry,
-                       const Text& scan_folder, Classification* judged) {
+                       const Text& scan_folder, Classification& judged) {
   using namespace statefile_text;
-  Text& line = judged->line;
-  judged->verdict = JudgeStateFile(reading, scan_folder);
-  switch (judged->verdict) {
+  judged.verdict = JudgeStateFile(reading, scan_folder);
+  Text& line = judged.line;
+  switch (judged.verdict) {
     case Verdict::kOk:
-      return VerdictLine(line, {kOk, entry.LongName, kBefore, reading.RelativeName});
+      return PutVerdictLine(line, {kOk, entry.LongName, kBefore, reading.RelativeName});
     case Verdict::kDefective:
-      return VerdictLine(line, {kDefective, entry.LongName, kBefore, reading.RelativeName});
+      return PutVerdictLine(line, {kDefective, entry.LongName, kBefore, reading.RelativeName});
     case Verdict::kOtherPath:
-      return VerdictLine(line, {kOtherPath, entry.LongName, kPrefixOpen, reading.StoredPrefix,
-                                kPrefixClose, reading.RelativeName});
+      return PutVerdictLine(line, {kOtherPath, entry.LongName, kPrefixOpen, reading.StoredPrefix,
+                                   kPrefixClose, reading.RelativeName});
     case Verdict::kNoFile:
       break;
   }
-  VerdictLine(line, {kNoFile, entry.LongName});
+  PutVerdictLine(line, {kNoFile, entry.LongName});
 }

@@ -17,6 +17,6 @@ Verdict JudgeStateFile(const TrailerReading& reading, const Text& scan_folder);
 // The verdict and its line, which names the file by the entry's LongName.
 Classification ClassifyStateFile(const TrailerReading& reading, const ListingEntry& entry,
                                  const Text& scan_folder);
-// The same into `judged`, whose line keeps its room from one file to the next.
+// The same into `judged`, whose line keeps its room from file to file.
 void ClassifyStateFile(const TrailerReading& reading, const ListingEntry& entry,
-                       const Text& scan_folder, Classification* judged);
+                       const Text& scan_folder, Classification& judged);

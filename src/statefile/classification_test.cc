@@ -37,20 +37,20 @@ TEST_P(JudgementTest, GivesTheVerdictAndItsLineAndShowsNothing) {
   const JudgementCase& c = GetParam();
   std::string screen;
   CaptureScreen(&screen);
-  const ListingEntry entry{"A.DAT", "Mein Lied.dat"};
-  const Classification judged = ClassifyStateFile(c.reading, entry, "E:\\KAZAA\\");
-  // Into the verdict of a file judged before, as the check's loop does.
-  Classification reused{Verdict::kOtherPath, Text(200, 'x')};
-  ClassifyStateFile(c.reading, entry, "E:\\KAZAA\\", &reused);
+  const Classification judged =
+      ClassifyStateFile(c.reading, ListingEntry{"A.DAT", "Mein Lied.dat"}, "E:\\KAZAA\\");
   FlushScreen();
   CaptureScreen(nullptr);
-  const Classification* both[] = {&judged, &reused};
-  for (const Classification* j : both) {
-    EXPECT_EQ(j->verdict, c.verdict);
-    EXPECT_EQ(j->line, c.line);
-  }
+  EXPECT_EQ(judged.verdict, c.verdict);
   EXPECT_EQ(judged.verdict, JudgeStateFile(c.reading, "E:\\KAZAA\\"));
+  EXPECT_EQ(judged.line, c.line);
   EXPECT_EQ(screen, "");
+  // As the run judges: into the last file's judgement, whose longer line
+  // leaves nothing behind.
+  Classification reused{Verdict::kOtherPath, Text(120, '#')};
+  ClassifyStateFile(c.reading, ListingEntry{"A.DAT", "Mein Lied.dat"}, "E:\\KAZAA\\", reused);
+  EXPECT_EQ(reused.verdict, c.verdict);
+  EXPECT_EQ(reused.line, c.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -74,12 +74,11 @@ int64_t ScanForMarker(const Tail& tail) {
 
 TrailerReading ReadTrailer(FileNumber file, const Text& scan_folder) {
   TrailerReading reading;
-  ReadTrailer(file, scan_folder, &reading);
+  ReadTrailer(file, scan_folder, reading);
   return reading;
 }
 
-void ReadTrailer(FileNumber file, const Text& scan_folder, TrailerReading* into) {
-  TrailerReading& reading = *into;
+void ReadTrailer(FileNumber file, const Text& scan_folder, TrailerReading& reading) {
   Tail tail;
   tail.length = FileLength(file);
   tail.first = std::max<int64_t>(1, tail.length - kScanLimit);
@@ -87,7 +86,7 @@ void ReadTrailer(FileNumber file, const Text& scan_folder, TrailerReading* into)
   // before the window's start.
   Text& window_bytes = reading.TailWindow;
   if (tail.length > 0)
-    ReadBlock(file, tail.first, size_t(tail.length - tail.first + 1), &window_bytes);
+    ReadBlock(file, tail.first, size_t(tail.length - tail.first + 1), window_bytes);
   else
     window_bytes.clear();
   tail.bytes = window_bytes;

@@ -23,4 +23,4 @@ struct TrailerReading {
 TrailerReading ReadTrailer(FileNumber file, const Text& scan_folder);
 // The same into `reading`, every field set anew; its texts keep their room
 // from one file to the next.
-void ReadTrailer(FileNumber file, const Text& scan_folder, TrailerReading* reading);
+void ReadTrailer(FileNumber file, const Text& scan_folder, TrailerReading& reading);

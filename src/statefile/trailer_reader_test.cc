@@ -57,13 +57,13 @@ TEST_P(ReadTrailerTest, FillsEveryField) {
   TempWorld::WriteFile(world_.DriveC() + "/START/CASE.DAT", c.bytes);
   TrailerReading reused;
   FileNumber previous = OpenRandom("PREV.DAT");
-  ReadTrailer(previous, kScanFolder, &reused);
+  ReadTrailer(previous, kScanFolder, reused);
   CloseFile(previous);
   ASSERT_EQ(reused.StoredPath, "D:\\OTHER\\LONG NAME.MP3");
 
   FileNumber file = OpenRandom("CASE.DAT");
   TrailerReading fresh = ReadTrailer(file, kScanFolder);
-  ReadTrailer(file, kScanFolder, &reused);
+  ReadTrailer(file, kScanFolder, reused);
   CloseFile(file);
 
   const TrailerReading* both[] = {&fresh, &reused};

@@ -110,6 +110,13 @@ void TempWorld::BorrowWineSystem() {
   fs::create_directory_symlink(WineTemplate() + "/drive_c/windows", DriveC() + "/windows");
 }
 
+void TempWorld::EmptyFolder(const std::string& path) {
+  const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  for (const Entry& entry : EntriesOf(folder)) RemoveEntry(folder, entry);
+  close(folder);
+}
+
 void TempWorld::EmptyDrives() {
   for (const std::string& drive : {DriveC(), DriveE()}) {
     const int folder = open(drive.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -52,6 +52,10 @@ TempWorld::~TempWorld() {
   RemoveWritable(root_, false);
 }
 
+void TempWorld::EmptyFolder(const std::string& path) {
+  RemoveWritable(path, true);
+}
+
 void TempWorld::EmptyDrives() {
   for (const std::string& drive : {DriveC(), DriveE()}) RemoveWritable(drive, true);
   MakeFolder(DriveC() + "/START");

@@ -28,6 +28,10 @@ class TempWorld {
   // taken back, C:\START made.
   void EmptyDrives();
 
+  // Everything in the folder removed, the folder kept: read-only entries
+  // too, links as links.
+  static void EmptyFolder(const std::string& path);
+
   // Host-side helpers; `path` is a host path. WriteFile makes the folders on
   // the way.
   static void WriteFile(const std::string& path, const std::string& bytes);

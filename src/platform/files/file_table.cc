@@ -117,6 +117,9 @@ bool FillInput(OpenFile& file) {
 // NUL bytes are dropped before anything looks at them: data that holds
 // nothing else is at its end.
 bool AtEnd(OpenFile& file) {
+  // Asked several times a line: the plain case goes without a call.
+  if (file.next < file.input.size() && file.input[file.next] != '\0')
+    return file.input[file.next] == kCtrlZ;
   while (FillInput(file)) {
     if (file.input[file.next] != '\0') return file.input[file.next] == kCtrlZ;
     ++file.next;
@@ -168,7 +171,9 @@ FileNumber OpenTextWrite(const Text& name) {
 FileNumber OpenRandom(const Text& name) {
   BreakCheck();
   RequireValidName(name);
-  HostName host = ResolveFileName(name);
+  // One path for every state file the check opens.
+  static HostName host;
+  ResolveFileName(name, host);
   ReadAheadTurnOf(host.path);
   OpenFile opened;
   opened.mode = Mode::kRandom;
@@ -220,10 +225,16 @@ FileIdentity IdentityOf(FileNumber number) {
 }
 
 Text ReadLine(FileNumber number) {
+  Text line;
+  ReadLine(number, line);
+  return line;
+}
+
+void ReadLine(FileNumber number, Text& line) {
   BreakCheck();
   OpenFile& file = FileOf(number, Mode::kTextRead);
   if (AtEnd(file)) RaiseRunTimeError(RunTimeErrorNumber::kInputPastEndOfFile);
-  Text line;
+  line.clear();
   bool after_lone_lf = false;
   while (!AtEnd(file)) {
     // Plain bytes go over in one piece; only line ends, NUL and Ctrl+Z need
@@ -234,17 +245,18 @@ Text ReadLine(FileNumber number) {
       line.append(begin, stop);
       file.next += size_t(stop - begin);
       after_lone_lf = false;
-      continue;
+      // A line end right after the run is taken here; NUL, Ctrl+Z and the
+      // buffer's end are for AtEnd to tell.
+      if (*stop != '\r' && *stop != '\n') continue;
     }
     char c = file.input[file.next++];
     if (c == '\r' && !after_lone_lf) {
       if (!AtEnd(file) && file.input[file.next] == '\n') ++file.next;
-      return line;
+      return;
     }
     after_lone_lf = c == '\n';
     line += c;
   }
-  return line;
 }
 
 bool AtEndOfData(FileNumber number) {
@@ -265,19 +277,19 @@ int64_t FileLength(FileNumber number) {
 
 Text ReadBlock(FileNumber number, int64_t position, size_t count) {
   Text block;
-  ReadBlock(number, position, count, &block);
+  ReadBlock(number, position, count, block);
   return block;
 }
 
-void ReadBlock(FileNumber number, int64_t position, size_t count, Text* block) {
+void ReadBlock(FileNumber number, int64_t position, size_t count, Text& block) {
   BreakCheck();
   OpenFile& file = FileOf(number, Mode::kRandom);
-  block->assign(count, '\0');
+  block.assign(count, '\0');
   if (file.file == HostFile::kNone || position < 1) return;
   size_t done = 0;
   while (done < count) {
     size_t got = 0;
-    HostError error = ReadHostFileAt(file.file, position - 1 + int64_t(done), block->data() + done,
+    HostError error = ReadHostFileAt(file.file, position - 1 + int64_t(done), block.data() + done,
                                      count - done, &got);
     if (error == HostError::kInterrupted) continue;
     if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));

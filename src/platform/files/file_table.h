@@ -36,6 +36,8 @@ FileIdentity IdentityOf(FileNumber file);
 // a line and takes a following LF; a lone LF stays in the line; NUL bytes
 // are dropped; Ctrl+Z or the physical end ends the data. No data left: 62.
 Text ReadLine(FileNumber file);
+// The same into `line`, whose room is kept from line to line.
+void ReadLine(FileNumber file, Text& line);
 // True at the physical end or before a Ctrl+Z byte.
 bool AtEndOfData(FileNumber file);
 
@@ -43,7 +45,7 @@ int64_t FileLength(FileNumber file);
 // `count` bytes from `position` (counted from 1); zero bytes past the end.
 Text ReadBlock(FileNumber file, int64_t position, size_t count);
 // The same into `block`, whose room is used again: no allocation per file.
-void ReadBlock(FileNumber file, int64_t position, size_t count, Text* block);
+void ReadBlock(FileNumber file, int64_t position, size_t count, Text& block);
 // The text and CR LF, buffered; a full disk raises 61.
 void WriteLine(FileNumber file, std::string_view text);
 

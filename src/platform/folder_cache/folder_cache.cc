@@ -249,7 +249,7 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
   std::vector<std::string_view> long_names;
   long_names.reserve(in_order.size());
   for (const DirOrderName& name : in_order) long_names.push_back(name.long_name);
-  std::vector<std::string> aliases = MakeShortNames(long_names, taken);
+  std::vector<ShortName> aliases = MakeShortNames(long_names, taken);
   for (size_t i = 0; i < in_order.size(); ++i)
     SetShortName(folder.entries[in_order[i].number], aliases[i]);
   Reindex(folder);

@@ -24,9 +24,25 @@ ShortNameStem MakeShortNameStem(std::string_view long_name);
 // name part stays within eight.
 std::string NumberedShortName(const ShortNameStem& stem, uint32_t number);
 
+// An alias kept in place, as a folder of 100,000 names holds one each:
+// "BASE~N.EXT" has at most 15 bytes whatever the number.
+class ShortName {
+ public:
+  ShortName() = default;
+  // The first 15 bytes of `text`.
+  explicit ShortName(std::string_view text);
+  std::string_view view() const { return {bytes_, size_}; }
+  operator std::string_view() const { return view(); }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  uint8_t size_ = 0;
+  char bytes_[15] = {};
+};
+
 // Aliases for `long_names` (CP850, given in the order of the long names):
 // unique among themselves and against the aliases `taken` already, which
 // stay as they are. Names that are valid 8.3 names keep them where they are
 // free; the others are numbered from 1 per stem.
-std::vector<std::string> MakeShortNames(const std::vector<std::string_view>& long_names,
-                                        const std::vector<std::string_view>& taken);
+std::vector<ShortName> MakeShortNames(const std::vector<std::string_view>& long_names,
+                                      const std::vector<std::string_view>& taken);

@@ -17,10 +17,18 @@ void PrintTo(const AliasCase& c, std::ostream* os) {
   *os << testing::PrintToString(c.long_name);
 }
 
+// The aliases as texts, for comparing and printing.
+std::vector<std::string> Aliases(const std::vector<std::string_view>& long_names,
+                                 const std::vector<std::string_view>& taken) {
+  std::vector<std::string> texts;
+  for (const ShortName& alias : MakeShortNames(long_names, taken)) texts.emplace_back(alias);
+  return texts;
+}
+
 class ShortNameTest : public testing::TestWithParam<AliasCase> {};
 
 TEST_P(ShortNameTest, MakesTheAliasOfANameAlone) {
-  EXPECT_EQ(MakeShortNames({GetParam().long_name}, {}), std::vector{GetParam().alias});
+  EXPECT_EQ(Aliases({GetParam().long_name}, {}), std::vector{GetParam().alias});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,7 +57,7 @@ TEST(ShortNameTest, FewerBaseCharactersAsTheNumberGrows) {
 }
 
 TEST(ShortNameTest, NumbersCountInTheOrderGivenAndSkipTakenAliases) {
-  std::vector<std::string> aliases = MakeShortNames(
+  std::vector<std::string> aliases = Aliases(
       {"long name a.txt", "long name b.txt", "long name c.txt", "LONGNA~4.TXT"}, {"LONGNA~2.TXT"});
   // A valid 8.3 name keeps its own even when it comes last.
   EXPECT_EQ(aliases, (std::vector<std::string>{"LONGNA~1.TXT", "LONGNA~3.TXT", "LONGNA~5.TXT",
@@ -57,7 +65,7 @@ TEST(ShortNameTest, NumbersCountInTheOrderGivenAndSkipTakenAliases) {
 }
 
 TEST(ShortNameTest, NamesEqualButForCaseGetDistinctAliases) {
-  EXPECT_EQ(MakeShortNames({"ABC.TXT", "abc.txt"}, {}),
+  EXPECT_EQ(Aliases({"ABC.TXT", "abc.txt"}, {}),
             (std::vector<std::string>{"ABC.TXT", "ABC~1.TXT"}));
 }
 
@@ -65,7 +73,7 @@ TEST(ShortNameTest, ManyNamesWithOneStemStayUniqueAndShort) {
   std::vector<std::string> names;
   for (int i = 0; i < 20000; ++i) names.push_back("Download " + std::to_string(i) + ".mp3.dat");
   std::vector<std::string_view> views(names.begin(), names.end());
-  std::vector<std::string> aliases = MakeShortNames(views, {});
+  std::vector<std::string> aliases = Aliases(views, {});
   std::set<std::string> distinct(aliases.begin(), aliases.end());
   EXPECT_EQ(distinct.size(), names.size());
   for (const std::string& alias : aliases) {
