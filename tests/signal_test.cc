@@ -41,13 +41,16 @@ void PrintTo(const SignalCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class SignalTest : public testing::TestWithParam<SignalCase> {
+// A world with the download folder on E: and the start folder on C:.
+class KazaaWorld {
  protected:
   std::string Kazaa() const { return world_.DriveE() + "/KAZAA"; }
   std::string Start() const { return world_.DriveC() + "/START"; }
 
   TempWorld world_;
 };
+
+class SignalTest : public testing::TestWithParam<SignalCase>, protected KazaaWorld {};
 
 TEST_P(SignalTest, BetweenFilesTheRunEndsAsInterrupted) {
   SKIP_UNDER_WINE("POSIX signals on a pseudo-terminal");
@@ -118,13 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
                            return std::string(info.param.name);
                          });
 
-class StopTest : public testing::Test {
- protected:
-  std::string Kazaa() const { return world_.DriveE() + "/KAZAA"; }
-  std::string Start() const { return world_.DriveC() + "/START"; }
-
-  TempWorld world_;
-};
+class StopTest : public testing::Test, protected KazaaWorld {};
 
 // Ctrl+Z in the pause or in the wait: while the job stands stopped the
 // shell has the terminal as it was; continued, the prompt waits for its key

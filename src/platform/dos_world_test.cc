@@ -140,20 +140,27 @@ TEST(DosWorldTest, StartsOnTheDriveWithTheLongestRootHoldingTheCurrentDirectory)
   EXPECT_EQ(DosPathOf(CurrentFolder(2)), "C:\\");
 }
 
+// What `step` raised, and what it wrote to the screen meanwhile.
+template <typename Step>
+WorldRefusal RefusalOf(Step step, std::string* screen) {
+  CaptureScreen(screen);
+  WorldRefusal refusal{};
+  try {
+    step();
+  } catch (const WorldRefusal& raised) {
+    refusal = raised;
+  }
+  CaptureScreen(nullptr);
+  return refusal;
+}
+
 // The world names no failure itself: it raises the facts, which the
 // application words.
 TEST(DosWorldTest, AStartDirectoryOnNoDriveIsRefusedWith76AndItsFacts) {
   TempDosWorld world;
   fs::current_path(world.root());
   std::string screen;
-  CaptureScreen(&screen);
-  WorldRefusal refusal{};
-  try {
-    StartDosWorld();
-  } catch (const WorldRefusal& raised) {
-    refusal = raised;
-  }
-  CaptureScreen(nullptr);
+  const WorldRefusal refusal = RefusalOf(StartDosWorld, &screen);
   EXPECT_EQ(refusal.number, 76);
   EXPECT_EQ(refusal.reason, WorldRefusal::Reason::kStartOffDrives);
   EXPECT_EQ(refusal.host_path, fs::current_path().string());
@@ -174,14 +181,7 @@ TEST(DriveMapTest, APrefixWithoutDrivesIsRefusedWith68AndItsFacts) {
   for (const Case& c : cases) {
     setenv("WINEPREFIX", c.prefix.c_str(), 1);
     std::string screen;
-    CaptureScreen(&screen);
-    WorldRefusal refusal{};
-    try {
-      ReadDriveMap();
-    } catch (const WorldRefusal& raised) {
-      refusal = raised;
-    }
-    CaptureScreen(nullptr);
+    const WorldRefusal refusal = RefusalOf(ReadDriveMap, &screen);
     EXPECT_EQ(refusal.number, 68) << c.prefix;
     EXPECT_EQ(refusal.reason, c.reason) << c.prefix;
     EXPECT_EQ(refusal.host_path, c.prefix);
