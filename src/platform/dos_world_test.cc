@@ -129,6 +129,68 @@ TEST(DosWorldTest, FoldersPutBackAndEnteredAgainResolveWhereTheyAre) {
   }
 }
 
+struct RelativeCase {
+  Text dos_name;
+  NameState state;
+  std::string host;  // the folder and the name, below drive E's root
+};
+
+// A current folder entered by an alias and a name that is longer on the host
+// than in CP850, where the path's length counts its long names: names that
+// start from it, go above it and down again, or run to the longest path.
+TEST(DosWorldTest, RelativeNamesStartFromADeepCurrentFolder) {
+  TempDosWorld world;
+  const std::string here = world.DriveE() + "/\xC3\x84rger/Long Folder Name/inner";
+  TempWorld::WriteFile(here + "/x.dat", "");
+  TempWorld::WriteFile(world.DriveC() + "/START/c.dat", "");
+  DosName entered = LocateDosName("E:\\\x8Erger\\LONGFO~1\\INNER");
+  ASSERT_EQ(entered.state, NameState::kFound);
+  SetCurrentFolder(FolderOf(entered));
+  SetCurrentDrive(4);
+  // "E:\\\x8Erger\\Long Folder Name\\inner" is 31 long, a path at most 259.
+  const std::string in = "/\xC3\x84rger/Long Folder Name/inner/";
+  const RelativeCase cases[] = {
+      {"X.DAT", NameState::kFound, in + "x.dat"},
+      {"..\\INNER\\x.dat", NameState::kFound, in + "x.dat"},
+      {"..\\..\\..\\..\\..", NameState::kFound, ""},
+      {"..\\..\\..\\\x8Erger\\LONG FOLDER NAME\\inner\\X.DAT", NameState::kFound, in + "x.dat"},
+      {"new", NameState::kMissing, in + "new"},
+      {"none\\new", NameState::kNoFolder, ""},
+      {Text(227, 'N'), NameState::kMissing, in + std::string(227, 'N')},
+      {Text(228, 'N'), NameState::kTooLong, in + std::string(228, 'N')},
+      {"..\\INNER\\" + Text(227, 'N'), NameState::kMissing, in + std::string(227, 'N')},
+      {"..\\INNER\\" + Text(228, 'N'), NameState::kTooLong, in + std::string(228, 'N')},
+      // Typed by the alias, the way down is shorter.
+      {"..\\..\\LONGFO~1\\INNER\\" + Text(228, 'N'), NameState::kMissing,
+       in + std::string(228, 'N')},
+      {"..\\..\\LONGFO~1\\INNER\\" + Text(236, 'N'), NameState::kTooLong,
+       in + std::string(236, 'N')},
+      // Each drive keeps its own current folder.
+      {"C:c.dat", NameState::kFound, "/../drive_c/START/c.dat"},
+      {"E:x.dat", NameState::kFound, in + "x.dat"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const RelativeCase& c : cases) {
+      const DosName located = LocateDosName(c.dos_name);
+      const std::string name = testing::PrintToString(c.dos_name);
+      EXPECT_EQ(located.state, c.state) << name;
+      if (c.state == NameState::kNoFolder) continue;
+      std::string host = located.host_folder;
+      if (!located.host_name.empty()) host += "/" + located.host_name;
+      EXPECT_EQ(fs::path(host).lexically_normal(),
+                fs::path(world.DriveE() + c.host).lexically_normal())
+          << name;
+    }
+  }
+  // A folder on the way renamed since and made anew: the current folder is
+  // the one its path names now.
+  fs::rename(world.DriveE() + "/\xC3\x84rger", world.DriveE() + "/other");
+  TempWorld::WriteFile(here + "/y.dat", "");
+  EXPECT_EQ(LocateDosName("y.dat").state, NameState::kFound);
+  EXPECT_EQ(LocateDosName("..\\INNER\\y.dat").host_folder, here);
+  EXPECT_EQ(LocateDosName("\\OTHER\\LONGFO~1\\INNER\\Y.DAT").state, NameState::kMissing);
+}
+
 TEST(DosWorldTest, StartsOnTheDriveWithTheLongestRootHoldingTheCurrentDirectory) {
   TempDosWorld world;
   TempWorld::MakeFolder(world.DriveC() + "/inner/Deep Folder");
