@@ -1,5 +1,6 @@
 #include "platform/dos_world.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <memory_resource>
@@ -246,11 +247,26 @@ bool WalkParts(DosName& located, const std::pmr::vector<std::string_view>& parts
   return true;
 }
 
+// Whether `inner` is `outer` and one folder more.
+bool OneBelow(const DosFolder& inner, const DosFolder& outer) {
+  return inner.drive == outer.drive && inner.names.size() == outer.names.size() + 1 &&
+         std::equal(outer.names.begin(), outer.names.end(), inner.names.begin());
+}
+
 const CurrentFolderPath& PathOfCurrentFolder(int drive) {
   CurrentFolderPath& known = g_current_paths[drive];
   const std::string& root = g_world.map.roots[drive];
-  if (known.stamp == g_world.stamps[drive] && known.root == root) return known;
+  const bool same_root = known.root == root;
+  if (known.stamp == g_world.stamps[drive] && same_root) return known;
   const DosFolder& folder = g_world.folders[drive];
+  // A "cd" one folder down, as a chain of them goes, adds its name alone.
+  if (same_root && known.stamp != 0 && known.stamp == g_world.before_stamps[drive] &&
+      OneBelow(folder, g_world.before[drive])) {
+    known.stamp = g_world.stamps[drive];
+    known.host = JoinHostPath(std::move(known.host), folder.names.back());
+    known.long_sizes += LongFormSize(folder.names.back());
+    return known;
+  }
   known.stamp = g_world.stamps[drive];
   known.root = root;
   known.host = HostPathOf(folder);
@@ -440,6 +456,12 @@ void NoteFileCreated(const std::string& host_path) {
   HostPathParts parts = SplitHostPath(host_path);
   if (parts.folder.empty()) return;
   NoteFolderEntryAdded(std::string(parts.folder), parts.name);
+}
+
+void NoteFolderCreated(const std::string& host_path) {
+  HostPathParts parts = SplitHostPath(host_path);
+  if (parts.folder.empty()) return;
+  NoteFolderEntryAdded(std::string(parts.folder), parts.name, true);
 }
 
 void NoteFileDeleted(const std::string& host_path) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/console.h"
@@ -189,6 +190,52 @@ TEST(DosWorldTest, RelativeNamesStartFromADeepCurrentFolder) {
   EXPECT_EQ(LocateDosName("y.dat").state, NameState::kFound);
   EXPECT_EQ(LocateDosName("..\\INNER\\y.dat").host_folder, here);
   EXPECT_EQ(LocateDosName("\\OTHER\\LONGFO~1\\INNER\\Y.DAT").state, NameState::kMissing);
+}
+
+// A chain of "cd"s one folder down, and steps beside it: each current
+// folder's names resolve in it and meet the longest path where its DOS path
+// says, however it was reached.
+TEST(DosWorldTest, NamesResolveInEachFolderOfAChainOfSteps) {
+  TempDosWorld world;
+  for (const char* folder : {"/A/\xC3\x84/B", "/D/E", "/B/C"})
+    TempWorld::MakeFolder(world.DriveE() + folder);
+  SetCurrentDrive(4);
+  const CurrentFolders taken = TakeCurrentFolders();
+  struct Step {
+    std::vector<std::string> names;  // none: the folders taken are put back
+    bool resolve;                    // else the step goes on unlooked at
+  };
+  const Step steps[] = {
+      {{"A"}, true},
+      {{"A", "\xC3\x84"}, true},
+      {{"A", "\xC3\x84", "B"}, true},
+      {{}, true},
+      {{"A"}, true},
+      {{"B", "C"}, true},
+      {{"A"}, true},
+      {{"D"}, false},
+      {{"D", "E"}, true},
+      {{"D"}, true},
+      {{"D", "E"}, true},
+      {{"A"}, false},
+      {{"A", "\xC3\x84"}, true},
+  };
+  int number = 0;
+  for (const Step& step : steps) {
+    if (step.names.empty())
+      PutBackCurrentFolders(taken);
+    else
+      SetCurrentFolder(DosFolder{4, step.names});
+    ++number;
+    if (!step.resolve) continue;
+    const DosFolder& here = CurrentFolder(4);
+    EXPECT_EQ(TempDosWorld::HostPath("N.DAT"), HostPathOf(here, "N.DAT")) << "step " << number;
+    // The host takes no longer name than 255 either.
+    const size_t room =
+        std::min<size_t>(259 - DosPathOf(here).size() - (here.names.empty() ? 0 : 1), 255);
+    EXPECT_EQ(LocateDosName(Text(room, 'N')).state, NameState::kMissing) << "step " << number;
+    EXPECT_EQ(LocateDosName(Text(room + 1, 'N')).state, NameState::kTooLong) << "step " << number;
+  }
 }
 
 TEST(DosWorldTest, StartsOnTheDriveWithTheLongestRootHoldingTheCurrentDirectory) {

@@ -169,7 +169,7 @@ void MakeDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
   // The name typed in CP850 becomes the host's UTF-8 name.
   std::string path = JoinHostPath(std::move(located.host_folder), located.host_name);
   if (!MakeHostFolder(path)) return Say(output, shell_text::kCannotMakeFolder);
-  NoteFileCreated(path);
+  NoteFolderCreated(path);
 }
 
 void SwitchDrive(int drive, CommandOutput& output) {
