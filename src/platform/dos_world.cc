@@ -201,7 +201,8 @@ bool WalkParts(DosName& located, const std::pmr::vector<std::string_view>& parts
   std::pmr::monotonic_buffer_resource arena(scratch.data(), scratch.size());
   std::pmr::vector<size_t> walked(&arena);
   walked.reserve(32);
-  const size_t held = folder.names.size();
+  // How many of `folder`'s names are still those the name started from.
+  size_t held = folder.names.size();
   located.state = NameState::kFound;
   located.is_folder = true;
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -211,9 +212,13 @@ bool WalkParts(DosName& located, const std::pmr::vector<std::string_view>& parts
     // ".." stops at the root: no name leads out of its drive.
     if (part == "..") {
       if (!folder.names.empty()) {
-        const bool started_here = folder.names.size() <= held;
-        size.sum -= started_here ? LongFormSize(folder.names.back()) : walked.back();
-        if (!started_here) walked.pop_back();
+        if (folder.names.size() > held) {
+          size.sum -= walked.back();
+          walked.pop_back();
+        } else {
+          size.sum -= LongFormSize(folder.names.back());
+          --held;
+        }
         --size.parts;
         folder.names.pop_back();
         host = HostPathOf(folder);

@@ -166,6 +166,9 @@ TEST(DosWorldTest, RelativeNamesStartFromADeepCurrentFolder) {
        in + std::string(228, 'N')},
       {"..\\..\\LONGFO~1\\INNER\\" + Text(236, 'N'), NameState::kTooLong,
        in + std::string(236, 'N')},
+      // Back up over a part typed by its alias takes back what it added.
+      {"..\\..\\LONGFO~1\\..\\LONGFO~1\\INNER\\" + Text(236, 'N'), NameState::kTooLong,
+       in + std::string(236, 'N')},
       // Each drive keeps its own current folder.
       {"C:c.dat", NameState::kFound, "/../drive_c/START/c.dat"},
       {"E:x.dat", NameState::kFound, in + "x.dat"},
