@@ -11,6 +11,7 @@
 // in every Wine prefix. A raw "mkdir Z:\x" is a fair command, but the
 // repair's commands must leave everything outside E: as it was.
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -56,7 +57,8 @@ HostSnapshot g_without_z;
 HostSnapshot g_with_z;
 
 // The drives' folders as every input finds them: each folder's files and the
-// folders in it, by their place in g_folders; the drive roots come first.
+// folders in it, by their place in g_folders; the drive roots come first and
+// every folder after the one that holds it.
 struct WorldFolder {
   std::string path;
   std::vector<std::pair<std::string, std::string>> files;
@@ -77,12 +79,47 @@ void DescribeDrives() {
                {e + "/KAZAA/SUB", {}, {}, 3}};
 }
 
+std::string NameOf(const WorldFolder& folder) {
+  return folder.path.substr(folder.path.rfind('/') + 1);
+}
+
+// Plain system calls: a file stream and the library's folder making cost
+// several times as much, and this runs for every input.
+void MakeFile(const std::string& path, const std::string& bytes) {
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0) Fail("cannot make " + path);
+  const bool whole = write(file, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+  if (close(file) != 0 || !whole) Fail("cannot write " + path);
+}
+
+// The folder's entries as the world was made; the folder itself must be
+// there.
 void Fill(size_t number) {
   const WorldFolder& folder = g_folders[number];
-  TempWorld::MakeFolder(folder.path);
-  for (const auto& [name, bytes] : folder.files)
-    TempWorld::WriteFile(folder.path + "/" + name, bytes);
-  for (size_t inner : folder.folders) Fill(inner);
+  for (const auto& [name, bytes] : folder.files) MakeFile(folder.path + "/" + name, bytes);
+  for (size_t inner : folder.folders) {
+    if (mkdir(g_folders[inner].path.c_str(), 0755) != 0)
+      Fail("cannot make " + g_folders[inner].path);
+    Fill(inner);
+  }
+}
+
+// The entry of that name in the folder as the world was made: whatever is
+// there goes, and what belongs there is made anew. The folders made anew
+// are marked in `fresh`.
+void Restore(size_t number, const std::string& name, std::vector<bool>& fresh) {
+  const WorldFolder& folder = g_folders[number];
+  TempWorld::Remove(folder.path + "/" + name);
+  for (const auto& [file, bytes] : folder.files)
+    if (file == name) MakeFile(folder.path + "/" + name, bytes);
+  for (size_t inner : folder.folders) {
+    if (NameOf(g_folders[inner]) != name) continue;
+    if (mkdir(g_folders[inner].path.c_str(), 0755) != 0)
+      Fail("cannot make " + g_folders[inner].path);
+    Fill(inner);
+    for (size_t below = inner; below < g_folders.size(); ++below)
+      if (below == inner || fresh[g_folders[below].parent]) fresh[below] = true;
+  }
 }
 
 std::string ZLink() {
@@ -94,8 +131,8 @@ void AddZ() {
 }
 
 // The drives' folders and the drive links, watched by inotify: most inputs
-// touch none of them, and their world is made fresh again by taking back z:
-// alone; the others by making anew only the folders they touched.
+// touch few entries of them, and their world is made fresh again by making
+// anew only the entries they touched, and taking back z:.
 int g_drive_watch = -1;
 int g_devices_watch = -1;
 
@@ -113,21 +150,45 @@ void WatchDrives() {
   if (g_devices_watch < 0) Fail("cannot watch " + devices);
 }
 
-// What happened in the watched folders since the last look: which folders
-// must be made anew (an entry of theirs changed, or they themselves, which
-// their parent makes anew), and whether the drive links changed.
+// What happened in the watched folders since the world was last made fresh:
+// the names each folder must have made anew (an entry of its own changed,
+// or the folder itself, which its parent makes anew by its name), the drive
+// roots that are made anew whole, and whether the drive links changed.
 struct Touched {
-  std::vector<bool> folders;
+  std::vector<std::vector<std::string>> names;
+  std::vector<bool> whole;
   bool links = false;
   bool any = false;
-};
 
-Touched DrivesTouched() {
-  Touched touched;
-  touched.folders.assign(g_folders.size(), false);
+  void Clear() {
+    names.assign(g_folders.size(), {});
+    whole.assign(g_folders.size(), false);
+    links = false;
+    any = false;
+  }
+  void Name(size_t number, std::string_view name) {
+    std::vector<std::string>& seen = names[number];
+    for (const std::string& known : seen)
+      if (known == name) return;
+    seen.emplace_back(name);
+  }
+  bool Drive(size_t root) const {
+    for (size_t number = 0; number < g_folders.size(); ++number) {
+      size_t up = number;
+      while (g_folders[up].parent != up) up = g_folders[up].parent;
+      if (up == root && (whole[number] || !names[number].empty())) return true;
+    }
+    return false;
+  }
+};
+Touched g_touched;
+
+// Adds what the watch saw since the last look to g_touched.
+void TakeChanges() {
+  Touched& touched = g_touched;
   auto all = [&] {
     for (size_t number = 0; number < g_folders.size(); ++number)
-      touched.folders[number] = g_folders[number].parent == number;
+      if (g_folders[number].parent == number) touched.whole[number] = true;
     touched.links = true;
   };
   alignas(inotify_event) char events[4096];
@@ -152,10 +213,15 @@ Touched DrivesTouched() {
         all();
         continue;
       }
-      touched.folders[event->len > 0 ? number : g_folders[number].parent] = true;
+      const size_t parent = g_folders[number].parent;
+      if (event->len > 0)
+        touched.Name(number, event->name);
+      else if (parent == number)
+        touched.whole[number] = true;
+      else
+        touched.Name(parent, NameOf(g_folders[number]));
     }
   }
-  return touched;
 }
 
 // Where c: and e: lead, as the world was made.
@@ -172,23 +238,29 @@ std::pair<std::string, std::string> LinkTargets() {
 // stand as the world was made: without z: and with it.
 std::optional<DriveMap> g_maps[2];
 
+// Drive C: as the world was made, taken again after each time the world's
+// C: was made anew.
+std::optional<HostSnapshot> g_drive_c;
+
 // Makes anew what the input touched and takes back the drive links, then
 // starts afresh. An input ends with the world the next one starts in: so
 // what the program keeps of a world is given back in the same input, and
 // libFuzzer's leak check has no cause to run an input again.
 void ResetWorld(bool with_z) {
-  const Touched touched = DrivesTouched();
+  TakeChanges();
+  const Touched& touched = g_touched;
+  if (touched.Drive(0)) g_drive_c.reset();
+  std::vector<bool> fresh(g_folders.size(), false);
   for (size_t number = 0; number < g_folders.size(); ++number) {
-    if (!touched.folders[number]) continue;
-    // A folder inside one made anew is made with it.
-    bool within = false;
-    for (size_t up = number; g_folders[up].parent != up && !within;) {
-      up = g_folders[up].parent;
-      within = touched.folders[up];
+    if (fresh[number]) continue;
+    if (touched.whole[number]) {
+      TempWorld::EmptyFolder(g_folders[number].path);
+      Fill(number);
+      for (size_t below = number; below < g_folders.size(); ++below)
+        if (below == number || fresh[g_folders[below].parent]) fresh[below] = true;
+      continue;
     }
-    if (within) continue;
-    TempWorld::EmptyFolder(g_folders[number].path);
-    Fill(number);
+    for (const std::string& name : touched.names[number]) Restore(number, name, fresh);
   }
   if (touched.links) {
     const std::string devices = g_world->Prefix() + "/dosdevices";
@@ -208,7 +280,8 @@ void ResetWorld(bool with_z) {
   if (with_z) AddZ();
   if (touched.any) WatchDrives();
   // The world's own changes are no input's.
-  DrivesTouched();
+  TakeChanges();
+  g_touched.Clear();
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
   std::optional<DriveMap>& map = g_maps[with_z];
   if (!map) map = ReadDriveMap();
@@ -230,9 +303,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   atexit([] { delete g_guard; });
   g_cwd = fs::current_path().string();
   DescribeDrives();
+  g_touched.Clear();
   g_targets = LinkTargets();
-  Fill(0);
-  Fill(2);
+  // The drives as they are described, and nothing else in them.
+  for (size_t root : {0, 2}) {
+    TempWorld::EmptyFolder(g_folders[root].path);
+    Fill(root);
+  }
   g_without_z = g_guard->State();
   AddZ();
   g_with_z = g_guard->State();
@@ -269,7 +346,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& change : g_guard->ChangesOutsideDrives(g_without_z)) Fail(change);
 
   ResetWorld(true);
-  const HostSnapshot drive_c = SnapshotTree(g_world->DriveC());
+  if (!g_drive_c) g_drive_c = SnapshotTree(g_world->DriveC());
   std::vector<Text> entries = {"E:\\KAZAA\\"};
   for (const Text& line : lines) entries.push_back(UpperCase(line));
   const PathList paths(std::move(entries));
@@ -284,8 +361,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CaptureScreen(nullptr);
   for (const std::string& change : g_guard->ChangesOutsideDrives(g_with_z))
     Fail("repair: " + change);
-  for (const std::string& change : SnapshotChanges(drive_c, SnapshotTree(g_world->DriveC())))
-    Fail("repair: " + change);
+  // Where the watch saw nothing change on C:, C: is as it was.
+  TakeChanges();
+  if (g_touched.Drive(0))
+    for (const std::string& change : SnapshotChanges(*g_drive_c, SnapshotTree(g_world->DriveC())))
+      Fail("repair: " + change);
   ResetWorld(false);
   return 0;
 }

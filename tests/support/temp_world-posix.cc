@@ -117,6 +117,15 @@ void TempWorld::EmptyFolder(const std::string& path) {
   close(folder);
 }
 
+void TempWorld::Remove(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder_path = slash == 0 ? "/" : path.substr(0, slash);
+  const int folder = open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  RemoveEntry(folder, {path.substr(slash + 1), DT_UNKNOWN});
+  close(folder);
+}
+
 void TempWorld::EmptyDrives() {
   for (const std::string& drive : {DriveC(), DriveE()}) {
     const int folder = open(drive.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -56,6 +56,10 @@ void TempWorld::EmptyFolder(const std::string& path) {
   RemoveWritable(path, true);
 }
 
+void TempWorld::Remove(const std::string& path) {
+  RemoveWritable(path, false);
+}
+
 void TempWorld::EmptyDrives() {
   for (const std::string& drive : {DriveC(), DriveE()}) RemoveWritable(drive, true);
   MakeFolder(DriveC() + "/START");
