@@ -44,5 +44,6 @@ class GuardedWorld {
   // An inotify on the folders outside the drives, and what they held when
   // last read.
   mutable int watch_ = -1;
+  mutable int world_watch_ = -1;
   mutable HostSnapshot last_walk_;
 };
