@@ -11,7 +11,6 @@
 // in every Wine prefix. A raw "mkdir Z:\x" is a fair command, but the
 // repair's commands must leave everything outside E: as it was.
 #include <errno.h>
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -83,23 +82,13 @@ std::string NameOf(const WorldFolder& folder) {
   return folder.path.substr(folder.path.rfind('/') + 1);
 }
 
-// Plain system calls: a file stream and the library's folder making cost
-// several times as much, and this runs for every input.
-void MakeFile(const std::string& path, const std::string& bytes) {
-  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (file < 0) Fail("cannot make " + path);
-  const bool whole = write(file, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-  if (close(file) != 0 || !whole) Fail("cannot write " + path);
-}
-
-// The folder's entries as the world was made; the folder itself must be
-// there.
+// The folder's entries as the world was made; the folder itself is there.
 void Fill(size_t number) {
   const WorldFolder& folder = g_folders[number];
-  for (const auto& [name, bytes] : folder.files) MakeFile(folder.path + "/" + name, bytes);
+  for (const auto& [name, bytes] : folder.files)
+    TempWorld::WriteFile(folder.path + "/" + name, bytes);
   for (size_t inner : folder.folders) {
-    if (mkdir(g_folders[inner].path.c_str(), 0755) != 0)
-      Fail("cannot make " + g_folders[inner].path);
+    TempWorld::MakeFolder(g_folders[inner].path);
     Fill(inner);
   }
 }
@@ -111,11 +100,10 @@ void Restore(size_t number, const std::string& name, std::vector<bool>& fresh) {
   const WorldFolder& folder = g_folders[number];
   TempWorld::Remove(folder.path + "/" + name);
   for (const auto& [file, bytes] : folder.files)
-    if (file == name) MakeFile(folder.path + "/" + name, bytes);
+    if (file == name) TempWorld::WriteFile(folder.path + "/" + name, bytes);
   for (size_t inner : folder.folders) {
     if (NameOf(g_folders[inner]) != name) continue;
-    if (mkdir(g_folders[inner].path.c_str(), 0755) != 0)
-      Fail("cannot make " + g_folders[inner].path);
+    TempWorld::MakeFolder(g_folders[inner].path);
     Fill(inner);
     for (size_t below = inner; below < g_folders.size(); ++below)
       if (below == inner || fresh[g_folders[below].parent]) fresh[below] = true;

@@ -142,3 +142,37 @@ void TempWorld::EmptyDrives() {
   }
   mkdir((DriveC() + "/START").c_str(), 0755);
 }
+
+// Plain system calls: the fuzzers write and read their worlds' files with
+// every input, and a file stream costs several times as much.
+void TempWorld::WriteFile(const std::string& path, const std::string& bytes) {
+  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  int file = open(path.c_str(), flags, 0666);
+  if (file < 0 && errno == ENOENT) {
+    fs::create_directories(fs::path(path).parent_path());
+    file = open(path.c_str(), flags, 0666);
+  }
+  if (file < 0) throw std::runtime_error("cannot write " + path);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = write(file, bytes.data() + done, bytes.size() - done);
+    if (wrote <= 0) break;
+    done += size_t(wrote);
+  }
+  if (close(file) != 0 || done < bytes.size()) throw std::runtime_error("cannot write " + path);
+}
+
+std::string TempWorld::ReadFile(const std::string& path) {
+  std::string bytes;
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return bytes;
+  char buffer[8192];
+  ssize_t got;
+  while ((got = read(file, buffer, sizeof buffer)) > 0) bytes.append(buffer, size_t(got));
+  close(file);
+  return bytes;
+}
+
+void TempWorld::MakeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) != 0) fs::create_directories(path);
+}
