@@ -276,6 +276,15 @@ void ResetWorld(bool with_z) {
   StartDosWorldOn(*map);
 }
 
+// What changed outside the drives since `state`. Where the watch saw the
+// drive links as the reset left them, they stand as in `state`, and the
+// guard need not read them.
+std::vector<std::string> ChangesOutsideDrives(const HostSnapshot& state) {
+  TakeChanges();
+  return g_touched.links ? g_guard->ChangesOutsideDrives(state)
+                         : g_guard->ChangesOutsideDrivesButLinks(state);
+}
+
 bool KnownError(int number) {
   return number == 255 || RunTimeErrorMessage(number) != RunTimeErrorMessage(255);
 }
@@ -331,7 +340,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char* here = getcwd(nullptr, 0);
   if (!here || g_cwd != here) Fail("the host's current directory moved");
   free(here);
-  for (const std::string& change : g_guard->ChangesOutsideDrives(g_without_z)) Fail(change);
+  for (const std::string& change : ChangesOutsideDrives(g_without_z)) Fail(change);
 
   ResetWorld(true);
   if (!g_drive_c) g_drive_c = SnapshotTree(g_world->DriveC());
@@ -347,10 +356,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail(std::string("exception: ") + error.what());
   }
   CaptureScreen(nullptr);
-  for (const std::string& change : g_guard->ChangesOutsideDrives(g_with_z))
-    Fail("repair: " + change);
+  for (const std::string& change : ChangesOutsideDrives(g_with_z)) Fail("repair: " + change);
   // Where the watch saw nothing change on C:, C: is as it was.
-  TakeChanges();
   if (g_touched.Drive(0))
     for (const std::string& change : SnapshotChanges(*g_drive_c, SnapshotTree(g_world->DriveC())))
       Fail("repair: " + change);

@@ -14,7 +14,7 @@ cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}" >/dev/null
 # AddressSanitizer finds the same overflows, uses after free and leaks
 # without recording where each block was allocated and freed; those stacks
 # only fill a report, and taking them at every allocation costs the world
-# fuzzers about a tenth of their time. A crash found here is reported in
+# fuzzers about a twentieth of their time. A crash found here is reported in
 # full by running its input again without this setting, as in
 #   build-fuzz/fuzz/command_shell_fuzzer build-fuzz/command_shell_fuzzer-crash-...
 # (ASAN_OPTIONS given from outside come after it, and win.)

@@ -113,6 +113,12 @@ std::vector<std::string> GuardedWorld::ChangesOutsideDrives(const HostSnapshot& 
   return Changes(before, State());
 }
 
+std::vector<std::string> GuardedWorld::ChangesOutsideDrivesButLinks(
+    const HostSnapshot& before) const {
+  if (Quiet() && SameButLinks(before, last_walk_, world_->Prefix() + "/dosdevices")) return {};
+  return Changes(before, State());
+}
+
 std::vector<std::string> GuardedWorld::Changes(const HostSnapshot& before,
                                                HostSnapshot after) const {
   const std::string devices = world_->Prefix() + "/dosdevices";

@@ -1,6 +1,7 @@
 // The guard tells every change outside the drive folders, whether its
 // watch saw nothing and the check needs no walk, or the check walks the
-// folders again; the drive folders' own times and modes are no change.
+// folders again; the drive folders' own times and modes are no change. The
+// check that takes the drive links as they were tells the same of the rest.
 #include "support/guarded_world.h"
 
 #include <fcntl.h>
@@ -32,6 +33,9 @@ struct GuardCase {
   // The changes the guard tells; {parent} stands for the guard's folder,
   // {world} for the world's.
   std::vector<std::string> told;
+  // Whether a drive link changes, which the caller of the check that takes
+  // the links as they were must see itself.
+  bool links = false;
 };
 
 void PrintTo(const GuardCase& c, std::ostream* os) {
@@ -46,6 +50,7 @@ TEST_P(GuardedWorldTest, TellsWhatChangedOutsideTheDrives) {
   const std::string& parent = guard.parent();
   TempWorld::WriteFile(guard.world().DriveE() + "/KAZAA/LIED.DAT", "KAZA");
   guard.Settle();
+  const HostSnapshot state = guard.State();
   c.change(parent, guard.world());
   std::vector<std::string> told;
   for (std::string line : c.told) {
@@ -53,6 +58,9 @@ TEST_P(GuardedWorldTest, TellsWhatChangedOutsideTheDrives) {
       line.replace(at, line.find('}', at) + 1 - at,
                    line.compare(at, 7, "{world}") == 0 ? guard.world().root() : parent);
     told.push_back(line);
+  }
+  if (!c.links) {
+    EXPECT_EQ(guard.ChangesOutsideDrivesButLinks(state), told);
   }
   EXPECT_EQ(guard.ChangesOutsideDrives(), told);
   // A second look, with nothing new seen, tells the same.
@@ -98,13 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 fs::create_directory_symlink(parent + "/ETC",
                                                              world.Prefix() + "/dosdevices/d:");
                               },
-                              {"created {world}/prefix/dosdevices/d: -> {parent}/ETC"}},
+                              {"created {world}/prefix/dosdevices/d: -> {parent}/ETC"},
+                              true},
                     GuardCase{"ADriveLinkIntoADrive",
                               [](const std::string&, TempWorld& world) {
                                 fs::create_directory_symlink(world.DriveE() + "/KAZAA",
                                                              world.Prefix() + "/dosdevices/d:");
                               },
-                              {}}),
+                              {},
+                              true}),
     [](const testing::TestParamInfo<GuardCase>& info) { return info.param.name; });
 
 }  // namespace
