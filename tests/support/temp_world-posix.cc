@@ -33,19 +33,24 @@ std::vector<Entry> EntriesOf(int folder) {
   return entries;
 }
 
-// Links go as links; a read-only folder is made writable first, so that
-// what a test left read-only does not stop the clean-up.
+// Links go as links. A folder is emptied as it is; one that a test left
+// read-only keeps entries, and is made writable and emptied again, so that
+// it does not stop the clean-up.
 void RemoveEntry(int folder, const Entry& entry) {
   if (entry.type != DT_DIR && (unlinkat(folder, entry.name.c_str(), 0) == 0 || errno != EISDIR))
     return;
   const char* name = entry.name.c_str();
-  fchmodat(folder, name, 0755, 0);
-  const int inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (inner >= 0) {
-    for (const Entry& below : EntriesOf(inner)) RemoveEntry(inner, below);
-    close(inner);
+  for (bool writable = false;; writable = true) {
+    if (writable) fchmodat(folder, name, 0755, 0);
+    const int inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner >= 0) {
+      for (const Entry& below : EntriesOf(inner)) RemoveEntry(inner, below);
+      close(inner);
+    }
+    if (unlinkat(folder, name, AT_REMOVEDIR) == 0 || writable ||
+        (errno != ENOTEMPTY && errno != EEXIST))
+      return;
   }
-  unlinkat(folder, name, AT_REMOVEDIR);
 }
 
 }  // namespace
