@@ -11,6 +11,7 @@
 // in every Wine prefix. A raw "mkdir Z:\x" is a fair command, but the
 // repair's commands must leave everything outside E: as it was.
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -110,12 +111,12 @@ void Restore(size_t number, const std::string& name, std::vector<bool>& fresh) {
   }
 }
 
-std::string ZLink() {
-  return g_world->Prefix() + "/dosdevices/z:";
-}
+// The drive links' folder, held open: z: comes and goes twice with every
+// input.
+int g_devices = -1;
 
 void AddZ() {
-  if (symlink(g_guard->parent().c_str(), ZLink().c_str()) != 0) Fail("cannot link z:");
+  if (symlinkat(g_guard->parent().c_str(), g_devices, "z:") != 0) Fail("cannot link z:");
 }
 
 // The drives' folders and the drive links, watched by inotify: most inputs
@@ -124,15 +125,17 @@ void AddZ() {
 int g_drive_watch = -1;
 int g_devices_watch = -1;
 
-void WatchDrives() {
-  if (g_drive_watch < 0) g_drive_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (g_drive_watch < 0) Fail("no inotify");
+// Watches the folders marked, which are new or not yet watched.
+void WatchDrives(const std::vector<bool>& folders) {
   const uint32_t changes = IN_ATTRIB | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MODIFY |
                            IN_MOVE_SELF | IN_MOVED_FROM | IN_MOVED_TO;
-  for (WorldFolder& folder : g_folders) {
+  for (size_t number = 0; number < g_folders.size(); ++number) {
+    if (!folders[number]) continue;
+    WorldFolder& folder = g_folders[number];
     folder.watch = inotify_add_watch(g_drive_watch, folder.path.c_str(), changes);
     if (folder.watch < 0) Fail("cannot watch " + folder.path);
   }
+  if (g_devices_watch >= 0) return;
   const std::string devices = g_world->Prefix() + "/dosdevices";
   g_devices_watch = inotify_add_watch(g_drive_watch, devices.c_str(), changes);
   if (g_devices_watch < 0) Fail("cannot watch " + devices);
@@ -262,11 +265,11 @@ void ResetWorld(bool with_z) {
       g_maps[0].reset();
       g_maps[1].reset();
     }
-  } else if (unlink(ZLink().c_str()) != 0 && errno != ENOENT) {
+  } else if (unlinkat(g_devices, "z:", 0) != 0 && errno != ENOENT) {
     Fail("cannot take back z:");
   }
   if (with_z) AddZ();
-  if (touched.any) WatchDrives();
+  WatchDrives(fresh);
   // The world's own changes are no input's.
   TakeChanges();
   g_touched.Clear();
@@ -307,10 +310,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TempWorld::EmptyFolder(g_folders[root].path);
     Fill(root);
   }
+  const std::string devices = g_world->Prefix() + "/dosdevices";
+  g_devices = open(devices.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (g_devices < 0) Fail("cannot open " + devices);
   g_without_z = g_guard->State();
   AddZ();
   g_with_z = g_guard->State();
-  WatchDrives();
+  g_drive_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (g_drive_watch < 0) Fail("no inotify");
+  WatchDrives(std::vector<bool>(g_folders.size(), true));
   ResetWorld(false);
   return 0;
 }
