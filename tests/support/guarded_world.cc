@@ -169,6 +169,7 @@ void GuardedWorld::Watch(const HostSnapshot& state) const {
     const int folder = inotify_add_watch(watch_, path.c_str(), kChangeEvents);
     watched = folder >= 0;
     if (path == world_->root()) world_watch_ = folder;
+    if (path == world_->Prefix()) prefix_watch_ = folder;
   }
   if (!watched) {
     close(watch_);
@@ -178,8 +179,8 @@ void GuardedWorld::Watch(const HostSnapshot& state) const {
 
 // Takes what was seen since the last look; false when anything was (or
 // when there is no watch).
-// A drive folder's own times and mode are not compared (see Changes), so
-// their changes do not count here either.
+// A drive folder's and the link folder's own times and mode are not
+// compared (see Changes), so their changes do not count here either.
 bool GuardedWorld::Quiet() const {
   if (watch_ < 0) return false;
   bool quiet = true;
@@ -189,12 +190,17 @@ bool GuardedWorld::Quiet() const {
     for (ssize_t at = 0; quiet && at < got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(events + at);
       at += ssize_t(sizeof(inotify_event) + event->len);
-      if (event->wd != world_watch_ || event->len == 0 || (event->mask & ~IN_ISDIR) != IN_ATTRIB) {
+      if (event->len == 0 || (event->mask & ~IN_ISDIR) != IN_ATTRIB) {
         quiet = false;
         break;
       }
-      const std::string path = world_->root() + "/" + event->name;
-      quiet = path == world_->DriveC() || path == world_->DriveE();
+      const std::string_view name = event->name;
+      if (event->wd == world_watch_) {
+        const std::string path = world_->root() + "/" + event->name;
+        quiet = path == world_->DriveC() || path == world_->DriveE();
+      } else {
+        quiet = event->wd == prefix_watch_ && name == "dosdevices";
+      }
     }
   }
   return quiet;

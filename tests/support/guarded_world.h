@@ -48,6 +48,9 @@ class GuardedWorld {
   // An inotify on the folders outside the drives, and what they held when
   // last read.
   mutable int watch_ = -1;
+  // The watches on the folders that hold the drive folders and the link
+  // folder, whose own times are no change.
   mutable int world_watch_ = -1;
+  mutable int prefix_watch_ = -1;
   mutable HostSnapshot last_walk_;
 };

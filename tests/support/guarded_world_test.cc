@@ -1,7 +1,8 @@
 // The guard tells every change outside the drive folders, whether its
 // watch saw nothing and the check needs no walk, or the check walks the
-// folders again; the drive folders' own times and modes are no change. The
-// check that takes the drive links as they were tells the same of the rest.
+// folders again; the drive folders' and the link folder's own times and
+// modes are no change. The check that takes the drive links as they were
+// tells the same of the rest.
 #include "support/guarded_world.h"
 
 #include <fcntl.h>
@@ -103,6 +104,20 @@ INSTANTIATE_TEST_SUITE_P(
                         {"changed {world}/prefix"}},
                     GuardCase{"ADriveLinkOffTheDrives",
                               [](const std::string& parent, TempWorld& world) {
+                                fs::create_directory_symlink(parent + "/ETC",
+                                                             world.Prefix() + "/dosdevices/d:");
+                              },
+                              {"created {world}/prefix/dosdevices/d: -> {parent}/ETC"},
+                              true},
+                    GuardCase{"TheLinkFoldersOwnTimes",
+                              [](const std::string&, TempWorld& world) {
+                                Backdate(world.Prefix() + "/dosdevices");
+                              },
+                              {}},
+                    // Seen after the link folder's own change, which alone is none.
+                    GuardCase{"ADriveLinkOffTheDrivesAfterTheLinkFoldersTime",
+                              [](const std::string& parent, TempWorld& world) {
+                                Backdate(world.Prefix() + "/dosdevices");
                                 fs::create_directory_symlink(parent + "/ETC",
                                                              world.Prefix() + "/dosdevices/d:");
                               },
