@@ -28,6 +28,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -105,12 +106,37 @@ void Backdate(const std::string& path) {
 
 // Drive C: but the start directory, where the log and the work file are.
 HostSnapshot DriveCButStart() {
-  HostSnapshot shot = SnapshotTree(g_world->DriveC());
   const std::string start = g_world->DriveC() + "/START";
-  std::erase_if(shot, [&](const auto& entry) {
-    return entry.first == start || entry.first.starts_with(start + "/");
-  });
+  HostSnapshot shot = SnapshotTree(g_world->DriveC(), {start});
+  shot.erase(start);
   return shot;
+}
+
+// The input's files are written and read back by plain calls: a stream's
+// buffer costs more than their few bytes.
+void PutFile(const std::string& path, const std::string& bytes) {
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (file < 0) Fail("cannot write " + path);
+  const bool whole = write(file, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+  if (close(file) != 0 || !whole) Fail("cannot write " + path);
+}
+
+// Nothing when the file cannot be read.
+std::optional<std::string> FileBytes(const std::string& path) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return std::nullopt;
+  std::string bytes;
+  char chunk[4096];
+  ssize_t got;
+  while ((got = read(file, chunk, sizeof chunk)) > 0) bytes.append(chunk, size_t(got));
+  close(file);
+  if (got < 0) return std::nullopt;
+  return bytes;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
 }
 
 }  // namespace
@@ -166,7 +192,7 @@ void RunAndCheck(const uint8_t* data, size_t size) {
     if (name[0] == '.') name.insert(0, "_");
     if (files.count(name) || name.size() > 255) continue;
     files[name] = bytes;
-    TempWorld::WriteFile(folder + "/" + name, bytes);
+    PutFile(folder + "/" + name, bytes);
   }
   // Most download folders changed a while ago, and their reading holds; one
   // just written is read again each time it is asked for.
@@ -226,14 +252,14 @@ void RunAndCheck(const uint8_t* data, size_t size) {
   std::multiset<std::string> moved;
   if (move)
     for (const auto& entry : fs::directory_iterator(quarantine))
-      moved.insert(TempWorld::ReadFile(entry.path()));
+      moved.insert(FileBytes(entry.path()).value_or(""));
   std::set<std::string> gone_files;
   for (const auto& [name, bytes] : files) {
     const std::string path = folder + "/" + name;
     const bool gone =
         delete_mode && listed(name) && JudgeBytes(bytes, scan) == Expected::kDefective;
-    if (TempWorld::Exists(path) == gone) Fail((gone ? "kept: " : "deleted: ") + name);
-    if (!gone && TempWorld::ReadFile(path) != bytes) Fail("changed: " + name);
+    if (Exists(path) == gone) Fail((gone ? "kept: " : "deleted: ") + name);
+    if (!gone && FileBytes(path) != bytes) Fail("changed: " + name);
     if (gone && move) {
       auto found = moved.find(bytes);
       if (found == moved.end()) Fail("lost in the move: " + name);
