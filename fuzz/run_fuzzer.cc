@@ -90,10 +90,13 @@ void Reset() {
   g_world->EmptyDrives();
   if (symlink(g_guard->parent().c_str(), (g_world->Prefix() + "/dosdevices/z:").c_str()) != 0)
     Fail("cannot link z:");
-  TempWorld::MakeFolder(g_world->DriveE() + "/KAZAA");
+  // Plain calls, as this runs before every input.
+  const std::string e = g_world->DriveE();
+  if (mkdir((e + "/KAZAA").c_str(), 0777) != 0) Fail("cannot make E:\\KAZAA");
   // For stored paths such as D:\L\AB\x, and a folder the listing names.
-  fs::create_directory_symlink(g_guard->parent() + "/TMP", g_world->DriveE() + "/L");
-  fs::create_directory_symlink(g_guard->parent() + "/ETC", g_world->DriveE() + "/KAZAA/S.DAT");
+  if (symlink((g_guard->parent() + "/TMP").c_str(), (e + "/L").c_str()) != 0 ||
+      symlink((g_guard->parent() + "/ETC").c_str(), (e + "/KAZAA/S.DAT").c_str()) != 0)
+    Fail("cannot link on E:");
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
 }
 
@@ -207,7 +210,7 @@ void RunAndCheck(const uint8_t* data, size_t size) {
   for (const auto& [name, bytes] : files)
     if (listed(name)) ++expected[int(JudgeBytes(bytes, scan))];
 
-  if (move) TempWorld::MakeFolder(quarantine);
+  if (move && mkdir(quarantine.c_str(), 0777) != 0) Fail("cannot make E:\\Q");
   // The world but the start folder's own entry, which the work file changes.
   auto whole_world = [] {
     HostSnapshot shot = SnapshotTree(g_world->root(), {}, true);
