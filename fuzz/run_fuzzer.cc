@@ -32,6 +32,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/run_sequence.h"
 #include "memory_folder.h"
@@ -44,6 +45,7 @@
 #include "support/guarded_world.h"
 #include "support/host_snapshot.h"
 #include "support/temp_world.h"
+#include "world_watch.h"
 
 namespace fs = std::filesystem;
 
@@ -84,19 +86,138 @@ Expected JudgeBytes(const std::string& file, const std::string& scan) {
   return Expected::kOtherPath;
 }
 
-// The world is made once and reset before every input, the z: link made
-// anew being the same link to the guard.
-void Reset() {
-  g_world->EmptyDrives();
-  if (symlink(g_guard->parent().c_str(), (g_world->Prefix() + "/dosdevices/z:").c_str()) != 0)
-    Fail("cannot link z:");
-  // Plain calls, as this runs before every input.
+// The world as every input finds it: the folders watched, by their place
+// here, parents first (a drive's root and the drive links hold themselves),
+// and what each holds: folders by their place, links by their target.
+struct WorldFolder {
+  std::string path;
+  size_t parent = 0;
+  std::map<std::string, size_t> folders;
+  std::map<std::string, std::string> links;
+  // A root's mode, as the world was made.
+  mode_t mode = 0;
+};
+std::vector<WorldFolder> g_folders;
+WorldWatch* g_watch = nullptr;
+// A folder's time, as a folder just made has it.
+constexpr timespec kNow[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+
+void DescribeWorld() {
+  const std::string c = g_world->DriveC();
   const std::string e = g_world->DriveE();
-  if (mkdir((e + "/KAZAA").c_str(), 0777) != 0) Fail("cannot make E:\\KAZAA");
-  // For stored paths such as D:\L\AB\x, and a folder the listing names.
-  if (symlink((g_guard->parent() + "/TMP").c_str(), (e + "/L").c_str()) != 0 ||
-      symlink((g_guard->parent() + "/ETC").c_str(), (e + "/KAZAA/S.DAT").c_str()) != 0)
-    Fail("cannot link on E:");
+  const std::string devices = g_world->Prefix() + "/dosdevices/";
+  auto target = [&](const std::string& link) {
+    std::error_code gone;
+    const std::string leads_to = fs::read_symlink(devices + link, gone).string();
+    if (gone) Fail("no drive link " + link);
+    return leads_to;
+  };
+  const std::string outside = g_guard->parent();
+  g_folders = {
+      {c, 0, {{"START", 1}}, {}},
+      {c + "/START", 0, {}, {}},
+      {e, 2, {{"KAZAA", 3}}, {{"L", outside + "/TMP"}}},
+      // A folder the listing names, and for stored paths such as D:\L\AB\x
+      // the link above.
+      {e + "/KAZAA", 2, {}, {{"S.DAT", outside + "/ETC"}}},
+      {devices.substr(0, devices.size() - 1),
+       4,
+       {},
+       {{"c:", target("c:")}, {"e:", target("e:")}, {"z:", outside}}},
+  };
+  for (WorldFolder& folder : g_folders) {
+    if (&folder != &g_folders[folder.parent]) continue;
+    struct stat info;
+    if (stat(folder.path.c_str(), &info) != 0) Fail("no folder " + folder.path);
+    folder.mode = info.st_mode & 07777;
+  }
+}
+
+// Makes the folder's entries anew, the folders in it with theirs, and
+// watches them.
+void Fill(size_t number) {
+  const WorldFolder& folder = g_folders[number];
+  // Plain calls, as this runs for most inputs.
+  for (const auto& [name, target] : folder.links)
+    if (symlink(target.c_str(), (folder.path + "/" + name).c_str()) != 0)
+      Fail("cannot link " + folder.path + "/" + name);
+  for (const auto& [name, inner] : folder.folders) {
+    if (mkdir(g_folders[inner].path.c_str(), 0777) != 0) Fail("cannot make " + name);
+    Fill(inner);
+  }
+  g_watch->Watch(folder.path, number);
+}
+
+// The drives and the drive links emptied and made as every input finds
+// them.
+void MakeWorld() {
+  for (size_t number = 0; number < g_folders.size(); ++number) {
+    const WorldFolder& folder = g_folders[number];
+    if (folder.parent != number) continue;
+    if (chmod(folder.path.c_str(), folder.mode) != 0) Fail("cannot reset " + folder.path);
+    TempWorld::EmptyFolder(folder.path);
+    Fill(number);
+  }
+}
+
+// Takes away the entry at `path`, whatever it is, links as links.
+void Remove(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return;
+  if (S_ISDIR(info.st_mode)) {
+    TempWorld::EmptyFolder(path);
+    if (rmdir(path.c_str()) != 0) Fail("cannot remove " + path);
+  } else if (unlink(path.c_str()) != 0) {
+    Fail("cannot remove " + path);
+  }
+}
+
+// Before every input: what the last one changed in the world, by the
+// fuzzer or by the program, is made anew; entries it made anywhere on the
+// drives go with the watched folder that holds them, or with the folder
+// made in one.
+void Reset() {
+  std::vector<std::set<std::string>> changed(g_folders.size());
+  std::vector<bool> itself(g_folders.size());
+  const bool whole = g_watch->Look([&](const WorldWatch::Change& change) {
+    const WorldFolder& folder = g_folders[change.folder];
+    if (!change.name.empty())
+      changed[change.folder].emplace(change.name);
+    else if (folder.parent != change.folder)
+      changed[folder.parent].insert(fs::path(folder.path).filename().string());
+    else
+      itself[change.folder] = true;
+  });
+  // The kernel lost track: the whole world made anew.
+  if (!whole) MakeWorld();
+  std::vector<bool> made(g_folders.size());
+  for (size_t number = 0; whole && number < g_folders.size(); ++number) {
+    const WorldFolder& folder = g_folders[number];
+    // A folder inside one made anew was made with it.
+    if (made[number]) {
+      for (const auto& [name, inner] : folder.folders) made[inner] = true;
+      continue;
+    }
+    if (itself[number] && chmod(folder.path.c_str(), folder.mode) != 0)
+      Fail("cannot reset " + folder.path);
+    for (const std::string& name : changed[number]) {
+      const std::string path = folder.path + "/" + name;
+      Remove(path);
+      if (auto link = folder.links.find(name); link != folder.links.end()) {
+        if (symlink(link->second.c_str(), path.c_str()) != 0) Fail("cannot link " + path);
+      } else if (auto inner = folder.folders.find(name); inner != folder.folders.end()) {
+        if (mkdir(path.c_str(), 0777) != 0) Fail("cannot make " + path);
+        Fill(inner->second);
+        made[inner->second] = true;
+      }
+    }
+  }
+  // Every folder's time as if just made, as a fresh world has it.
+  for (const WorldFolder& folder : g_folders)
+    if (utimensat(AT_FDCWD, folder.path.c_str(), kNow, AT_SYMLINK_NOFOLLOW) != 0)
+      Fail("cannot reset the time of " + folder.path);
+  // The reset's own changes are no input's.
+  g_watch->Look([](const WorldWatch::Change&) {});
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
 }
 
@@ -151,6 +272,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_world = &g_guard->world();
   atexit([] { delete g_guard; });  // the world goes when the fuzzer ends normally
   g_cwd = fs::current_path().string();
+  g_watch = new WorldWatch();
+  DescribeWorld();
+  MakeWorld();
   Reset();
   g_map = ReadDriveMap();
   g_guard->Settle();
