@@ -20,6 +20,7 @@
 // and missed).
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,13 +95,23 @@ struct WorldFolder {
   size_t parent = 0;
   std::map<std::string, size_t> folders;
   std::map<std::string, std::string> links;
-  // A root's mode, as the world was made.
+  // Its mode, as the world was made.
   mode_t mode = 0;
 };
 std::vector<WorldFolder> g_folders;
 WorldWatch* g_watch = nullptr;
 // A folder's time, as a folder just made has it.
 constexpr timespec kNow[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+// What changes a folder's mode or times, and no entry of it.
+constexpr uint32_t kAttributes = IN_ATTRIB | IN_ISDIR;
+
+// Each folder's mode, of those there.
+void TakeModes() {
+  for (WorldFolder& folder : g_folders) {
+    struct stat info;
+    if (stat(folder.path.c_str(), &info) == 0) folder.mode = info.st_mode & 07777;
+  }
+}
 
 void DescribeWorld() {
   const std::string c = g_world->DriveC();
@@ -125,12 +136,7 @@ void DescribeWorld() {
        {},
        {{"c:", target("c:")}, {"e:", target("e:")}, {"z:", outside}}},
   };
-  for (WorldFolder& folder : g_folders) {
-    if (&folder != &g_folders[folder.parent]) continue;
-    struct stat info;
-    if (stat(folder.path.c_str(), &info) != 0) Fail("no folder " + folder.path);
-    folder.mode = info.st_mode & 07777;
-  }
+  TakeModes();
 }
 
 // Makes the folder's entries anew, the folders in it with theirs, and
@@ -177,16 +183,18 @@ void Remove(const std::string& path) {
 // drives go with the watched folder that holds them, or with the folder
 // made in one.
 void Reset() {
-  std::vector<std::set<std::string>> changed(g_folders.size());
-  std::vector<bool> itself(g_folders.size());
+  // Each folder's changed entries, with what happened to them; a folder's
+  // own changes are its parent's entry's, a root's its own.
+  std::vector<std::map<std::string, uint32_t>> changed(g_folders.size());
+  std::vector<uint32_t> itself(g_folders.size());
   const bool whole = g_watch->Look([&](const WorldWatch::Change& change) {
     const WorldFolder& folder = g_folders[change.folder];
     if (!change.name.empty())
-      changed[change.folder].emplace(change.name);
+      changed[change.folder][std::string(change.name)] |= change.mask;
     else if (folder.parent != change.folder)
-      changed[folder.parent].insert(fs::path(folder.path).filename().string());
+      changed[folder.parent][fs::path(folder.path).filename().string()] |= change.mask;
     else
-      itself[change.folder] = true;
+      itself[change.folder] |= change.mask;
   });
   // The kernel lost track: the whole world made anew.
   if (!whole) MakeWorld();
@@ -198,14 +206,22 @@ void Reset() {
       for (const auto& [name, inner] : folder.folders) made[inner] = true;
       continue;
     }
+    if (itself[number] & ~kAttributes) Fail("the world lost " + folder.path);
     if (itself[number] && chmod(folder.path.c_str(), folder.mode) != 0)
       Fail("cannot reset " + folder.path);
-    for (const std::string& name : changed[number]) {
+    for (const auto& [name, happened] : changed[number]) {
       const std::string path = folder.path + "/" + name;
+      auto inner = folder.folders.find(name);
+      // A folder of the world whose mode or times alone changed keeps its
+      // entries: their changes are its own watch's.
+      if (inner != folder.folders.end() && !(happened & ~kAttributes)) {
+        if (chmod(path.c_str(), g_folders[inner->second].mode) != 0) Fail("cannot reset " + path);
+        continue;
+      }
       Remove(path);
       if (auto link = folder.links.find(name); link != folder.links.end()) {
         if (symlink(link->second.c_str(), path.c_str()) != 0) Fail("cannot link " + path);
-      } else if (auto inner = folder.folders.find(name); inner != folder.folders.end()) {
+      } else if (inner != folder.folders.end()) {
         if (mkdir(path.c_str(), 0777) != 0) Fail("cannot make " + path);
         Fill(inner->second);
         made[inner->second] = true;
@@ -275,6 +291,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_watch = new WorldWatch();
   DescribeWorld();
   MakeWorld();
+  TakeModes();
   Reset();
   g_map = ReadDriveMap();
   g_guard->Settle();
