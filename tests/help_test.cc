@@ -99,8 +99,7 @@ TEST_F(HelpTest, AnythingElseIsReadAsBefore) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " (" + std::to_string(c.arguments.size()) + " words)");
     ProgramRun run = RunProgram(c.arguments, Start());
-    EXPECT_EQ(run.output.substr(0, c.expected_start.size()), c.expected_start)
-        << run.error_output;
+    EXPECT_EQ(run.output.substr(0, c.expected_start.size()), c.expected_start) << run.error_output;
     EXPECT_EQ(run.status, c.status) << run.error_output;
     // A folder was checked, though none of that name exists: the run made
     // its log.
