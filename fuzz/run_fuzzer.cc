@@ -127,9 +127,9 @@ void DescribeWorld() {
   g_folders = {
       {c, 0, {{"START", 1}}, {}},
       {c + "/START", 0, {}, {}},
+      // L for stored paths such as D:\L\AB\x; S.DAT a folder the listing
+      // names.
       {e, 2, {{"KAZAA", 3}}, {{"L", outside + "/TMP"}}},
-      // A folder the listing names, and for stored paths such as D:\L\AB\x
-      // the link above.
       {e + "/KAZAA", 2, {}, {{"S.DAT", outside + "/ETC"}}},
       {devices.substr(0, devices.size() - 1),
        4,
