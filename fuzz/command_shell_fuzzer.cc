@@ -11,6 +11,7 @@
 // in every Wine prefix. A raw "mkdir Z:\x" is a fair command, but the
 // repair's commands must leave everything outside E: as it was.
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -56,7 +57,8 @@ HostSnapshot g_without_z;
 HostSnapshot g_with_z;
 
 // The drives' folders as every input finds them: each folder's files and the
-// folders in it, by their place in g_folders; the drive roots come first.
+// folders in it, by their place in g_folders; the drive roots come first and
+// every folder after the one that holds it.
 struct WorldFolder {
   std::string path;
   std::vector<std::pair<std::string, std::string>> files;
@@ -77,57 +79,107 @@ void DescribeDrives() {
                {e + "/KAZAA/SUB", {}, {}, 3}};
 }
 
+std::string NameOf(const WorldFolder& folder) {
+  return folder.path.substr(folder.path.rfind('/') + 1);
+}
+
+// The folder's entries as the world was made; the folder itself is there.
 void Fill(size_t number) {
   const WorldFolder& folder = g_folders[number];
-  TempWorld::MakeFolder(folder.path);
   for (const auto& [name, bytes] : folder.files)
     TempWorld::WriteFile(folder.path + "/" + name, bytes);
-  for (size_t inner : folder.folders) Fill(inner);
+  for (size_t inner : folder.folders) {
+    TempWorld::MakeFolder(g_folders[inner].path);
+    Fill(inner);
+  }
 }
 
-std::string ZLink() {
-  return g_world->Prefix() + "/dosdevices/z:";
+// The entry of that name in the folder as the world was made: whatever is
+// there goes, and what belongs there is made anew. The folders made anew
+// are marked in `fresh`.
+void Restore(size_t number, const std::string& name, std::vector<bool>& fresh) {
+  const WorldFolder& folder = g_folders[number];
+  TempWorld::Remove(folder.path + "/" + name);
+  for (const auto& [file, bytes] : folder.files)
+    if (file == name) TempWorld::WriteFile(folder.path + "/" + name, bytes);
+  for (size_t inner : folder.folders) {
+    if (NameOf(g_folders[inner]) != name) continue;
+    TempWorld::MakeFolder(g_folders[inner].path);
+    Fill(inner);
+    for (size_t below = inner; below < g_folders.size(); ++below)
+      if (below == inner || fresh[g_folders[below].parent]) fresh[below] = true;
+  }
 }
+
+// The drive links' folder, held open: z: comes and goes twice with every
+// input.
+int g_devices = -1;
 
 void AddZ() {
-  if (symlink(g_guard->parent().c_str(), ZLink().c_str()) != 0) Fail("cannot link z:");
+  if (symlinkat(g_guard->parent().c_str(), g_devices, "z:") != 0) Fail("cannot link z:");
 }
 
 // The drives' folders and the drive links, watched by inotify: most inputs
-// touch none of them, and their world is made fresh again by taking back z:
-// alone; the others by making anew only the folders they touched.
+// touch few entries of them, and their world is made fresh again by making
+// anew only the entries they touched, and taking back z:.
 int g_drive_watch = -1;
 int g_devices_watch = -1;
 
-void WatchDrives() {
-  if (g_drive_watch < 0) g_drive_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (g_drive_watch < 0) Fail("no inotify");
+// Watches the folders marked, which are new or not yet watched.
+void WatchDrives(const std::vector<bool>& folders) {
   const uint32_t changes = IN_ATTRIB | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MODIFY |
                            IN_MOVE_SELF | IN_MOVED_FROM | IN_MOVED_TO;
-  for (WorldFolder& folder : g_folders) {
+  for (size_t number = 0; number < g_folders.size(); ++number) {
+    if (!folders[number]) continue;
+    WorldFolder& folder = g_folders[number];
     folder.watch = inotify_add_watch(g_drive_watch, folder.path.c_str(), changes);
     if (folder.watch < 0) Fail("cannot watch " + folder.path);
   }
+  if (g_devices_watch >= 0) return;
   const std::string devices = g_world->Prefix() + "/dosdevices";
   g_devices_watch = inotify_add_watch(g_drive_watch, devices.c_str(), changes);
   if (g_devices_watch < 0) Fail("cannot watch " + devices);
 }
 
-// What happened in the watched folders since the last look: which folders
-// must be made anew (an entry of theirs changed, or they themselves, which
-// their parent makes anew), and whether the drive links changed.
+// What happened in the watched folders since the world was last made fresh:
+// the names each folder must have made anew (an entry of its own changed,
+// or the folder itself, which its parent makes anew by its name), the drive
+// roots that are made anew whole, and whether the drive links changed.
 struct Touched {
-  std::vector<bool> folders;
+  std::vector<std::vector<std::string>> names;
+  std::vector<bool> whole;
   bool links = false;
   bool any = false;
-};
 
-Touched DrivesTouched() {
-  Touched touched;
-  touched.folders.assign(g_folders.size(), false);
+  void Clear() {
+    names.assign(g_folders.size(), {});
+    whole.assign(g_folders.size(), false);
+    links = false;
+    any = false;
+  }
+  void Name(size_t number, std::string_view name) {
+    std::vector<std::string>& seen = names[number];
+    for (const std::string& known : seen)
+      if (known == name) return;
+    seen.emplace_back(name);
+  }
+  bool Drive(size_t root) const {
+    for (size_t number = 0; number < g_folders.size(); ++number) {
+      size_t up = number;
+      while (g_folders[up].parent != up) up = g_folders[up].parent;
+      if (up == root && (whole[number] || !names[number].empty())) return true;
+    }
+    return false;
+  }
+};
+Touched g_touched;
+
+// Adds what the watch saw since the last look to g_touched.
+void TakeChanges() {
+  Touched& touched = g_touched;
   auto all = [&] {
     for (size_t number = 0; number < g_folders.size(); ++number)
-      touched.folders[number] = g_folders[number].parent == number;
+      if (g_folders[number].parent == number) touched.whole[number] = true;
     touched.links = true;
   };
   alignas(inotify_event) char events[4096];
@@ -152,10 +204,15 @@ Touched DrivesTouched() {
         all();
         continue;
       }
-      touched.folders[event->len > 0 ? number : g_folders[number].parent] = true;
+      const size_t parent = g_folders[number].parent;
+      if (event->len > 0)
+        touched.Name(number, event->name);
+      else if (parent == number)
+        touched.whole[number] = true;
+      else
+        touched.Name(parent, NameOf(g_folders[number]));
     }
   }
-  return touched;
 }
 
 // Where c: and e: lead, as the world was made.
@@ -172,23 +229,29 @@ std::pair<std::string, std::string> LinkTargets() {
 // stand as the world was made: without z: and with it.
 std::optional<DriveMap> g_maps[2];
 
+// Drive C: as the world was made, taken again after each time the world's
+// C: was made anew.
+std::optional<HostSnapshot> g_drive_c;
+
 // Makes anew what the input touched and takes back the drive links, then
 // starts afresh. An input ends with the world the next one starts in: so
 // what the program keeps of a world is given back in the same input, and
 // libFuzzer's leak check has no cause to run an input again.
 void ResetWorld(bool with_z) {
-  const Touched touched = DrivesTouched();
+  TakeChanges();
+  const Touched& touched = g_touched;
+  if (touched.Drive(0)) g_drive_c.reset();
+  std::vector<bool> fresh(g_folders.size(), false);
   for (size_t number = 0; number < g_folders.size(); ++number) {
-    if (!touched.folders[number]) continue;
-    // A folder inside one made anew is made with it.
-    bool within = false;
-    for (size_t up = number; g_folders[up].parent != up && !within;) {
-      up = g_folders[up].parent;
-      within = touched.folders[up];
+    if (fresh[number]) continue;
+    if (touched.whole[number]) {
+      TempWorld::EmptyFolder(g_folders[number].path);
+      Fill(number);
+      for (size_t below = number; below < g_folders.size(); ++below)
+        if (below == number || fresh[g_folders[below].parent]) fresh[below] = true;
+      continue;
     }
-    if (within) continue;
-    TempWorld::EmptyFolder(g_folders[number].path);
-    Fill(number);
+    for (const std::string& name : touched.names[number]) Restore(number, name, fresh);
   }
   if (touched.links) {
     const std::string devices = g_world->Prefix() + "/dosdevices";
@@ -202,17 +265,27 @@ void ResetWorld(bool with_z) {
       g_maps[0].reset();
       g_maps[1].reset();
     }
-  } else if (unlink(ZLink().c_str()) != 0 && errno != ENOENT) {
+  } else if (unlinkat(g_devices, "z:", 0) != 0 && errno != ENOENT) {
     Fail("cannot take back z:");
   }
   if (with_z) AddZ();
-  if (touched.any) WatchDrives();
+  WatchDrives(fresh);
   // The world's own changes are no input's.
-  DrivesTouched();
+  TakeChanges();
+  g_touched.Clear();
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
   std::optional<DriveMap>& map = g_maps[with_z];
   if (!map) map = ReadDriveMap();
   StartDosWorldOn(*map);
+}
+
+// What changed outside the drives since `state`. Where the watch saw the
+// drive links as the reset left them, they stand as in `state`, and the
+// guard need not read them.
+std::vector<std::string> ChangesOutsideDrives(const HostSnapshot& state) {
+  TakeChanges();
+  return g_touched.links ? g_guard->ChangesOutsideDrives(state)
+                         : g_guard->ChangesOutsideDrivesButLinks(state);
 }
 
 bool KnownError(int number) {
@@ -230,13 +303,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   atexit([] { delete g_guard; });
   g_cwd = fs::current_path().string();
   DescribeDrives();
+  g_touched.Clear();
   g_targets = LinkTargets();
-  Fill(0);
-  Fill(2);
+  // The drives as they are described, and nothing else in them.
+  for (size_t root : {0, 2}) {
+    TempWorld::EmptyFolder(g_folders[root].path);
+    Fill(root);
+  }
+  const std::string devices = g_world->Prefix() + "/dosdevices";
+  g_devices = open(devices.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (g_devices < 0) Fail("cannot open " + devices);
   g_without_z = g_guard->State();
   AddZ();
   g_with_z = g_guard->State();
-  WatchDrives();
+  g_drive_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (g_drive_watch < 0) Fail("no inotify");
+  WatchDrives(std::vector<bool>(g_folders.size(), true));
   ResetWorld(false);
   return 0;
 }
@@ -266,10 +348,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char* here = getcwd(nullptr, 0);
   if (!here || g_cwd != here) Fail("the host's current directory moved");
   free(here);
-  for (const std::string& change : g_guard->ChangesOutsideDrives(g_without_z)) Fail(change);
+  for (const std::string& change : ChangesOutsideDrives(g_without_z)) Fail(change);
 
   ResetWorld(true);
-  const HostSnapshot drive_c = SnapshotTree(g_world->DriveC());
+  if (!g_drive_c) g_drive_c = SnapshotTree(g_world->DriveC());
   std::vector<Text> entries = {"E:\\KAZAA\\"};
   for (const Text& line : lines) entries.push_back(UpperCase(line));
   const PathList paths(std::move(entries));
@@ -282,10 +364,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail(std::string("exception: ") + error.what());
   }
   CaptureScreen(nullptr);
-  for (const std::string& change : g_guard->ChangesOutsideDrives(g_with_z))
-    Fail("repair: " + change);
-  for (const std::string& change : SnapshotChanges(drive_c, SnapshotTree(g_world->DriveC())))
-    Fail("repair: " + change);
+  for (const std::string& change : ChangesOutsideDrives(g_with_z)) Fail("repair: " + change);
+  // Where the watch saw nothing change on C:, C: is as it was.
+  if (g_touched.Drive(0))
+    for (const std::string& change : SnapshotChanges(*g_drive_c, SnapshotTree(g_world->DriveC())))
+      Fail("repair: " + change);
   ResetWorld(false);
   return 0;
 }

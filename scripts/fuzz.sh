@@ -11,6 +11,14 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 targets=()
 for source in fuzz/*_fuzzer.cc; do targets+=("$(basename "$source" .cc)"); done
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}" >/dev/null
+# AddressSanitizer finds the same overflows, uses after free and leaks
+# without recording where each block was allocated and freed; those stacks
+# only fill a report, and taking them at every allocation costs the world
+# fuzzers about a twentieth of their time. A crash found here is reported in
+# full by running its input again without this setting, as in
+#   build-fuzz/fuzz/command_shell_fuzzer build-fuzz/command_shell_fuzzer-crash-...
+# (ASAN_OPTIONS given from outside come after it, and win.)
+export ASAN_OPTIONS="malloc_context_size=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 work=$(mktemp -d)
 trap 'rm -rf "${work:?}"' EXIT
 for target in "${targets[@]}"; do

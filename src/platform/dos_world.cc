@@ -1,5 +1,6 @@
 #include "platform/dos_world.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <memory_resource>
@@ -45,10 +46,10 @@ World g_world;
 uint64_t g_last_stamp = 0;
 
 // The host path of a drive's current folder, made once for the stamp and
-// the root it was made from: the per-file name in the folder being checked
-// is looked up without walking the folders above it again.
+// the root it was made from: a relative name, and the per-file name in the
+// folder being checked, start from it without walking the folders above it
+// again.
 struct CurrentFolderPath {
-  int drive = -1;
   uint64_t stamp = 0;
   std::string root;
   std::string host;
@@ -56,7 +57,7 @@ struct CurrentFolderPath {
   // "E:\" and the backslashes.
   size_t long_sizes = 0;
 };
-CurrentFolderPath g_current_path;
+std::array<CurrentFolderPath, 26> g_current_paths;
 
 // `stamp`: the one `folder` had when it was taken, or 0 for a new one.
 void PutCurrentFolder(int drive, const DosFolder& folder, uint64_t stamp = 0) {
@@ -122,13 +123,13 @@ Text JoinParts(const std::pmr::vector<std::string_view>& parts, size_t first, si
   return joined;
 }
 
-// The size of a DOS path from the sizes of its parts: "E:\" and the parts
-// with a backslash between them.
-size_t DosPathSize(const std::pmr::vector<size_t>& part_sizes) {
-  size_t size = 3;
-  for (size_t i = 0; i < part_sizes.size(); ++i) size += (i > 0) + part_sizes[i];
-  return size;
-}
+// The size of a DOS path counted part by part: "E:\" and the parts with a
+// backslash between them.
+struct DosPathSize {
+  size_t parts = 0;
+  size_t sum = 0;
+  size_t Total() const { return 3 + sum + (parts > 0 ? parts - 1 : 0); }
+};
 
 void StartWorld(const DriveMap* given) {
   for (void (*forget)() : ForgetWithWorld()) forget();
@@ -142,7 +143,7 @@ void StartWorld(const DriveMap* given) {
     g_world.stamps[drive] = ++g_last_stamp;
   }
   // No stamp of a world before stands for a folder of this one.
-  g_current_path = CurrentFolderPath();
+  g_current_paths = {};
   std::string here = HostCurrentDirectory();
   std::vector<std::string> below;
   int drive = here.empty() ? -1 : FindHoldingDrive(g_world.map, here, below);
@@ -185,14 +186,23 @@ void TakeLastPart(DosName& located, const std::optional<FolderEntry>& entry,
   }
 }
 
-// Follows the parts down from `located.folder`, keeping its host path and
-// the parts' sizes; false, with kNoFolder, where a folder on the way is
-// missing.
+// Follows the parts down from `located.folder`, whose host path
+// `located.host_folder` holds, keeping the path's size; false, with
+// kNoFolder, where a folder on the way is missing. `size` counts each part
+// the way the name reaches it: a folder it starts from by its long names, a
+// typed part (an alias too) as typed.
 bool WalkParts(DosName& located, const std::pmr::vector<std::string_view>& parts, bool names_folder,
-               std::pmr::vector<size_t>& part_sizes) {
+               DosPathSize& size) {
   DosFolder& folder = located.folder;
   std::string& host = located.host_folder;
-  host = HostPathOf(folder);
+  // The sizes of the parts walked down, which ".." takes back; below them
+  // lie the folders the name started from.
+  std::array<std::byte, 512> scratch;
+  std::pmr::monotonic_buffer_resource arena(scratch.data(), scratch.size());
+  std::pmr::vector<size_t> walked(&arena);
+  walked.reserve(32);
+  // How many of `folder`'s names are still those the name started from.
+  size_t held = folder.names.size();
   located.state = NameState::kFound;
   located.is_folder = true;
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -202,15 +212,23 @@ bool WalkParts(DosName& located, const std::pmr::vector<std::string_view>& parts
     // ".." stops at the root: no name leads out of its drive.
     if (part == "..") {
       if (!folder.names.empty()) {
+        if (folder.names.size() > held) {
+          size.sum -= walked.back();
+          walked.pop_back();
+        } else {
+          size.sum -= LongFormSize(folder.names.back());
+          --held;
+        }
+        --size.parts;
         folder.names.pop_back();
-        part_sizes.pop_back();
         host = HostPathOf(folder);
       }
       continue;
     }
     std::string_view wanted = Trimmed(part);
     if (wanted.empty()) continue;
-    part_sizes.push_back(wanted.size());
+    ++size.parts;
+    size.sum += wanted.size();
     // No entry is found by such a part, and none may be made by it: the
     // host would take its "/" as a separator.
     const bool names_nothing = wanted.find('/') != std::string_view::npos;
@@ -227,10 +245,39 @@ bool WalkParts(DosName& located, const std::pmr::vector<std::string_view>& parts
       located.host_folder.clear();
       return false;
     }
+    walked.push_back(wanted.size());
     folder.names.emplace_back(entry->host_name);
     host = JoinHostPath(std::move(host), entry->host_name);
   }
   return true;
+}
+
+// Whether `inner` is `outer` and one folder more.
+bool OneBelow(const DosFolder& inner, const DosFolder& outer) {
+  return inner.drive == outer.drive && inner.names.size() == outer.names.size() + 1 &&
+         std::equal(outer.names.begin(), outer.names.end(), inner.names.begin());
+}
+
+const CurrentFolderPath& PathOfCurrentFolder(int drive) {
+  CurrentFolderPath& known = g_current_paths[drive];
+  const std::string& root = g_world.map.roots[drive];
+  const bool same_root = known.root == root;
+  if (known.stamp == g_world.stamps[drive] && same_root) return known;
+  const DosFolder& folder = g_world.folders[drive];
+  // A "cd" one folder down, as a chain of them goes, adds its name alone.
+  if (same_root && known.stamp != 0 && known.stamp == g_world.before_stamps[drive] &&
+      OneBelow(folder, g_world.before[drive])) {
+    known.stamp = g_world.stamps[drive];
+    known.host = JoinHostPath(std::move(known.host), folder.names.back());
+    known.long_sizes += LongFormSize(folder.names.back());
+    return known;
+  }
+  known.stamp = g_world.stamps[drive];
+  known.root = root;
+  known.host = HostPathOf(folder);
+  known.long_sizes = 0;
+  for (const std::string& held : folder.names) known.long_sizes += LongFormSize(held);
+  return known;
 }
 
 }  // namespace
@@ -254,25 +301,29 @@ DosName LocateDosName(const Text& name) {
   int drive = start ? DriveOfLetter(name[0]) : g_world.current;
   located.folder.drive = drive;
   if (!IsDrive(drive)) return located;
-  bool from_root = start < name.size() && IsSeparator(name[start]);
-  if (!from_root) located.folder = g_world.folders[drive];
+  const bool from_root = start < name.size() && IsSeparator(name[start]);
+
+  DosPathSize size;
+  if (from_root) {
+    located.host_folder = g_world.map.roots[drive];
+  } else {
+    located.folder = g_world.folders[drive];
+    const CurrentFolderPath& here = PathOfCurrentFolder(drive);
+    located.host_folder = here.host;
+    size = DosPathSize{located.folder.names.size(), here.long_sizes};
+  }
 
   // Most names fit in this buffer and are taken apart without an allocation.
-  std::array<std::byte, 1024> scratch;
+  std::array<std::byte, 512> scratch;
   std::pmr::monotonic_buffer_resource arena(scratch.data(), scratch.size());
   std::pmr::vector<std::string_view> parts(&arena);
   parts.reserve(24);
-  // The path's length counts each part the way the name reaches it: a
-  // current folder by its long names, a typed part (an alias too) as typed.
-  std::pmr::vector<size_t> part_sizes(&arena);
-  part_sizes.reserve(48);
-  for (const std::string& held : located.folder.names) part_sizes.push_back(LongFormSize(held));
   const std::string_view rest = std::string_view(name).substr(start);
   SplitParts(rest, parts);
   const bool names_folder = rest.empty() || IsSeparator(rest.back());
-  if (!WalkParts(located, parts, names_folder, part_sizes)) return located;
+  if (!WalkParts(located, parts, names_folder, size)) return located;
 
-  if (DosPathSize(part_sizes) > kLongestPath || located.host_name.size() > kLongestHostName)
+  if (size.Total() > kLongestPath || located.host_name.size() > kLongestHostName)
     located.state = NameState::kTooLong;
   return located;
 }
@@ -298,21 +349,6 @@ bool ComspecIsBuiltIn() {
 }
 
 namespace {
-
-const CurrentFolderPath& PathOfCurrentFolder(int drive) {
-  CurrentFolderPath& known = g_current_path;
-  const std::string& root = g_world.map.roots[drive];
-  if (known.drive == drive && known.stamp == g_world.stamps[drive] && known.root == root)
-    return known;
-  const DosFolder& folder = g_world.folders[drive];
-  known.drive = drive;
-  known.stamp = g_world.stamps[drive];
-  known.root = root;
-  known.host = HostPathOf(folder);
-  known.long_sizes = 0;
-  for (const std::string& held : folder.names) known.long_sizes += LongFormSize(held);
-  return known;
-}
 
 // The folder's path is copied into room for the name too.
 void PutInFolder(std::string& path, const std::string& folder, std::string_view name) {
@@ -425,6 +461,12 @@ void NoteFileCreated(const std::string& host_path) {
   HostPathParts parts = SplitHostPath(host_path);
   if (parts.folder.empty()) return;
   NoteFolderEntryAdded(std::string(parts.folder), parts.name);
+}
+
+void NoteFolderCreated(const std::string& host_path) {
+  HostPathParts parts = SplitHostPath(host_path);
+  if (parts.folder.empty()) return;
+  NoteFolderEntryAdded(std::string(parts.folder), parts.name, true);
 }
 
 void NoteFileDeleted(const std::string& host_path) {

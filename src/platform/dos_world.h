@@ -52,6 +52,7 @@ void ResolveFileName(const Text& name, HostName& host);
 // deletes itself, so that the folders it has read stay right without being
 // read again.
 void NoteFileCreated(const std::string& host_path);
+void NoteFolderCreated(const std::string& host_path);
 void NoteFileDeleted(const std::string& host_path);
 
 // A folder of the DOS world: its drive (0 for A:) and the host names of the

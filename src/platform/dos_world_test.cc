@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/console.h"
@@ -126,6 +127,117 @@ TEST(DosWorldTest, FoldersPutBackAndEnteredAgainResolveWhereTheyAre) {
     EXPECT_EQ(TempDosWorld::HostPath("A.DAT"), world.DriveE() + step.expected) << "step " << number;
     EXPECT_EQ(ResolveFileName("A.DAT").exists, true) << "step " << number;
     ++number;
+  }
+}
+
+struct RelativeCase {
+  Text dos_name;
+  NameState state;
+  std::string host;  // the folder and the name, below drive E's root
+};
+
+// A current folder entered by an alias and a name that is longer on the host
+// than in CP850, where the path's length counts its long names: names that
+// start from it, go above it and down again, or run to the longest path.
+TEST(DosWorldTest, RelativeNamesStartFromADeepCurrentFolder) {
+  TempDosWorld world;
+  const std::string here = world.DriveE() + "/\xC3\x84rger/Long Folder Name/inner";
+  TempWorld::WriteFile(here + "/x.dat", "");
+  TempWorld::WriteFile(world.DriveC() + "/START/c.dat", "");
+  DosName entered = LocateDosName("E:\\\x8Erger\\LONGFO~1\\INNER");
+  ASSERT_EQ(entered.state, NameState::kFound);
+  SetCurrentFolder(FolderOf(entered));
+  SetCurrentDrive(4);
+  // "E:\\\x8Erger\\Long Folder Name\\inner" is 31 long, a path at most 259.
+  const std::string in = "/\xC3\x84rger/Long Folder Name/inner/";
+  const RelativeCase cases[] = {
+      {"X.DAT", NameState::kFound, in + "x.dat"},
+      {"..\\INNER\\x.dat", NameState::kFound, in + "x.dat"},
+      {"..\\..\\..\\..\\..", NameState::kFound, ""},
+      {"..\\..\\..\\\x8Erger\\LONG FOLDER NAME\\inner\\X.DAT", NameState::kFound, in + "x.dat"},
+      {"new", NameState::kMissing, in + "new"},
+      {"none\\new", NameState::kNoFolder, ""},
+      {Text(227, 'N'), NameState::kMissing, in + std::string(227, 'N')},
+      {Text(228, 'N'), NameState::kTooLong, in + std::string(228, 'N')},
+      {"..\\INNER\\" + Text(227, 'N'), NameState::kMissing, in + std::string(227, 'N')},
+      {"..\\INNER\\" + Text(228, 'N'), NameState::kTooLong, in + std::string(228, 'N')},
+      // Typed by the alias, the way down is shorter.
+      {"..\\..\\LONGFO~1\\INNER\\" + Text(228, 'N'), NameState::kMissing,
+       in + std::string(228, 'N')},
+      {"..\\..\\LONGFO~1\\INNER\\" + Text(236, 'N'), NameState::kTooLong,
+       in + std::string(236, 'N')},
+      // Back up over a part typed by its alias takes back what it added.
+      {"..\\..\\LONGFO~1\\..\\LONGFO~1\\INNER\\" + Text(236, 'N'), NameState::kTooLong,
+       in + std::string(236, 'N')},
+      // Each drive keeps its own current folder.
+      {"C:c.dat", NameState::kFound, "/../drive_c/START/c.dat"},
+      {"E:x.dat", NameState::kFound, in + "x.dat"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const RelativeCase& c : cases) {
+      const DosName located = LocateDosName(c.dos_name);
+      const std::string name = testing::PrintToString(c.dos_name);
+      EXPECT_EQ(located.state, c.state) << name;
+      if (c.state == NameState::kNoFolder) continue;
+      std::string host = located.host_folder;
+      if (!located.host_name.empty()) host += "/" + located.host_name;
+      EXPECT_EQ(fs::path(host).lexically_normal(),
+                fs::path(world.DriveE() + c.host).lexically_normal())
+          << name;
+    }
+  }
+  // A folder on the way renamed since and made anew: the current folder is
+  // the one its path names now.
+  fs::rename(world.DriveE() + "/\xC3\x84rger", world.DriveE() + "/other");
+  TempWorld::WriteFile(here + "/y.dat", "");
+  EXPECT_EQ(LocateDosName("y.dat").state, NameState::kFound);
+  EXPECT_EQ(LocateDosName("..\\INNER\\y.dat").host_folder, here);
+  EXPECT_EQ(LocateDosName("\\OTHER\\LONGFO~1\\INNER\\Y.DAT").state, NameState::kMissing);
+}
+
+// A chain of "cd"s one folder down, and steps beside it: each current
+// folder's names resolve in it and meet the longest path where its DOS path
+// says, however it was reached.
+TEST(DosWorldTest, NamesResolveInEachFolderOfAChainOfSteps) {
+  TempDosWorld world;
+  for (const char* folder : {"/A/\xC3\x84/B", "/D/E", "/B/C"})
+    TempWorld::MakeFolder(world.DriveE() + folder);
+  SetCurrentDrive(4);
+  const CurrentFolders taken = TakeCurrentFolders();
+  struct Step {
+    std::vector<std::string> names;  // none: the folders taken are put back
+    bool resolve;                    // else the step goes on unlooked at
+  };
+  const Step steps[] = {
+      {{"A"}, true},
+      {{"A", "\xC3\x84"}, true},
+      {{"A", "\xC3\x84", "B"}, true},
+      {{}, true},
+      {{"A"}, true},
+      {{"B", "C"}, true},
+      {{"A"}, true},
+      {{"D"}, false},
+      {{"D", "E"}, true},
+      {{"D"}, true},
+      {{"D", "E"}, true},
+      {{"A"}, false},
+      {{"A", "\xC3\x84"}, true},
+  };
+  int number = 0;
+  for (const Step& step : steps) {
+    if (step.names.empty())
+      PutBackCurrentFolders(taken);
+    else
+      SetCurrentFolder(DosFolder{4, step.names});
+    ++number;
+    if (!step.resolve) continue;
+    const DosFolder& here = CurrentFolder(4);
+    EXPECT_EQ(TempDosWorld::HostPath("N.DAT"), HostPathOf(here, "N.DAT")) << "step " << number;
+    // The host takes no longer name than 255 either.
+    const size_t room =
+        std::min<size_t>(259 - DosPathOf(here).size() - (here.names.empty() ? 0 : 1), 255);
+    EXPECT_EQ(LocateDosName(Text(room, 'N')).state, NameState::kMissing) << "step " << number;
+    EXPECT_EQ(LocateDosName(Text(room + 1, 'N')).state, NameState::kTooLong) << "step " << number;
   }
 }
 

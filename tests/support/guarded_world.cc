@@ -113,6 +113,12 @@ std::vector<std::string> GuardedWorld::ChangesOutsideDrives(const HostSnapshot& 
   return Changes(before, State());
 }
 
+std::vector<std::string> GuardedWorld::ChangesOutsideDrivesButLinks(
+    const HostSnapshot& before) const {
+  if (Quiet() && SameButLinks(before, last_walk_, world_->Prefix() + "/dosdevices")) return {};
+  return Changes(before, State());
+}
+
 std::vector<std::string> GuardedWorld::Changes(const HostSnapshot& before,
                                                HostSnapshot after) const {
   const std::string devices = world_->Prefix() + "/dosdevices";
@@ -160,7 +166,9 @@ void GuardedWorld::Watch(const HostSnapshot& state) const {
     if (path == world_->DriveC() || path == world_->DriveE() || path == devices ||
         !S_ISDIR(std::stoul(entry)))
       continue;
-    watched = inotify_add_watch(watch_, path.c_str(), kChangeEvents) >= 0;
+    const int folder = inotify_add_watch(watch_, path.c_str(), kChangeEvents);
+    watched = folder >= 0;
+    if (path == world_->root()) world_watch_ = folder;
   }
   if (!watched) {
     close(watch_);
@@ -170,10 +178,24 @@ void GuardedWorld::Watch(const HostSnapshot& state) const {
 
 // Takes what was seen since the last look; false when anything was (or
 // when there is no watch).
+// A drive folder's own times and mode are not compared (see Changes), so
+// their changes do not count here either.
 bool GuardedWorld::Quiet() const {
   if (watch_ < 0) return false;
   bool quiet = true;
   alignas(inotify_event) char events[4096];
-  while (read(watch_, events, sizeof events) > 0) quiet = false;
+  ssize_t got;
+  while ((got = read(watch_, events, sizeof events)) > 0) {
+    for (ssize_t at = 0; quiet && at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      at += ssize_t(sizeof(inotify_event) + event->len);
+      if (event->wd != world_watch_ || event->len == 0 || (event->mask & ~IN_ISDIR) != IN_ATTRIB) {
+        quiet = false;
+        break;
+      }
+      const std::string path = world_->root() + "/" + event->name;
+      quiet = path == world_->DriveC() || path == world_->DriveE();
+    }
+  }
   return quiet;
 }

@@ -28,6 +28,10 @@ class GuardedWorld {
   std::vector<std::string> ChangesOutsideDrives() const;
   // The same since `state`, taken before with State().
   std::vector<std::string> ChangesOutsideDrives(const HostSnapshot& state) const;
+  // The same, for a caller whose own watch saw the link folder unchanged
+  // since it stood as in `state`: where the guard's watch saw nothing
+  // either, no folder is read at all.
+  std::vector<std::string> ChangesOutsideDrivesButLinks(const HostSnapshot& state) const;
   // Takes the present state as the one to compare with.
   void Settle();
   // The present state outside the drive folders.
@@ -44,5 +48,6 @@ class GuardedWorld {
   // An inotify on the folders outside the drives, and what they held when
   // last read.
   mutable int watch_ = -1;
+  mutable int world_watch_ = -1;
   mutable HostSnapshot last_walk_;
 };

@@ -5,8 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <string_view>
 
 #include "support/folder_names.h"
@@ -20,13 +19,16 @@ std::string StateOf(const std::string& path, bool with_contents, bool* is_folder
   *is_folder = false;
   if (lstat(path.c_str(), &info) != 0) return "gone";
   *is_folder = S_ISDIR(info.st_mode);
-  std::string state = std::to_string(info.st_mode);
-  // A folder's size and time change with Wine's own entries as well.
-  if (!HoldsWinesOwn(path)) {
-    state += ' ';
-    state += std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
-             std::to_string(info.st_mtim.tv_nsec);
-  }
+  // One buffer, not a string for each number: the fuzzers take snapshots
+  // with every input. A folder's size and time change with Wine's own
+  // entries as well.
+  char numbers[96];
+  const int written = HoldsWinesOwn(path)
+                          ? snprintf(numbers, sizeof numbers, "%u", unsigned(info.st_mode))
+                          : snprintf(numbers, sizeof numbers, "%u %lld %lld.%ld",
+                                     unsigned(info.st_mode), (long long)info.st_size,
+                                     (long long)info.st_mtim.tv_sec, long(info.st_mtim.tv_nsec));
+  std::string state(numbers, size_t(written));
   if (S_ISLNK(info.st_mode)) {
     char target[4096];
     const ssize_t length = readlink(path.c_str(), target, sizeof target);
@@ -34,13 +36,13 @@ std::string StateOf(const std::string& path, bool with_contents, bool* is_folder
     if (length > 0) state.append(target, size_t(length));
   }
   if (with_contents && S_ISREG(info.st_mode)) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    // Appended piece by piece: "\n" + a temporary string draws a false
-    // -Wrestrict from GCC 12 at -O2.
     state += '\n';
-    state += bytes.str();
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    char bytes[8192];
+    ssize_t got;
+    while (file >= 0 && (got = read(file, bytes, sizeof bytes)) > 0)
+      state.append(bytes, size_t(got));
+    if (file >= 0) close(file);
   }
   return state;
 }

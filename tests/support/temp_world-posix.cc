@@ -33,19 +33,24 @@ std::vector<Entry> EntriesOf(int folder) {
   return entries;
 }
 
-// Links go as links; a read-only folder is made writable first, so that
-// what a test left read-only does not stop the clean-up.
+// Links go as links. A folder is emptied as it is; one that a test left
+// read-only keeps entries, and is made writable and emptied again, so that
+// it does not stop the clean-up.
 void RemoveEntry(int folder, const Entry& entry) {
   if (entry.type != DT_DIR && (unlinkat(folder, entry.name.c_str(), 0) == 0 || errno != EISDIR))
     return;
   const char* name = entry.name.c_str();
-  fchmodat(folder, name, 0755, 0);
-  const int inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (inner >= 0) {
-    for (const Entry& below : EntriesOf(inner)) RemoveEntry(inner, below);
-    close(inner);
+  for (bool writable = false;; writable = true) {
+    if (writable) fchmodat(folder, name, 0755, 0);
+    const int inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner >= 0) {
+      for (const Entry& below : EntriesOf(inner)) RemoveEntry(inner, below);
+      close(inner);
+    }
+    if (unlinkat(folder, name, AT_REMOVEDIR) == 0 || writable ||
+        (errno != ENOTEMPTY && errno != EEXIST))
+      return;
   }
-  unlinkat(folder, name, AT_REMOVEDIR);
 }
 
 }  // namespace
@@ -117,6 +122,15 @@ void TempWorld::EmptyFolder(const std::string& path) {
   close(folder);
 }
 
+void TempWorld::Remove(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder_path = slash == 0 ? "/" : path.substr(0, slash);
+  const int folder = open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  RemoveEntry(folder, {path.substr(slash + 1), DT_UNKNOWN});
+  close(folder);
+}
+
 void TempWorld::EmptyDrives() {
   for (const std::string& drive : {DriveC(), DriveE()}) {
     const int folder = open(drive.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -132,4 +146,38 @@ void TempWorld::EmptyDrives() {
     close(devices);
   }
   mkdir((DriveC() + "/START").c_str(), 0755);
+}
+
+// Plain system calls: the fuzzers write and read their worlds' files with
+// every input, and a file stream costs several times as much.
+void TempWorld::WriteFile(const std::string& path, const std::string& bytes) {
+  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  int file = open(path.c_str(), flags, 0666);
+  if (file < 0 && errno == ENOENT) {
+    fs::create_directories(fs::path(path).parent_path());
+    file = open(path.c_str(), flags, 0666);
+  }
+  if (file < 0) throw std::runtime_error("cannot write " + path);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = write(file, bytes.data() + done, bytes.size() - done);
+    if (wrote <= 0) break;
+    done += size_t(wrote);
+  }
+  if (close(file) != 0 || done < bytes.size()) throw std::runtime_error("cannot write " + path);
+}
+
+std::string TempWorld::ReadFile(const std::string& path) {
+  std::string bytes;
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return bytes;
+  char buffer[8192];
+  ssize_t got;
+  while ((got = read(file, buffer, sizeof buffer)) > 0) bytes.append(buffer, size_t(got));
+  close(file);
+  return bytes;
+}
+
+void TempWorld::MakeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) != 0) fs::create_directories(path);
 }

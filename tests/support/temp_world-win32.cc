@@ -1,5 +1,7 @@
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 #include "support/temp_world.h"
@@ -56,7 +58,29 @@ void TempWorld::EmptyFolder(const std::string& path) {
   RemoveWritable(path, true);
 }
 
+void TempWorld::Remove(const std::string& path) {
+  RemoveWritable(path, false);
+}
+
 void TempWorld::EmptyDrives() {
   for (const std::string& drive : {DriveC(), DriveE()}) RemoveWritable(drive, true);
   MakeFolder(DriveC() + "/START");
+}
+
+void TempWorld::WriteFile(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string TempWorld::ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void TempWorld::MakeFolder(const std::string& path) {
+  fs::create_directories(path);
 }

@@ -31,6 +31,9 @@ class TempWorld {
   // Everything in the folder removed, the folder kept: read-only entries
   // too, links as links.
   static void EmptyFolder(const std::string& path);
+  // The entry removed, a folder with everything in it, read-only entries
+  // too, links as links; nothing there is no failure.
+  static void Remove(const std::string& path);
 
   // Host-side helpers; `path` is a host path. WriteFile makes the folders on
   // the way.

@@ -331,7 +331,8 @@ std::vector<FolderEntry> ListFolderEntries(const std::string& folder_path, uint6
   return entries;
 }
 
-void NoteFolderEntryAdded(const std::string& folder_path, std::string_view host_name) {
+void NoteFolderEntryAdded(const std::string& folder_path, std::string_view host_name,
+                          bool made_folder) {
   ++g_generation;
   auto known = g_folders.find(folder_path);
   if (known == g_folders.end()) return;
@@ -341,7 +342,7 @@ void NoteFolderEntryAdded(const std::string& folder_path, std::string_view host_
   RenewStamp(folder_path, folder.stamp);
   if (host_name.empty() || host_name.size() > UINT16_MAX || FindByHostName(folder, host_name))
     return;
-  bool is_folder = IsHostFolder(JoinHostPath(folder_path, host_name));
+  bool is_folder = made_folder || IsHostFolder(JoinHostPath(folder_path, host_name));
   std::string long_name = LongFormOf(host_name);
   std::string alias = OwnShortName(long_name);
   if (alias.empty() || Lookup(folder, alias).by_alias) {

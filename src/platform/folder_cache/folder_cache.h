@@ -46,8 +46,10 @@ std::vector<FolderEntry> ListFolderEntries(const std::string& folder,
 uint64_t FolderHostReadings();
 
 // What the program changes itself keeps a known folder right without
-// reading it again.
-void NoteFolderEntryAdded(const std::string& folder, std::string_view host_name);
+// reading it again. `made_folder`: the program made the entry as a folder,
+// so the host need not be asked what it is.
+void NoteFolderEntryAdded(const std::string& folder, std::string_view host_name,
+                          bool made_folder = false);
 void NoteFolderEntryRemoved(const std::string& folder, std::string_view host_name);
 
 // Forgets every folder (a new DOS world).

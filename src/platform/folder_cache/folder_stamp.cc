@@ -21,6 +21,8 @@ bool HostChangedSince(const std::string& path, const FolderStamp& stamp, bool li
 }
 
 void RenewStamp(const std::string& path, FolderStamp& stamp) {
+  // Read again when next asked anyway: the time would change nothing.
+  if (stamp.unsettled) return;
   HostStatus status;
   if (StatHostPath(path, true, &status) == HostError::kNone) stamp = StampOf(status);
 }

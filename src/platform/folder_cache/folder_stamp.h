@@ -21,5 +21,6 @@ FolderStamp StampOf(const HostStatus& status);
 bool HostChangedSince(const std::string& path, const FolderStamp& stamp, bool listed);
 
 // The stamp after the program's own change, which it knows already: only
-// later changes by others make the folder be read again.
+// later changes by others make the folder be read again. An unsettled stamp
+// stays unsettled.
 void RenewStamp(const std::string& path, FolderStamp& stamp);

@@ -52,6 +52,18 @@ TEST_F(FolderStampTest, AFolderChangedJustNowMayChangeAgainUnseen) {
   EXPECT_TRUE(HostChangedSince(folder_, stamp, true));
 }
 
+// Another's change in the same tick as the program's own would carry the
+// time the program takes for its own.
+TEST_F(FolderStampTest, TheProgramsOwnChangeLeavesAnUnsettledFolderToBeReadAgain) {
+  ASSERT_EQ(utimensat(AT_FDCWD, folder_.c_str(), nullptr, 0), 0);
+  FolderStamp stamp = Now();
+  ASSERT_TRUE(stamp.unsettled);
+  // A host whose folder times lag the clock shows a settled time now.
+  SetTime(1000000000);
+  RenewStamp(folder_, stamp);
+  EXPECT_TRUE(HostChangedSince(folder_, stamp, true));
+}
+
 TEST_F(FolderStampTest, AFolderGoneHasChangedOnlyWhenItWasThere) {
   FolderStamp stamp = Now();
   std::filesystem::remove(folder_);

@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_paths.h"
 #include "platform/start_folder.h"
 
 namespace {
@@ -50,7 +51,7 @@ bool RedirectCommandOutput(CommandOutput& output, const Text& name, bool append)
   if (located.host_name.empty() || (!found && located.state != NameState::kMissing) ||
       located.last.find_first_of("*?") != Text::npos)
     return false;
-  std::string path = HostPathOf(located.folder, located.host_name);
+  std::string path = JoinHostPath(std::move(located.host_folder), located.host_name);
   // The work file in the start folder is written through its handle.
   const HostPlace place = PlaceOf(path);
   // A link is replaced by a fresh file, whatever it points to.

@@ -8,6 +8,7 @@
 #include "platform/dos_world.h"
 #include "platform/drive_map.h"
 #include "platform/host/host_folders.h"
+#include "platform/host/host_paths.h"
 #include "platform/run_time_error.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/command_output.h"
@@ -166,9 +167,9 @@ void MakeDirectory(const std::vector<Text>& arguments, CommandOutput& output) {
   if (located.state != NameState::kMissing || !IsValidNewName(located.last))
     return Say(output, shell_text::kCannotMakeFolder);
   // The name typed in CP850 becomes the host's UTF-8 name.
-  std::string path = HostPathOf(located.folder, located.host_name);
+  std::string path = JoinHostPath(std::move(located.host_folder), located.host_name);
   if (!MakeHostFolder(path)) return Say(output, shell_text::kCannotMakeFolder);
-  NoteFileCreated(path);
+  NoteFolderCreated(path);
 }
 
 void SwitchDrive(int drive, CommandOutput& output) {
