@@ -166,16 +166,12 @@ void MakeWorld() {
   }
 }
 
-// Takes away the entry at `path`, whatever it is, links as links.
+// Takes away the entry at `path`, whatever it is, links as links; what
+// stays would meet the next input.
 void Remove(const std::string& path) {
+  TempWorld::Remove(path);
   struct stat info;
-  if (lstat(path.c_str(), &info) != 0) return;
-  if (S_ISDIR(info.st_mode)) {
-    TempWorld::EmptyFolder(path);
-    if (rmdir(path.c_str()) != 0) Fail("cannot remove " + path);
-  } else if (unlink(path.c_str()) != 0) {
-    Fail("cannot remove " + path);
-  }
+  if (lstat(path.c_str(), &info) == 0) Fail("cannot remove " + path);
 }
 
 // Before every input: what the last one changed in the world, by the
