@@ -20,6 +20,7 @@
 // and missed).
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,9 +29,11 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/run_sequence.h"
 #include "memory_folder.h"
@@ -43,6 +46,7 @@
 #include "support/guarded_world.h"
 #include "support/host_snapshot.h"
 #include "support/temp_world.h"
+#include "world_watch.h"
 
 namespace fs = std::filesystem;
 
@@ -83,16 +87,149 @@ Expected JudgeBytes(const std::string& file, const std::string& scan) {
   return Expected::kOtherPath;
 }
 
-// The world is made once and reset before every input, the z: link made
-// anew being the same link to the guard.
+// The world as every input finds it: the folders watched, by their place
+// here, parents first (a drive's root and the drive links hold themselves),
+// and what each holds: folders by their place, links by their target.
+struct WorldFolder {
+  std::string path;
+  size_t parent = 0;
+  std::map<std::string, size_t> folders;
+  std::map<std::string, std::string> links;
+  // Its mode, as the world was made.
+  mode_t mode = 0;
+};
+std::vector<WorldFolder> g_folders;
+WorldWatch* g_watch = nullptr;
+// A folder's time, as a folder just made has it.
+constexpr timespec kNow[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+// What changes a folder's mode or times, and no entry of it.
+constexpr uint32_t kAttributes = IN_ATTRIB | IN_ISDIR;
+
+// Each folder's mode, of those there.
+void TakeModes() {
+  for (WorldFolder& folder : g_folders) {
+    struct stat info;
+    if (stat(folder.path.c_str(), &info) == 0) folder.mode = info.st_mode & 07777;
+  }
+}
+
+void DescribeWorld() {
+  const std::string c = g_world->DriveC();
+  const std::string e = g_world->DriveE();
+  const std::string devices = g_world->Prefix() + "/dosdevices/";
+  auto target = [&](const std::string& link) {
+    std::error_code gone;
+    const std::string leads_to = fs::read_symlink(devices + link, gone).string();
+    if (gone) Fail("no drive link " + link);
+    return leads_to;
+  };
+  const std::string outside = g_guard->parent();
+  g_folders = {
+      {c, 0, {{"START", 1}}, {}},
+      {c + "/START", 0, {}, {}},
+      // L for stored paths such as D:\L\AB\x; S.DAT a folder the listing
+      // names.
+      {e, 2, {{"KAZAA", 3}}, {{"L", outside + "/TMP"}}},
+      {e + "/KAZAA", 2, {}, {{"S.DAT", outside + "/ETC"}}},
+      {devices.substr(0, devices.size() - 1),
+       4,
+       {},
+       {{"c:", target("c:")}, {"e:", target("e:")}, {"z:", outside}}},
+  };
+  TakeModes();
+}
+
+// Makes the folder's entries anew, the folders in it with theirs, and
+// watches them.
+void Fill(size_t number) {
+  const WorldFolder& folder = g_folders[number];
+  // Plain calls, as this runs for most inputs.
+  for (const auto& [name, target] : folder.links)
+    if (symlink(target.c_str(), (folder.path + "/" + name).c_str()) != 0)
+      Fail("cannot link " + folder.path + "/" + name);
+  for (const auto& [name, inner] : folder.folders) {
+    if (mkdir(g_folders[inner].path.c_str(), 0777) != 0) Fail("cannot make " + name);
+    Fill(inner);
+  }
+  g_watch->Watch(folder.path, number);
+}
+
+// The drives and the drive links emptied and made as every input finds
+// them.
+void MakeWorld() {
+  for (size_t number = 0; number < g_folders.size(); ++number) {
+    const WorldFolder& folder = g_folders[number];
+    if (folder.parent != number) continue;
+    if (chmod(folder.path.c_str(), folder.mode) != 0) Fail("cannot reset " + folder.path);
+    TempWorld::EmptyFolder(folder.path);
+    Fill(number);
+  }
+}
+
+// Takes away the entry at `path`, whatever it is, links as links; what
+// stays would meet the next input.
+void Remove(const std::string& path) {
+  TempWorld::Remove(path);
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0) Fail("cannot remove " + path);
+}
+
+// Before every input: what the last one changed in the world, by the
+// fuzzer or by the program, is made anew; entries it made anywhere on the
+// drives go with the watched folder that holds them, or with the folder
+// made in one.
 void Reset() {
-  g_world->EmptyDrives();
-  if (symlink(g_guard->parent().c_str(), (g_world->Prefix() + "/dosdevices/z:").c_str()) != 0)
-    Fail("cannot link z:");
-  TempWorld::MakeFolder(g_world->DriveE() + "/KAZAA");
-  // For stored paths such as D:\L\AB\x, and a folder the listing names.
-  fs::create_directory_symlink(g_guard->parent() + "/TMP", g_world->DriveE() + "/L");
-  fs::create_directory_symlink(g_guard->parent() + "/ETC", g_world->DriveE() + "/KAZAA/S.DAT");
+  // Each folder's changed entries, with what happened to them; a folder's
+  // own changes are its parent's entry's, a root's its own.
+  std::vector<std::map<std::string, uint32_t>> changed(g_folders.size());
+  std::vector<uint32_t> itself(g_folders.size());
+  const bool whole = g_watch->Look([&](const WorldWatch::Change& change) {
+    const WorldFolder& folder = g_folders[change.folder];
+    if (!change.name.empty())
+      changed[change.folder][std::string(change.name)] |= change.mask;
+    else if (folder.parent != change.folder)
+      changed[folder.parent][fs::path(folder.path).filename().string()] |= change.mask;
+    else
+      itself[change.folder] |= change.mask;
+  });
+  // The kernel lost track: the whole world made anew.
+  if (!whole) MakeWorld();
+  std::vector<bool> made(g_folders.size());
+  for (size_t number = 0; whole && number < g_folders.size(); ++number) {
+    const WorldFolder& folder = g_folders[number];
+    // A folder inside one made anew was made with it.
+    if (made[number]) {
+      for (const auto& [name, inner] : folder.folders) made[inner] = true;
+      continue;
+    }
+    if (itself[number] & ~kAttributes) Fail("the world lost " + folder.path);
+    if (itself[number] && chmod(folder.path.c_str(), folder.mode) != 0)
+      Fail("cannot reset " + folder.path);
+    for (const auto& [name, happened] : changed[number]) {
+      const std::string path = folder.path + "/" + name;
+      auto inner = folder.folders.find(name);
+      // A folder of the world whose mode or times alone changed keeps its
+      // entries: their changes are its own watch's.
+      if (inner != folder.folders.end() && !(happened & ~kAttributes)) {
+        if (chmod(path.c_str(), g_folders[inner->second].mode) != 0) Fail("cannot reset " + path);
+        continue;
+      }
+      Remove(path);
+      if (auto link = folder.links.find(name); link != folder.links.end()) {
+        if (symlink(link->second.c_str(), path.c_str()) != 0) Fail("cannot link " + path);
+      } else if (inner != folder.folders.end()) {
+        if (mkdir(path.c_str(), 0777) != 0) Fail("cannot make " + path);
+        Fill(inner->second);
+        made[inner->second] = true;
+      }
+    }
+  }
+  // Every folder's time as if just made, as a fresh world has it.
+  for (const WorldFolder& folder : g_folders)
+    if (utimensat(AT_FDCWD, folder.path.c_str(), kNow, AT_SYMLINK_NOFOLLOW) != 0)
+      Fail("cannot reset the time of " + folder.path);
+  // The reset's own changes are no input's.
+  g_watch->Look([](const WorldWatch::Change&) {});
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
 }
 
@@ -105,12 +242,37 @@ void Backdate(const std::string& path) {
 
 // Drive C: but the start directory, where the log and the work file are.
 HostSnapshot DriveCButStart() {
-  HostSnapshot shot = SnapshotTree(g_world->DriveC());
   const std::string start = g_world->DriveC() + "/START";
-  std::erase_if(shot, [&](const auto& entry) {
-    return entry.first == start || entry.first.starts_with(start + "/");
-  });
+  HostSnapshot shot = SnapshotTree(g_world->DriveC(), {start});
+  shot.erase(start);
   return shot;
+}
+
+// The input's files are written and read back by plain calls: a stream's
+// buffer costs more than their few bytes.
+void PutFile(const std::string& path, const std::string& bytes) {
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (file < 0) Fail("cannot write " + path);
+  const bool whole = write(file, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+  if (close(file) != 0 || !whole) Fail("cannot write " + path);
+}
+
+// Nothing when the file cannot be read.
+std::optional<std::string> FileBytes(const std::string& path) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return std::nullopt;
+  std::string bytes;
+  char chunk[4096];
+  ssize_t got;
+  while ((got = read(file, chunk, sizeof chunk)) > 0) bytes.append(chunk, size_t(got));
+  close(file);
+  if (got < 0) return std::nullopt;
+  return bytes;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
 }
 
 }  // namespace
@@ -122,6 +284,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_world = &g_guard->world();
   atexit([] { delete g_guard; });  // the world goes when the fuzzer ends normally
   g_cwd = fs::current_path().string();
+  g_watch = new WorldWatch();
+  DescribeWorld();
+  MakeWorld();
+  TakeModes();
   Reset();
   g_map = ReadDriveMap();
   g_guard->Settle();
@@ -166,7 +332,7 @@ void RunAndCheck(const uint8_t* data, size_t size) {
     if (name[0] == '.') name.insert(0, "_");
     if (files.count(name) || name.size() > 255) continue;
     files[name] = bytes;
-    TempWorld::WriteFile(folder + "/" + name, bytes);
+    PutFile(folder + "/" + name, bytes);
   }
   // Most download folders changed a while ago, and their reading holds; one
   // just written is read again each time it is asked for.
@@ -181,7 +347,7 @@ void RunAndCheck(const uint8_t* data, size_t size) {
   for (const auto& [name, bytes] : files)
     if (listed(name)) ++expected[int(JudgeBytes(bytes, scan))];
 
-  if (move) TempWorld::MakeFolder(quarantine);
+  if (move && mkdir(quarantine.c_str(), 0777) != 0) Fail("cannot make E:\\Q");
   // The world but the start folder's own entry, which the work file changes.
   auto whole_world = [] {
     HostSnapshot shot = SnapshotTree(g_world->root(), {}, true);
@@ -226,14 +392,14 @@ void RunAndCheck(const uint8_t* data, size_t size) {
   std::multiset<std::string> moved;
   if (move)
     for (const auto& entry : fs::directory_iterator(quarantine))
-      moved.insert(TempWorld::ReadFile(entry.path()));
+      moved.insert(FileBytes(entry.path()).value_or(""));
   std::set<std::string> gone_files;
   for (const auto& [name, bytes] : files) {
     const std::string path = folder + "/" + name;
     const bool gone =
         delete_mode && listed(name) && JudgeBytes(bytes, scan) == Expected::kDefective;
-    if (TempWorld::Exists(path) == gone) Fail((gone ? "kept: " : "deleted: ") + name);
-    if (!gone && TempWorld::ReadFile(path) != bytes) Fail("changed: " + name);
+    if (Exists(path) == gone) Fail((gone ? "kept: " : "deleted: ") + name);
+    if (!gone && FileBytes(path) != bytes) Fail("changed: " + name);
     if (gone && move) {
       auto found = moved.find(bytes);
       if (found == moved.end()) Fail("lost in the move: " + name);

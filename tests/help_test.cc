@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/cp850.h"
+#include "support/child_process.h"
 #include "support/run_program.h"
 #include "support/run_texts.h"
 #include "support/state_files.h"
@@ -21,6 +22,16 @@ class HelpTest : public ::testing::Test {
   HelpTest() {
     MakeStateFile(world_.DriveC() + "/KAPUTT.DAT", "KAPUTT.AVI");
     MakeStateFile(world_.DriveE() + "/KAZAA/KAPUTT.DAT", "KAPUTT.AVI");
+    // Under Wine the world's server stays until the world goes: a run that
+    // starts while the server of the run before ends on its own loses its
+    // connection ("wine client error:0: recvmsg: Connection reset by peer")
+    // and ends with 1 before it printed anything.
+    if (UnderWine()) {
+      ChildSetup server;
+      server.program = kWineServer;
+      server.arguments = {"-p"};
+      WaitForChild(StartChild(server));
+    }
   }
   std::string Start() const { return world_.DriveC() + "/START"; }
   bool LeftNoTrace() const {
@@ -99,8 +110,8 @@ TEST_F(HelpTest, AnythingElseIsReadAsBefore) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " (" + std::to_string(c.arguments.size()) + " words)");
     ProgramRun run = RunProgram(c.arguments, Start());
-    EXPECT_EQ(run.output.substr(0, c.expected_start.size()), c.expected_start);
-    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.output.substr(0, c.expected_start.size()), c.expected_start) << run.error_output;
+    EXPECT_EQ(run.status, c.status) << run.error_output;
     // A folder was checked, though none of that name exists: the run made
     // its log.
     EXPECT_EQ(TempWorld::Exists(Start() + "/datwacht.log"), c.status == 100);

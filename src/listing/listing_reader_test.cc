@@ -24,6 +24,15 @@ void PrintTo(const LineCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// 300 KB of empty lines after a first byte: the CR of a CR LF falls on
+// every odd offset, so one is split from its LF by the end of each read.
+LineCase LineEndsAcrossReads() {
+  LineCase c{"LineEndsAcrossReads", "x", {"x"}};
+  for (int i = 0; i < 150000; ++i) c.bytes += "\r\n";
+  c.lines.resize(150000);
+  return c;
+}
+
 class ListingLineTest : public testing::TestWithParam<LineCase> {};
 
 TEST_P(ListingLineTest, ReadsLinesUpToTheEndOfData) {
@@ -60,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CtrlZEnds", "one\r\ntwo\x1a\r\nthree\r\n", {"one", "two"}},
         LineCase{"CtrlZFirst", "\x1aone\r\n", {}},
         LineCase{"NoLineEndAtTheEnd", "one\r\ntwo", {"one", "two"}}, LineCase{"Empty", "", {}},
-        LineCase{"NoLengthLimit", std::string(70000, 'x') + "\r\n", {std::string(70000, 'x')}}),
+        LineCase{"NoLengthLimit", std::string(70000, 'x') + "\r\n", {std::string(70000, 'x')}},
+        LineEndsAcrossReads()),
     [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
 struct EntryCase {

@@ -1,5 +1,6 @@
 #include "platform/files/file_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -31,6 +32,7 @@ struct OpenFile {
   std::string pending;            // lines not yet written out
   std::string input;              // bytes read ahead for ReadLine
   size_t next = 0;                // first unread byte of `input`
+  size_t fill = 0;                // how much the next read asks for
   bool input_ended = false;
   // A random file's length as its status gave it at the open, which FileLength
   // asks for next: the check costs one status call per file, not two.
@@ -39,6 +41,11 @@ struct OpenFile {
 };
 
 constexpr size_t kBufferSize = 64 * 1024;
+// Most text files read are short (the start folder's listing): the first
+// read asks for little, and each one after for twice as much, up to a
+// whole buffer, so that a short file costs no buffer of 64 KB made and
+// cleared.
+constexpr size_t kFirstFill = 4 * 1024;
 constexpr char kCtrlZ = 26;
 // The bytes a line's plain run stops at: its ends, and Ctrl+Z (NUL is
 // strcspn's own).
@@ -98,12 +105,13 @@ void WriteOut(OpenFile& file) {
 bool FillInput(OpenFile& file) {
   if (file.next < file.input.size()) return true;
   if (file.input_ended) return false;
-  file.input.resize(kBufferSize);
+  file.fill = std::clamp(file.fill * 2, kFirstFill, kBufferSize);
+  file.input.resize(file.fill);
   file.next = 0;
   size_t got = 0;
   HostError error;
   do {
-    error = ReadHostFile(file.file, file.input.data(), kBufferSize, &got);
+    error = ReadHostFile(file.file, file.input.data(), file.fill, &got);
   } while (error == HostError::kInterrupted);
   if (error != HostError::kNone) {
     file.input.clear();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/host/host_clock.h"
@@ -138,6 +139,50 @@ TEST_F(HostFoldersTest, AnEmptyFolderHasNoEntriesAndAFileOrMissingNameNoReading)
   WriteFile("A.DAT", "a");
   EXPECT_EQ(StartHostFolderReading(In("A.DAT"), &own), nullptr);
   EXPECT_EQ(StartHostFolderReading(In("NONE"), &own), nullptr);
+}
+
+// Folders of many long names take several reads each; readings open at the
+// same time, and one started after another ended, keep their own entries.
+TEST_F(HostFoldersTest, ReadingsOpenTogetherEachGiveTheirOwnFolderWhole) {
+  const std::string long_part(200, 'n');
+  std::map<std::string, std::set<std::string>> expected;
+  for (const char* folder : {"A", "B", "C"}) {
+    fs::create_directory(folder_ / folder);
+    for (int number = 0; number < 300; ++number) {
+      const std::string name = folder + long_part + std::to_string(number);
+      WriteFile(std::string(folder) + "/" + name, "");
+      expected[folder].insert(name);
+    }
+  }
+  HostStatus own;
+  std::map<std::string, std::set<std::string>> seen;
+  // One entry from each open reading in turn, until all have ended.
+  auto read_in_turn = [&](std::map<std::string, HostFolderReading*> open) {
+    while (!open.empty()) {
+      for (auto at = open.begin(); at != open.end();) {
+        HostFolderEntry entry;
+        if (NextHostFolderEntry(at->second, &entry)) {
+          EXPECT_TRUE(seen[at->first].insert(std::string(entry.name)).second) << entry.name;
+          ++at;
+        } else {
+          EndHostFolderReading(at->second);
+          at = open.erase(at);
+        }
+      }
+    }
+  };
+  HostFolderReading* a = StartHostFolderReading(In("A"), &own);
+  HostFolderReading* b = StartHostFolderReading(In("B"), &own);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  HostFolderEntry entry;
+  ASSERT_TRUE(NextHostFolderEntry(b, &entry));
+  seen["B"].insert(std::string(entry.name));
+  read_in_turn({{"A", a}});
+  HostFolderReading* c = StartHostFolderReading(In("C"), &own);
+  ASSERT_NE(c, nullptr);
+  read_in_turn({{"B", b}, {"C", c}});
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(HostFoldersTest, ANewFolderIsMadeOnceAndNotOverAFile) {

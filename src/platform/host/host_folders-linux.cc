@@ -1,16 +1,33 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "platform/host/host_folders.h"
 #include "platform/host/posix_status.h"
 
+// getdents64 is Linux's: opendir would take a fresh buffer for every folder,
+// and a run reads thousands of them.
 struct HostFolderReading {
-  DIR* dir = nullptr;
+  int folder = -1;
+  // The entries of the last read, from `at` on to `end`.
+  size_t at = 0;
+  size_t end = 0;
+  alignas(dirent64) char entries[32768];
 };
+
+namespace {
+
+// A thread's last reading ended, kept for its next one: readings are read
+// on several threads, and two can be open at once on one of them.
+thread_local std::unique_ptr<HostFolderReading> t_spare;
+
+}  // namespace
 
 HostError StatHostPath(const std::string& path, bool follow_link, HostStatus* status) {
   struct stat info {};
@@ -31,15 +48,26 @@ bool IsHostLink(const std::string& path) {
 }
 
 HostFolderReading* StartHostFolderReading(const std::string& path, HostStatus* status) {
-  DIR* dir = opendir(path.c_str());
-  if (!dir) return nullptr;
+  const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return nullptr;
   struct stat info {};
-  if (fstat(dirfd(dir), &info) == 0) *status = HostStatusOf(info);
-  return new HostFolderReading{dir};
+  if (fstat(folder, &info) == 0) *status = HostStatusOf(info);
+  HostFolderReading* reading = t_spare ? t_spare.release() : new HostFolderReading;
+  reading->folder = folder;
+  reading->at = reading->end = 0;
+  return reading;
 }
 
 bool NextHostFolderEntry(HostFolderReading* reading, HostFolderEntry* entry) {
-  while (dirent* found = readdir(reading->dir)) {
+  for (;;) {
+    if (reading->at == reading->end) {
+      const ssize_t got = getdents64(reading->folder, reading->entries, sizeof reading->entries);
+      if (got <= 0) return false;
+      reading->at = 0;
+      reading->end = size_t(got);
+    }
+    const auto* found = reinterpret_cast<const dirent64*>(reading->entries + reading->at);
+    reading->at += found->d_reclen;
     std::string_view name = found->d_name;
     if (name == "." || name == "..") continue;
     entry->name = name;
@@ -47,18 +75,20 @@ bool NextHostFolderEntry(HostFolderReading* reading, HostFolderEntry* entry) {
     if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
       struct stat target {};
       entry->is_folder =
-          fstatat(dirfd(reading->dir), found->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+          fstatat(reading->folder, found->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
     }
     entry->is_plain_file = found->d_type == DT_REG;
     return true;
   }
-  return false;
 }
 
 void EndHostFolderReading(HostFolderReading* reading) {
   if (!reading) return;
-  closedir(reading->dir);
-  delete reading;
+  close(reading->folder);
+  if (t_spare)
+    delete reading;
+  else
+    t_spare.reset(reading);
 }
 
 bool MakeHostFolder(const std::string& path) {
