@@ -72,6 +72,8 @@ TEST(WineWorldTest, BorrowsTheTemplatesSystemAndEndsItsServer) {
   auto world = std::make_unique<TempWorld>();
   const std::string prefix = world->Prefix();
   const std::string start = world->DriveC() + "/START";
+  // Its server runs before the first run, and stays.
+  EXPECT_EQ(ServersOf(prefix), 1);
   EXPECT_EQ(fs::read_symlink(world->DriveC() + "/windows"),
             fs::path(WineTemplate() + "/drive_c/windows"));
   for (const std::string& name : WinePrefixFiles())
