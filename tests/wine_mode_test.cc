@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 
+#include "support/guarded_world.h"
 #include "support/host_snapshot.h"
 #include "support/run_program.h"
 #include "support/temp_world.h"
@@ -96,6 +97,19 @@ TEST(WineWorldTest, BorrowsTheTemplatesSystemAndEndsItsServer) {
   world.reset();
   EXPECT_EQ(ServersOf(prefix), 0);
   EXPECT_FALSE(TempWorld::Exists(prefix));
+}
+
+// A guarded world lies in a folder of its own: its server is still the one
+// its runs use and its end stops.
+TEST(WineWorldTest, AGuardedWorldsServerIsTheOneItsRunsUse) {
+  if (!UnderWine()) GTEST_SKIP() << "only under Wine";
+  auto guarded = std::make_unique<GuardedWorld>();
+  const std::string prefix = guarded->world().Prefix();
+  ProgramRun run = RunProgram({"--version"}, guarded->world().DriveC() + "/START");
+  EXPECT_EQ(run.status, 0) << run.error_output;
+  EXPECT_EQ(ServersOf(prefix), 1);
+  guarded.reset();
+  EXPECT_EQ(ServersOf(prefix), 0);
 }
 
 }  // namespace

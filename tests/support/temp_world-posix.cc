@@ -55,8 +55,9 @@ void RemoveEntry(int folder, const Entry& entry) {
 
 }  // namespace
 
-TempWorld::TempWorld() {
-  std::string pattern = (fs::temp_directory_path() / "datwacht-test-XXXXXX").string();
+TempWorld::TempWorld(const std::string& inside) {
+  const fs::path folder = inside.empty() ? fs::temp_directory_path() : fs::path(inside);
+  std::string pattern = (folder / "datwacht-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   // Canonical, as the drive map holds it, so that host paths compare.
   root_ = fs::canonical(pattern).string();

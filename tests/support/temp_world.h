@@ -12,7 +12,8 @@
 
 class TempWorld {
  public:
-  TempWorld();
+  // The world's folder is made in `inside`, or where temporary files go.
+  explicit TempWorld(const std::string& inside = {});
   ~TempWorld();
   TempWorld(const TempWorld&) = delete;
   TempWorld& operator=(const TempWorld&) = delete;
