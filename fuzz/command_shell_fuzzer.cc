@@ -13,7 +13,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +35,7 @@
 #include "support/guarded_world.h"
 #include "support/host_snapshot.h"
 #include "support/temp_world.h"
+#include "world_watch.h"
 
 namespace fs = std::filesystem;
 
@@ -65,7 +65,6 @@ struct WorldFolder {
   std::vector<size_t> folders;
   // The folder that holds it; a drive's root holds itself.
   size_t parent = 0;
-  int watch = -1;
 };
 std::vector<WorldFolder> g_folders;
 
@@ -121,24 +120,14 @@ void AddZ() {
 
 // The drives' folders and the drive links, watched by inotify: most inputs
 // touch few entries of them, and their world is made fresh again by making
-// anew only the entries they touched, and taking back z:.
-int g_drive_watch = -1;
-int g_devices_watch = -1;
+// anew only the entries they touched, and taking back z:. A folder carries
+// its place in g_folders, the drive links' folder the place after them.
+WorldWatch* g_watch = nullptr;
 
 // Watches the folders marked, which are new or not yet watched.
 void WatchDrives(const std::vector<bool>& folders) {
-  const uint32_t changes = IN_ATTRIB | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MODIFY |
-                           IN_MOVE_SELF | IN_MOVED_FROM | IN_MOVED_TO;
-  for (size_t number = 0; number < g_folders.size(); ++number) {
-    if (!folders[number]) continue;
-    WorldFolder& folder = g_folders[number];
-    folder.watch = inotify_add_watch(g_drive_watch, folder.path.c_str(), changes);
-    if (folder.watch < 0) Fail("cannot watch " + folder.path);
-  }
-  if (g_devices_watch >= 0) return;
-  const std::string devices = g_world->Prefix() + "/dosdevices";
-  g_devices_watch = inotify_add_watch(g_drive_watch, devices.c_str(), changes);
-  if (g_devices_watch < 0) Fail("cannot watch " + devices);
+  for (size_t number = 0; number < g_folders.size(); ++number)
+    if (folders[number]) g_watch->Watch(g_folders[number].path, number);
 }
 
 // What happened in the watched folders since the world was last made fresh:
@@ -149,13 +138,11 @@ struct Touched {
   std::vector<std::vector<std::string>> names;
   std::vector<bool> whole;
   bool links = false;
-  bool any = false;
 
   void Clear() {
     names.assign(g_folders.size(), {});
     whole.assign(g_folders.size(), false);
     links = false;
-    any = false;
   }
   void Name(size_t number, std::string_view name) {
     std::vector<std::string>& seen = names[number];
@@ -177,41 +164,25 @@ Touched g_touched;
 // Adds what the watch saw since the last look to g_touched.
 void TakeChanges() {
   Touched& touched = g_touched;
-  auto all = [&] {
+  const bool whole = g_watch->Look([&](const WorldWatch::Change& change) {
+    if (change.folder == g_folders.size()) {
+      touched.links = true;
+      return;
+    }
+    const size_t number = change.folder;
+    const size_t parent = g_folders[number].parent;
+    if (!change.name.empty())
+      touched.Name(number, change.name);
+    else if (parent == number)
+      touched.whole[number] = true;
+    else
+      touched.Name(parent, NameOf(g_folders[number]));
+  });
+  // The kernel lost changes: anything may have changed.
+  if (!whole) {
     for (size_t number = 0; number < g_folders.size(); ++number)
       if (g_folders[number].parent == number) touched.whole[number] = true;
     touched.links = true;
-  };
-  alignas(inotify_event) char events[4096];
-  ssize_t got;
-  while ((got = read(g_drive_watch, events, sizeof events)) > 0) {
-    touched.any = true;
-    for (ssize_t at = 0; at < got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-      at += ssize_t(sizeof(inotify_event) + event->len);
-      if (event->mask & IN_IGNORED) continue;
-      if (event->mask & IN_Q_OVERFLOW) {
-        all();
-        continue;
-      }
-      if (event->wd == g_devices_watch) {
-        touched.links = true;
-        continue;
-      }
-      size_t number = 0;
-      while (number < g_folders.size() && g_folders[number].watch != event->wd) ++number;
-      if (number == g_folders.size()) {
-        all();
-        continue;
-      }
-      const size_t parent = g_folders[number].parent;
-      if (event->len > 0)
-        touched.Name(number, event->name);
-      else if (parent == number)
-        touched.whole[number] = true;
-      else
-        touched.Name(parent, NameOf(g_folders[number]));
-    }
   }
 }
 
@@ -316,9 +287,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_without_z = g_guard->State();
   AddZ();
   g_with_z = g_guard->State();
-  g_drive_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (g_drive_watch < 0) Fail("no inotify");
+  g_watch = new WorldWatch();
   WatchDrives(std::vector<bool>(g_folders.size(), true));
+  g_watch->Watch(devices, g_folders.size());
   ResetWorld(false);
   return 0;
 }
