@@ -248,15 +248,6 @@ HostSnapshot DriveCButStart() {
   return shot;
 }
 
-// The input's files are written and read back by plain calls: a stream's
-// buffer costs more than their few bytes.
-void PutFile(const std::string& path, const std::string& bytes) {
-  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (file < 0) Fail("cannot write " + path);
-  const bool whole = write(file, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-  if (close(file) != 0 || !whole) Fail("cannot write " + path);
-}
-
 // Nothing when the file cannot be read.
 std::optional<std::string> FileBytes(const std::string& path) {
   const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -268,11 +259,6 @@ std::optional<std::string> FileBytes(const std::string& path) {
   close(file);
   if (got < 0) return std::nullopt;
   return bytes;
-}
-
-bool Exists(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0;
 }
 
 }  // namespace
@@ -332,7 +318,7 @@ void RunAndCheck(const uint8_t* data, size_t size) {
     if (name[0] == '.') name.insert(0, "_");
     if (files.count(name) || name.size() > 255) continue;
     files[name] = bytes;
-    PutFile(folder + "/" + name, bytes);
+    TempWorld::WriteFile(folder + "/" + name, bytes);
   }
   // Most download folders changed a while ago, and their reading holds; one
   // just written is read again each time it is asked for.
@@ -398,7 +384,7 @@ void RunAndCheck(const uint8_t* data, size_t size) {
     const std::string path = folder + "/" + name;
     const bool gone =
         delete_mode && listed(name) && JudgeBytes(bytes, scan) == Expected::kDefective;
-    if (Exists(path) == gone) Fail((gone ? "kept: " : "deleted: ") + name);
+    if (TempWorld::Exists(path) == gone) Fail((gone ? "kept: " : "deleted: ") + name);
     if (!gone && FileBytes(path) != bytes) Fail("changed: " + name);
     if (gone && move) {
       auto found = moved.find(bytes);
