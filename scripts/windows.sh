@@ -37,12 +37,6 @@ trap cleanup EXIT
 # leaves it there: so TMPDIR is a folder of this run's own.
 mkdir "$prefix" "$work/tmp"
 export WINEPREFIX=$prefix WINEDEBUG=-all TMPDIR=$work/tmp
-# A server that ends on its own a few seconds after its last program cuts
-# off a test program that connects just then: the unit tests get one that
-# stays until they are done (-p returns once it takes connections). It is
-# there before the boot, so that the session's own programs, which stay
-# with it, hold the boot's output and not a test's, which ctest waits out.
-"$wineserver" -p
 "$wine" wineboot -i >/dev/null 2>&1
 
 # The unit tests, each program under Wine (the toolchain's emulator).

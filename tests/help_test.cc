@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/cp850.h"
+#include "support/child_process.h"
 #include "support/run_program.h"
 #include "support/run_texts.h"
 #include "support/state_files.h"
@@ -21,6 +22,16 @@ class HelpTest : public ::testing::Test {
   HelpTest() {
     MakeStateFile(world_.DriveC() + "/KAPUTT.DAT", "KAPUTT.AVI");
     MakeStateFile(world_.DriveE() + "/KAZAA/KAPUTT.DAT", "KAPUTT.AVI");
+    // Under Wine the world's server stays until the world goes: a run that
+    // starts while the server of the run before ends on its own loses its
+    // connection ("wine client error:0: recvmsg: Connection reset by peer")
+    // and ends with 1 before it printed anything.
+    if (UnderWine()) {
+      ChildSetup server;
+      server.program = kWineServer;
+      server.arguments = {"-p"};
+      WaitForChild(StartChild(server));
+    }
   }
   std::string Start() const { return world_.DriveC() + "/START"; }
   bool LeftNoTrace() const {

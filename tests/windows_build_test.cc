@@ -172,8 +172,11 @@ TEST(WindowsBuildTest, TheRepairsSubstIsSeenByTheSessionsOtherPrograms) {
   TempWorld world;
   const std::string start = world.DriveC() + "/START";
   MakeStateFile(world.DriveE() + "/KAZAA/ALT.DAT", "D:\\KAZAA\\ALT.MP3");
-  // The world's server, and with it the session, outlives the run, as a
-  // login outlives a program.
+  // The session outlives the run by a minute, as a login outlives a program.
+  ChildSetup keep;
+  keep.program = kWineServer;
+  keep.arguments = {"-p", "60"};
+  WaitForChild(StartChild(keep));
   EXPECT_EQ(RunPeer({"target", "D:"}, start), "none\r\n");
   ProgramRun run = RunProgram({"E:\\KAZAA"}, start);
   EXPECT_EQ(run.status, 0) << run.output;

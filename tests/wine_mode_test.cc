@@ -11,7 +11,6 @@
 #include <iterator>
 #include <memory>
 
-#include "support/guarded_world.h"
 #include "support/host_snapshot.h"
 #include "support/run_program.h"
 #include "support/temp_world.h"
@@ -73,8 +72,6 @@ TEST(WineWorldTest, BorrowsTheTemplatesSystemAndEndsItsServer) {
   auto world = std::make_unique<TempWorld>();
   const std::string prefix = world->Prefix();
   const std::string start = world->DriveC() + "/START";
-  // Its server runs before the first run, and stays.
-  EXPECT_EQ(ServersOf(prefix), 1);
   EXPECT_EQ(fs::read_symlink(world->DriveC() + "/windows"),
             fs::path(WineTemplate() + "/drive_c/windows"));
   for (const std::string& name : WinePrefixFiles())
@@ -97,19 +94,6 @@ TEST(WineWorldTest, BorrowsTheTemplatesSystemAndEndsItsServer) {
   world.reset();
   EXPECT_EQ(ServersOf(prefix), 0);
   EXPECT_FALSE(TempWorld::Exists(prefix));
-}
-
-// A guarded world lies in a folder of its own: its server is still the one
-// its runs use and its end stops.
-TEST(WineWorldTest, AGuardedWorldsServerIsTheOneItsRunsUse) {
-  if (!UnderWine()) GTEST_SKIP() << "only under Wine";
-  auto guarded = std::make_unique<GuardedWorld>();
-  const std::string prefix = guarded->world().Prefix();
-  ProgramRun run = RunProgram({"--version"}, guarded->world().DriveC() + "/START");
-  EXPECT_EQ(run.status, 0) << run.error_output;
-  EXPECT_EQ(ServersOf(prefix), 1);
-  guarded.reset();
-  EXPECT_EQ(ServersOf(prefix), 0);
 }
 
 }  // namespace

@@ -59,9 +59,17 @@ GuardedWorld::GuardedWorld() {
   TempWorld::MakeFolder(parent_ + "/TMP");
   TempWorld::MakeFolder(parent_ + "/ETC");
 
-  // Not by a TMPDIR of its own: under Wine the world's server then keeps
-  // its socket where the world's runs and its end do not look for it.
-  world_ = std::make_unique<TempWorld>(parent_);
+  // TempWorld makes its folder where the temporary folder is.
+  const char* saved = getenv("TMPDIR");
+  std::string saved_tmpdir = saved ? saved : "";
+  setenv("TMPDIR", parent_.c_str(), 1);
+  try {
+    world_ = std::make_unique<TempWorld>();
+  } catch (...) {
+    saved ? setenv("TMPDIR", saved_tmpdir.c_str(), 1) : unsetenv("TMPDIR");
+    throw;
+  }
+  saved ? setenv("TMPDIR", saved_tmpdir.c_str(), 1) : unsetenv("TMPDIR");
   watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   before_ = State();
 }

@@ -55,9 +55,8 @@ void RemoveEntry(int folder, const Entry& entry) {
 
 }  // namespace
 
-TempWorld::TempWorld(const std::string& inside) {
-  const fs::path folder = inside.empty() ? fs::temp_directory_path() : fs::path(inside);
-  std::string pattern = (folder / "datwacht-test-XXXXXX").string();
+TempWorld::TempWorld() {
+  std::string pattern = (fs::temp_directory_path() / "datwacht-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   // Canonical, as the drive map holds it, so that host paths compare.
   root_ = fs::canonical(pattern).string();
@@ -66,10 +65,7 @@ TempWorld::TempWorld(const std::string& inside) {
   MakeFolder(Prefix() + "/dosdevices");
   fs::create_directory_symlink("../../drive_c", Prefix() + "/dosdevices/c:");
   fs::create_directory_symlink(DriveE(), Prefix() + "/dosdevices/e:");
-  if (UnderWine()) {
-    BorrowWineSystem();
-    StartWineServer();
-  }
+  if (UnderWine()) BorrowWineSystem();
 
   if (const char* prefix = getenv("WINEPREFIX")) {
     had_prefix_ = true;
@@ -109,24 +105,6 @@ TempWorld::~TempWorld() {
     if (!it->is_symlink()) chmod(it->path().c_str(), 0755);
   }
   fs::remove_all(root_, ignored);
-}
-
-// A server left to itself ends a few seconds after its last program, and
-// a run that connects just then loses the connection ("wine client error:0:
-// recvmsg: Connection reset by peer") and ends with 1 before it printed
-// anything. So the world's server stays until the world ends it; -p returns
-// once the server takes connections.
-void TempWorld::StartWineServer() {
-  ChildSetup start;
-  start.program = kWineServer;
-  start.arguments = {"-p"};
-  start.environment = {"WINEPREFIX=" + Prefix()};
-  start.cwd = root_;
-  if (WaitForChild(StartChild(start)) != 0) {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-    throw std::runtime_error("the world's Wine server did not start");
-  }
 }
 
 // Wine starts in a prefix that has the registry of a booted one and finds

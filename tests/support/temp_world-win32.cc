@@ -30,13 +30,12 @@ void RemoveWritable(const fs::path& folder, bool keep_folder) {
 // The world's drives are no letters of the system: the DOS world is given
 // them as its map (support/temp_dos_world.h), and nothing of the machine's
 // own C: is touched.
-TempWorld::TempWorld(const std::string& inside) {
+TempWorld::TempWorld() {
   std::random_device seed;
   std::mt19937 random(seed());
   fs::path folder;
   for (int attempt = 0;; ++attempt) {
-    folder = (inside.empty() ? fs::temp_directory_path() : fs::path(inside)) /
-             ("datwacht-test-" + std::to_string(random()));
+    folder = fs::temp_directory_path() / ("datwacht-test-" + std::to_string(random()));
     if (fs::create_directory(folder)) break;
     if (attempt == 100) throw std::runtime_error("no free test folder");
   }

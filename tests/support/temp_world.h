@@ -2,7 +2,7 @@
 // Wine prefix whose drives C: and E: are folders beside it, and a start
 // directory C:\START that is the current directory while the world lives.
 // Under Wine (support/wine_mode.h) the prefix is one Wine starts in, and
-// the world's Wine server runs from the world's start to its end. The program started in
+// the world's Wine server is ended with the world. The program started in
 // it sees it as its DOS world; a test that runs the DOS world in-process
 // makes a TempDosWorld (support/temp_dos_world.h). In the Windows build's
 // tests the world has no prefix, and no letter of the system is its own.
@@ -12,8 +12,7 @@
 
 class TempWorld {
  public:
-  // The world's folder is made in `inside`, or where temporary files go.
-  explicit TempWorld(const std::string& inside = {});
+  TempWorld();
   ~TempWorld();
   TempWorld(const TempWorld&) = delete;
   TempWorld& operator=(const TempWorld&) = delete;
@@ -48,7 +47,6 @@ class TempWorld {
 
  private:
   void BorrowWineSystem();
-  void StartWineServer();
 
   std::string root_;
   std::string saved_cwd_;
