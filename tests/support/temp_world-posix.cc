@@ -123,6 +123,8 @@ void TempWorld::EmptyFolder(const std::string& path) {
 }
 
 void TempWorld::Remove(const std::string& path) {
+  // Most entries a fuzzer's input leaves are files: one call for each.
+  if (unlink(path.c_str()) == 0 || errno == ENOENT) return;
   const size_t slash = path.rfind('/');
   const std::string folder_path = slash == 0 ? "/" : path.substr(0, slash);
   const int folder = open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
