@@ -195,9 +195,9 @@ TEST_F(RecordTest, APipeClosedByItsReaderEndsTheRunWithError57) {
   EXPECT_LT(deleted, before.size() / 4) << "the run went on deleting";
 }
 
-// The system calls of a run, as strace sees them: each deletion of a state
-// file comes right after the log was put on the disk, which a power loss
-// cannot take back.
+// The system calls of a run, as strace sees them: each state file's name is
+// taken away (unlinked, or moved to be unlinked) right after the log was
+// put on the disk, which a power loss cannot take back.
 TEST_F(RecordTest, TheLogIsOnTheDiskBeforeEachDeletion) {
   SKIP_UNDER_WINE("traces the Linux build's system calls");
   const std::string strace = "/usr/bin/strace";
@@ -207,7 +207,7 @@ TEST_F(RecordTest, TheLogIsOnTheDiskBeforeEachDeletion) {
   const std::string trace = world_.root() + "/trace.txt";
 
   RunningProgram running =
-      StartProgram({"-f", "-qq", "-e", "trace=fdatasync,unlink,unlinkat", "-o", trace,
+      StartProgram({"-f", "-qq", "-e", "trace=fdatasync,unlink,unlinkat,renameat2", "-o", trace,
                     DATWACHT_BINARY, "E:\\KAZAA"},
                    // The leak check of a sanitized build cannot work under a tracer.
                    Start(), {"ASAN_OPTIONS=detect_leaks=0"}, {}, strace);
@@ -223,7 +223,9 @@ TEST_F(RecordTest, TheLogIsOnTheDiskBeforeEachDeletion) {
   std::string call, last;
   size_t checked = 0;
   while (std::getline(calls, call)) {
-    if (call.find("unlink") != std::string::npos && call.find(".DAT\"") != std::string::npos) {
+    const bool takes_name = call.find("unlink") != std::string::npos ||
+                            call.find("renameat2") != std::string::npos;
+    if (takes_name && call.find(".DAT\"") != std::string::npos) {
       ++checked;
       EXPECT_NE(last.find("fdatasync("), std::string::npos) << call << " came after " << last;
     }

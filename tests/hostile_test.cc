@@ -70,9 +70,9 @@ const std::vector<HostileFile> kFiles = {
     // A line break in a stored path, and what looks like a line behind it.
     {"H09.DAT", StateBytes("E:\\KAZAA\\A\r\nDEFEKT: FAKE.DAT - X"),
      "OK:     H09.DAT - A??DEFEKT: FAKE.DAT - X", false},
-    // A link to a defective file outside the drives: the link goes, the
-    // file stays.
-    {"LINK.DAT", "", "DEFEKT: LINK.DAT - ", true, false},
+    // A link to a defective file outside the drives leads nowhere on them,
+    // as a device: neither the link nor the file goes.
+    {"LINK.DAT", StateBytes("YY"), "NOFILE: LINK.DAT", false, false},
     // A name of 204 bytes.
     {std::string(200, 'L') + ".dat", StateBytes("E:\\KAZAA\\LONG.MP3"),
      "OK:     " + std::string(200, 'L') + ".dat - LONG.MP3", false},

@@ -13,6 +13,7 @@
 #include "platform/host/host_environment.h"
 #include "platform/host/host_folders.h"
 #include "platform/host/host_paths.h"
+#include "platform/host/host_roots.h"
 #include "platform/run_time_error.h"
 #include "platform/world_refusal.h"
 
@@ -138,6 +139,11 @@ void StartWorld(const DriveMap* given) {
   g_world.started = true;
   g_world.comspec_built_in = NamesBuiltInInterpreter(HostEnvironmentValue("COMSPEC"));
   g_world.map = given ? *given : ReadDriveMap();
+  // From here on nothing reached through a drive lies outside its folder.
+  std::vector<std::string> roots;
+  for (const std::string& root : g_world.map.roots)
+    if (!root.empty()) roots.push_back(root);
+  HoldHostRoots(roots);
   for (int drive = 0; drive < 26; ++drive) {
     g_world.folders[drive].drive = drive;
     g_world.stamps[drive] = ++g_last_stamp;
@@ -514,6 +520,7 @@ bool SubstituteDrive(int drive, const DosFolder& target) {
   if (std::optional<std::string> resolved = CanonicalHostPath(host)) host = *resolved;
   // No generation step: a new letter changes no name found before.
   if (!AddDrive(g_world.map, drive, host)) return false;
+  AddHostRoot(g_world.map.roots[drive]);
   PutCurrentFolder(drive, DosFolder{drive, {}});
   return true;
 }

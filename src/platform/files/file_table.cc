@@ -204,12 +204,15 @@ FileNumber OpenRandom(const Text& name) {
       HostError looked = StatListedFile(host.path, false, &info);
       opened.through_link = looked == HostError::kNone && info.kind == HostKind::kLink;
       if (opened.through_link) looked = StatListedFile(host.path, true, &info);
+      // A link that leads off the drive reads as empty, as a device does.
       if (looked != HostError::kNone) {
-        if (looked != HostError::kNotFound)
+        if (looked != HostError::kNotFound && looked != HostError::kIsLink)
           RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, looked));
       } else if (info.kind == HostKind::kFile) {
+        // Swapped for a pipe or a device since the look: not opened.
         HostError error = OpenListedFile(host.path, HostReadOpen::kNoWait, &opened.file);
-        if (error != HostError::kNone && error != HostError::kNotFound)
+        if (error != HostError::kNone && error != HostError::kNotFound &&
+            error != HostError::kNoDevice && error != HostError::kIsLink)
           RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
       }
     }

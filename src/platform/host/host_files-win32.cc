@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -350,6 +352,85 @@ HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, boo
   HostError error = deleted ? HostError::kNone : LastHostError();
   if (own) CloseHandle(target);
   return error;
+}
+
+HostError MoveHostName(HostFolder from, const char* name, HostFolder to, const char* to_name) {
+  return RenameHostName(from, name, PathOf(to, to_name));
+}
+
+// Win32 has no file without a name: the copy stands under a temporary one,
+// made new, until it is renamed by its handle.
+HostError CreateNamelessHostFile(HostFolder folder, HostNewFile* made) {
+  static unsigned next = GetCurrentProcessId() * 7919u;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, ".datwacht-%08x", ++next);
+    const std::string path = PathOf(folder, name);
+    HANDLE handle = CreateFileW(WidePathOf(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      HostError error = LastHostError();
+      if (error == HostError::kExists) continue;
+      return error;
+    }
+    made->file = HostFileOf(handle, FILE_TYPE_DISK);
+    made->temporary = name;
+    return HostError::kNone;
+  }
+  return HostError::kExists;
+}
+
+HostError NameHostFile(HostFolder folder, const HostNewFile& made, const char* name) {
+  const std::wstring to = WidePathOf(PathOf(folder, name));
+  std::string room(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t), '\0');
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(room.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = DWORD(to.size() * sizeof(wchar_t));
+  std::memcpy(rename->FileName, to.data(), to.size() * sizeof(wchar_t));
+  if (SetFileInformationByHandle(FileOf(made.file)->handle, FileRenameInfo, rename,
+                                 DWORD(room.size())))
+    return HostError::kNone;
+  return LastHostError();
+}
+
+void DiscardHostFile(HostFolder, HostNewFile& made) {
+  if (made.file == HostFile::kNone) return;
+  FILE_DISPOSITION_INFO on_close{};
+  on_close.DeleteFile = TRUE;
+  SetFileInformationByHandle(FileOf(made.file)->handle, FileDispositionInfo, &on_close,
+                             sizeof on_close);
+  CloseHostFile(made.file);
+  made = HostNewFile{};
+}
+
+HostError WriteHostFileAt(HostFile file, int64_t offset, std::string_view bytes, size_t* written) {
+  Win32File& open = *FileOf(file);
+  *written = 0;
+  if (!PointTo(open, offset)) return LastHostError();
+  DWORD wrote = 0;
+  DWORD wanted = bytes.size() > MAXDWORD ? MAXDWORD : DWORD(bytes.size());
+  bool done = WriteFile(open.handle, bytes.data(), wanted, &wrote, nullptr);
+  *written = wrote;
+  open.pointer = offset + wrote;
+  return done ? HostError::kNone : LastHostError();
+}
+
+HostError SetHostFileSize(HostFile file, int64_t size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = size;
+  if (SetFileInformationByHandle(FileOf(file)->handle, FileEndOfFileInfo, &end, sizeof end))
+    return HostError::kNone;
+  return LastHostError();
+}
+
+HostError NextHostFileData(HostFile file, int64_t offset, int64_t* start, int64_t* end) {
+  HostStatus status;
+  if (HostError error = StatusOfHostFile(file, &status); error != HostError::kNone) return error;
+  *start = offset < status.size ? offset : status.size;
+  *end = status.size;
+  return HostError::kNone;
 }
 
 // A second handle that wants to delete and shares only reading and

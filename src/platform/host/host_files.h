@@ -26,7 +26,9 @@ HostError StatusOfHostFolder(HostFolder folder, HostStatus* status);
 
 enum class HostReadOpen : uint8_t {
   kPlain,        // as any reader opens a file: a pipe may wait for its writer
-  kNoWait,       // never waits and never takes a terminal
+  kNoWait,       // only a regular file, looked at before it is opened (anything
+                 // else gives kNoDevice), which keeps its time of last access
+                 // where the host lets it
   kNoWaitNoLink  // as kNoWait, and a symbolic link at the name gives kIsLink
 };
 // Opens `name` in `folder` for reading; `file` stays kNone on a failure.
@@ -35,10 +37,12 @@ enum class HostReadOpen : uint8_t {
 HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen how, HostFile* file);
 
 // Opens `name` in `folder` for writing: a file is emptied, or with `append`
-// written at its end; a missing one is made. A symbolic link at the end of the path
-// (to a file, a folder or nothing) is removed and a new file made in its
-// place, so that a stranger's link never has the program write elsewhere;
-// `replaced_link` says so. A link that the host cannot take away without
+// written at its end; a missing one is made. Only a regular file or a
+// device (which the system alone makes) with no other name is written, and
+// the open never waits: a symbolic link (to a file, a folder or nothing), a
+// pipe, a socket or a file with a second name is replaced by a new file put
+// in its place, so that a stranger's entry never has the program write
+// elsewhere; `replaced_link` says so. A link that the host cannot take away without
 // what it points to (a Unix link under Wine) gives kIsLink, and nothing is
 // written.
 HostError OpenHostFileToWrite(HostFolder folder, const char* name, bool append, HostFile* file,
@@ -71,17 +75,44 @@ bool IsSymbolicLink(HostFolder folder, const char* name);
 HostError DeleteHostName(HostFolder folder, const char* name);
 // Deletes `file`, which was opened as `name` in the held `folder` and found
 // to be the file wanted; with `link`, `name` is a symbolic link to it and
-// only the link goes. On POSIX the name goes from the folder's handle, and
-// kNotFound says that what went was no name of `file` (one put there in the
-// last moment); on Windows `file` goes through its own handle, with the
-// right to delete, and a link through a handle on the link itself.
+// only the link goes. On POSIX the name is first moved from the folder's
+// handle into a folder of the program's own made beside it for the
+// deletion, and goes only when it is the file (or link) wanted there;
+// anything put at the name in the last moment goes back, with kNotFound; on Windows `file` goes
+// through its own handle, with the right to delete, and a link through a handle on the link itself.
 HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, bool link);
 
 // Gives the file `name` in `folder` the new host path `to`, never replacing
 // what is there (kExists); on another file system kCrossDevice.
 HostError RenameHostName(HostFolder folder, const char* name, const std::string& to);
+// Moves `name` in `from` to `to_name` in the held `to`, never over what is
+// there (kExists); on another file system kCrossDevice.
+HostError MoveHostName(HostFolder from, const char* name, HostFolder to, const char* to_name);
 // Makes the new file `path` for writing; one that exists gives kExists.
 HostError CreateHostFile(const std::string& path, HostFile* file);
+
+// A new file in a held folder that has no name until NameHostFile gives it
+// one, so that a copy not finished never stands under a name; where the
+// host cannot make such a file, it has a temporary name of its own
+// (`temporary`) until then.
+struct HostNewFile {
+  HostFile file = HostFile::kNone;
+  std::string temporary;
+};
+HostError CreateNamelessHostFile(HostFolder folder, HostNewFile* made);
+// Gives the new file `name` in `folder`, never over an existing one
+// (kExists).
+HostError NameHostFile(HostFolder folder, const HostNewFile& made, const char* name);
+// Closes a new file never named; its temporary name goes while it is still
+// the file's own.
+void DiscardHostFile(HostFolder folder, HostNewFile& made);
+// Writes at `offset`, leaving no position behind.
+HostError WriteHostFileAt(HostFile file, int64_t offset, std::string_view bytes, size_t* written);
+HostError SetHostFileSize(HostFile file, int64_t size);
+// The next part of `file` from `offset` on that holds data, [`start`,
+// `end`); `start` at the file's size: none. A host without holes in files
+// gives the rest of the file.
+HostError NextHostFileData(HostFile file, int64_t offset, int64_t* start, int64_t* end);
 
 // Whether another program has `file` open or locked; `status` is the open
 // file's. Only the file itself is asked, so the answer costs the same

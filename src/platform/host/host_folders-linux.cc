@@ -6,15 +6,20 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "platform/host/host_folders.h"
+#include "platform/host/host_paths.h"
+#include "platform/host/posix_beneath.h"
 #include "platform/host/posix_status.h"
 
 // getdents64 is Linux's: opendir would take a fresh buffer for every folder,
 // and a run reads thousands of them.
 struct HostFolderReading {
   int folder = -1;
+  // Where a link among the entries is followed from.
+  std::string path;
   // The entries of the last read, from `at` on to `end`.
   size_t at = 0;
   size_t end = 0;
@@ -31,29 +36,48 @@ thread_local std::unique_ptr<HostFolderReading> t_spare;
 
 HostError StatHostPath(const std::string& path, bool follow_link, HostStatus* status) {
   struct stat info {};
-  int result = follow_link ? stat(path.c_str(), &info) : lstat(path.c_str(), &info);
-  if (result != 0) return LastHostError();
+  if (!BelowHeldRoot(path)) {
+    int result = follow_link ? stat(path.c_str(), &info) : lstat(path.c_str(), &info);
+    if (result != 0) return LastHostError();
+  } else {
+    // From the root's handle: a link on the way out of the drive is a link
+    // where none is followed.
+    const int fd = OpenBeneath(path, O_PATH | (follow_link ? 0 : O_NOFOLLOW));
+    // Without a free handle a look by the path itself, which changes nothing
+    // and opens nothing, still tells what is there.
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+      int result = follow_link ? stat(path.c_str(), &info) : lstat(path.c_str(), &info);
+      if (result != 0) return LastHostError();
+      *status = HostStatusOf(info);
+      return HostError::kNone;
+    }
+    if (fd < 0) return LastHostError();
+    const int result = fstat(fd, &info);
+    close(fd);
+    if (result != 0) return LastHostError();
+  }
   *status = HostStatusOf(info);
   return HostError::kNone;
 }
 
 bool IsHostFolder(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  HostStatus status;
+  return StatHostPath(path, true, &status) == HostError::kNone && status.kind == HostKind::kFolder;
 }
 
 bool IsHostLink(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  HostStatus status;
+  return StatHostPath(path, false, &status) == HostError::kNone && status.kind == HostKind::kLink;
 }
 
 HostFolderReading* StartHostFolderReading(const std::string& path, HostStatus* status) {
-  const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = OpenBeneath(path, O_RDONLY | O_DIRECTORY);
   if (folder < 0) return nullptr;
   struct stat info {};
   if (fstat(folder, &info) == 0) *status = HostStatusOf(info);
   HostFolderReading* reading = t_spare ? t_spare.release() : new HostFolderReading;
   reading->folder = folder;
+  reading->path = path;
   reading->at = reading->end = 0;
   return reading;
 }
@@ -73,9 +97,11 @@ bool NextHostFolderEntry(HostFolderReading* reading, HostFolderEntry* entry) {
     entry->name = name;
     entry->is_folder = found->d_type == DT_DIR;
     if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
-      struct stat target {};
+      // A link to a folder off the drive is no folder of it.
+      HostStatus target;
       entry->is_folder =
-          fstatat(reading->folder, found->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+          StatHostPath(JoinHostPath(reading->path, name), true, &target) == HostError::kNone &&
+          target.kind == HostKind::kFolder;
     }
     entry->is_plain_file = found->d_type == DT_REG;
     return true;
@@ -92,23 +118,49 @@ void EndHostFolderReading(HostFolderReading* reading) {
 }
 
 bool MakeHostFolder(const std::string& path) {
-  return mkdir(path.c_str(), 0777) == 0;
+  BeneathParent parent;
+  if (!OpenParentBeneath(path, &parent)) return false;
+  const int at = ParentDescriptor(parent);
+  if (mkdirat(at, parent.name.c_str(), 0777) != 0) return false;
+  // Made, and a folder itself: a link put in its place ends here.
+  const int made = openat(at, parent.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (made < 0) return false;
+  close(made);
+  return true;
 }
 
 bool MakeHostLink(const std::string& target, const std::string& link) {
-  return symlink(target.c_str(), link.c_str()) == 0;
+  BeneathParent parent;
+  return OpenParentBeneath(link, &parent) &&
+         symlinkat(target.c_str(), ParentDescriptor(parent), parent.name.c_str()) == 0;
 }
 
 std::optional<std::string> ReadHostLink(const std::string& link) {
+  BeneathParent parent;
+  if (!OpenParentBeneath(link, &parent)) return std::nullopt;
+  const int at = ParentDescriptor(parent);
   struct stat info {};
-  if (lstat(link.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return std::nullopt;
+  if (fstatat(at, parent.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode))
+    return std::nullopt;
   char target[PATH_MAX];
-  ssize_t size = readlink(link.c_str(), target, sizeof target - 1);
+  ssize_t size = readlinkat(at, parent.name.c_str(), target, sizeof target - 1);
   if (size <= 0) return std::nullopt;
   return std::string(target, size_t(size));
 }
 
 std::optional<std::string> CanonicalHostPath(const std::string& path) {
+  if (BelowHeldRoot(path)) {
+    // Where the folder reached from its root stands, by its handle.
+    const int fd = OpenBeneath(path, O_PATH);
+    if (fd < 0) return std::nullopt;
+    char own[40];
+    std::snprintf(own, sizeof own, "/proc/self/fd/%d", fd);
+    char at[PATH_MAX];
+    ssize_t size = readlink(own, at, sizeof at);
+    close(fd);
+    if (size <= 0 || size_t(size) == sizeof at) return std::nullopt;
+    return std::string(at, size_t(size));
+  }
   char* resolved = realpath(path.c_str(), nullptr);
   if (!resolved) return std::nullopt;
   std::string canonical = resolved;
@@ -117,7 +169,11 @@ std::optional<std::string> CanonicalHostPath(const std::string& path) {
 }
 
 int64_t HostFreeBytes(const std::string& folder) {
+  const int fd = OpenBeneath(folder, O_PATH | O_DIRECTORY);
+  if (fd < 0) return 0;
   struct statvfs info {};
-  if (statvfs(folder.c_str(), &info) != 0) return 0;
+  const int result = fstatvfs(fd, &info);
+  close(fd);
+  if (result != 0) return 0;
   return int64_t(info.f_bavail) * int64_t(info.f_frsize);
 }

@@ -323,21 +323,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A listing into a pipe that nobody reads yet: the command is surely still
 // running when Ctrl+C comes.
+// The screen is a pipe the test reads: the command waits in its output
+// until the test has asked for the break.
 TEST_F(CommandShellTest, CtrlCDuringACommandCutsItShortAndEndsTheRunAfterIt) {
   for (int i = 0; i < 3000; ++i)
     TempWorld::WriteFile(world_.DriveE() + "/KAZAA/file number " + std::to_string(i) + ".dat", "");
-  std::string fifo = start_ + "/pipe";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
   std::string received;
   std::thread reader([&] {
-    int fd = open(fifo.c_str(), O_RDONLY);
-    RequestBreak();
     char buffer[4096];
-    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, got);
-    close(fd);
+    bool asked = false;
+    for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+      if (!asked) RequestBreak();
+      asked = true;
+      received.append(buffer, size_t(got));
+    }
+    close(pipe_ends[0]);
   });
-  CommandShell("dir E:\\KAZAA >pipe");
+  CaptureScreen(nullptr);
+  fflush(stdout);
+  const int screen = dup(STDOUT_FILENO);
+  dup2(pipe_ends[1], STDOUT_FILENO);
+  close(pipe_ends[1]);
+  CommandShell("dir E:\\KAZAA");
+  FlushScreen();
+  dup2(screen, STDOUT_FILENO);
+  close(screen);
   reader.join();
+  CaptureScreen(&screen_);
   EXPECT_FALSE(CommandBreakRequested());
   EXPECT_THROW(CommandShell("cd \\"), RunInterrupted);
   EXPECT_GT(received.size(), 0u);
