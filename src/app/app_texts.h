@@ -64,6 +64,16 @@ inline constexpr std::string_view kHeldElsewhere =
     " - die Datei hält ein anderes Programm, wohl ein laufendes Download-Programm, offen."_cp850;
 inline constexpr std::string_view kNoFolder = "DATWACHT: Ordner ";
 inline constexpr std::string_view kNoFolderEnd = " gibt es nicht.";
+// A scan folder (kNoFolder) or a /move: folder (kMoveFolder) whose way
+// leaves its drive: the folder, kLeavesDrive, the drive, kLeavesTo, the
+// host folder and "."; then how to give the host folder a letter, by a
+// drive link (kLetterByLink, the folder, the link) or by subst.
+inline constexpr std::string_view kLeavesDrive = " führt aus Laufwerk "_cp850;
+inline constexpr std::string_view kLeavesTo = " hinaus nach ";
+inline constexpr std::string_view kLetterByLink =
+    "Einen eigenen Laufwerksbuchstaben gibt ihm ein Link in dosdevices: ln -s ";
+inline constexpr std::string_view kLetterBySubst =
+    "Einen eigenen Laufwerksbuchstaben gibt ihm: subst ";
 
 // The end of a run.
 inline constexpr std::string_view kPressAnyKey = "Beliebige Taste zum Fortsetzen drücken"_cp850;

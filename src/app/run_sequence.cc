@@ -1,6 +1,7 @@
 #include "app/run_sequence.h"
 
 #include "app/app_texts.h"
+#include "app/drive_bounds.h"
 #include "app/start_up.h"
 #include "app/verdict_actions.h"
 #include "listing/listing_reader.h"
@@ -62,7 +63,9 @@ void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryComman
 }
 
 void RunSequence(RunState& run) {
+  RequireMoveFolderOnItsDrive(run.Settings);
   CheckMoveFolder(run.Settings);
+  RequireScanFolderOnItsDrive(run.Settings);
   // Before the first command, which already writes the work file.
   LockStartDirectory();
   run.Paths.Seed(run.Settings.ScanFolder);

@@ -334,6 +334,39 @@ DosName LocateDosName(const Text& name) {
   return located;
 }
 
+std::optional<std::string> NameLeavesDrive(const Text& name) {
+  DosName located = LocateDosName(name);
+  std::string path;
+  Text rest;
+  if (located.state == NameState::kFound) {
+    path = JoinHostPath(std::move(located.host_folder), located.host_name);
+  } else if (located.state == NameState::kNoFolder) {
+    // The first part not found as a folder: an entry of the drive that may
+    // be a link out of it; the parts after it as typed.
+    const size_t cut = located.missing.find('\\');
+    const Text first = located.missing.substr(0, cut);
+    if (cut != Text::npos) rest = located.missing.substr(cut + 1);
+    const std::string folder = HostPathOf(located.folder);
+    std::optional<FolderEntry> entry = FindFolderEntry(folder, Trimmed(first));
+    if (!entry) return std::nullopt;
+    path = JoinHostPath(folder, entry->host_name);
+  } else {
+    return std::nullopt;
+  }
+  for (size_t at = 0; at < rest.size();) {
+    size_t end = rest.find('\\', at);
+    if (end == Text::npos) end = rest.size();
+    if (end > at) path = JoinHostPath(std::move(path), cp850::ToUtf8(rest.substr(at, end - at)));
+    at = end + 1;
+  }
+  return HostPathLeavingRoot(path);
+}
+
+const std::string& DriveLinkFolder() {
+  EnsureStarted();
+  return g_world.map.dosdevices;
+}
+
 bool NamesLink(const Text& name) {
   DosName located = LocateDosName(name);
   // Asked of the host, not of a reading that may be out of date.

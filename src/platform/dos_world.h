@@ -89,6 +89,14 @@ struct DosName {
 };
 DosName LocateDosName(const Text& name);
 
+// Where the folder a DOS name names leads on the host, when a link on its
+// way leads out of its drive's folder, which the world does not follow;
+// nothing when it stays on its drive or names nothing there at all.
+std::optional<std::string> NameLeavesDrive(const Text& name);
+// The folder of Wine's drive links, where a link gives a host folder a
+// letter of its own; empty with the host's own drives or the built-in map.
+const std::string& DriveLinkFolder();
+
 // Whether `name` names an entry that is a link (on Windows a junction or any
 // reparse point too), which may lead off every drive.
 bool NamesLink(const Text& name);

@@ -194,7 +194,8 @@ FileNumber OpenRandom(const Text& name) {
     // refused, saving a look per file; anything else is looked at first.
     bool look = !host.is_plain_file;
     if (host.is_plain_file) {
-      HostError error = OpenListedFile(host.path, HostReadOpen::kNoWaitNoLink, &opened.file);
+      HostError error =
+          OpenListedFile(host.path, HostReadOpen::kNoWaitNoLink, &opened.file, &info);
       // A link or a socket by now.
       look = error == HostError::kIsLink || error == HostError::kNoDevice;
       if (error != HostError::kNone && !look && error != HostError::kNotFound)
@@ -210,14 +211,16 @@ FileNumber OpenRandom(const Text& name) {
           RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, looked));
       } else if (info.kind == HostKind::kFile) {
         // Swapped for a pipe or a device since the look: not opened.
-        HostError error = OpenListedFile(host.path, HostReadOpen::kNoWait, &opened.file);
+        info.kind = HostKind::kOther;
+        HostError error = OpenListedFile(host.path, HostReadOpen::kNoWait, &opened.file, &info);
         if (error != HostError::kNone && error != HostError::kNotFound &&
             error != HostError::kNoDevice && error != HostError::kIsLink)
           RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
       }
     }
-    // Swapped for something else since the look at it.
-    if (opened.file != HostFile::kNone &&
+    // Swapped for something else since the look at it; the host's open
+    // tells, where it took the status.
+    if (opened.file != HostFile::kNone && info.kind != HostKind::kFile &&
         (StatusOfHostFile(opened.file, &info) != HostError::kNone ||
          info.kind != HostKind::kFile)) {
       CloseHostFile(opened.file);

@@ -69,9 +69,10 @@ void ReleaseFolderHandle() {
   g_handle = Handle{};
 }
 
-HostError OpenListedFile(const std::string& path, HostReadOpen how, HostFile* file) {
+HostError OpenListedFile(const std::string& path, HostReadOpen how, HostFile* file,
+                         HostStatus* status) {
   return AtListedFile(path, [&](HostFolder folder, const char* name) {
-    return OpenHostFileToRead(folder, name, how, file);
+    return OpenHostFileToRead(folder, name, how, file, status);
   });
 }
 

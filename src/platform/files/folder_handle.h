@@ -18,7 +18,8 @@ void ReleaseFolderHandle();
 // Opening and status of the file at host path `path`, from its folder's
 // handle, or by the path when the name is not there. Ctrl+C while a call
 // waits ends the run.
-HostError OpenListedFile(const std::string& path, HostReadOpen how, HostFile* file);
+HostError OpenListedFile(const std::string& path, HostReadOpen how, HostFile* file,
+                         HostStatus* status = nullptr);
 HostError StatListedFile(const std::string& path, bool follow_link, HostStatus* status);
 
 // A call to the host made again while a signal cuts it short; Ctrl+C ends

@@ -60,7 +60,7 @@ int Reopen(int look, const struct stat& info, int flags) {
   char number[16];
   std::snprintf(number, sizeof number, "%d", look);
   flags |= O_CLOEXEC;
-  const uid_t user = geteuid();
+  static const uid_t user = geteuid();
   if ((flags & O_ACCMODE) == O_RDONLY && (user == 0 || user == info.st_uid)) {
     int fd = openat(own, number, flags | O_NOATIME);
     if (fd >= 0 || errno != EPERM) return fd;
@@ -103,7 +103,7 @@ HostError StatusOfHostFolder(HostFolder folder, HostStatus* status) {
 }
 
 HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen how,
-                             HostFile* file) {
+                             HostFile* file, HostStatus* status) {
   *file = HostFile::kNone;
   if (how == HostReadOpen::kPlain) {
     int fd = folder == HostFolder::kNone
@@ -138,6 +138,8 @@ HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen h
   const int fd = Reopen(at.fd, info, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return LastHostError();
   *file = HostFile(fd);
+  // The handle opened is the one looked at: its status is the file's.
+  if (status) *status = HostStatusOf(info);
   return HostError::kNone;
 }
 

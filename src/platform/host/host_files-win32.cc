@@ -139,7 +139,7 @@ HostError StatusOfHostFolder(HostFolder folder, HostStatus* status) {
 // Others may read, write and delete while the program reads: a state file
 // is only looked at. A client that shares nothing still keeps it out.
 HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen how,
-                             HostFile* file) {
+                             HostFile* file, HostStatus*) {
   *file = HostFile::kNone;
   std::string path = PathOf(folder, name);
   // The program's own work file is read back by name; not from elsewhere.

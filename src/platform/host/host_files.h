@@ -34,7 +34,10 @@ enum class HostReadOpen : uint8_t {
 // Opens `name` in `folder` for reading; `file` stays kNone on a failure.
 // Under Wine, whose Unix links a Windows program sees as plain files, a
 // kPlain name whose file lies elsewhere gives kIsLink.
-HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen how, HostFile* file);
+// With kNoWait and kNoWaitNoLink, `status` gets the file's status where the
+// host took it with the open (its kind kFile then), sparing a call.
+HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen how, HostFile* file,
+                             HostStatus* status = nullptr);
 
 // Opens `name` in `folder` for writing: a file is emptied, or with `append`
 // written at its end; a missing one is made. Only a regular file or a
