@@ -6,6 +6,7 @@
 #include "app/build_info.h"
 #include "common/cp850.h"
 #include "platform/dos_world.h"
+#include "platform/files/file_deletion.h"
 #include "platform/run_time_error.h"
 #include "report/report_channels.h"
 
@@ -170,4 +171,6 @@ void CheckMoveFolder(RunSettings& settings) {
   // Named in full, as each file's line in the log names where it went.
   settings.MoveFolder = DosPathOf(*target);
   if (settings.MoveFolder.back() != '\\') settings.MoveFolder += '\\';
+  // Held from now on: each move ends in the folder checked here.
+  HoldMoveFolder(settings.MoveFolder);
 }

@@ -45,6 +45,7 @@ World g_world;
 
 // Never reset, so that a stamp of one world means nothing in the next.
 uint64_t g_last_stamp = 0;
+uint64_t g_worlds_started = 0;
 
 // The host path of a drive's current folder, made once for the stamp and
 // the root it was made from: a relative name, and the per-file name in the
@@ -137,6 +138,7 @@ void StartWorld(const DriveMap* given) {
   ForgetFolders();
   g_world = World{};
   g_world.started = true;
+  ++g_worlds_started;
   g_world.comspec_built_in = NamesBuiltInInterpreter(HostEnvironmentValue("COMSPEC"));
   g_world.map = given ? *given : ReadDriveMap();
   // From here on nothing reached through a drive lies outside its folder.
@@ -376,6 +378,11 @@ bool NamesLink(const Text& name) {
 
 uint64_t DosWorldGeneration() {
   return FolderCacheGeneration() + g_world.drives_removed;
+}
+
+uint64_t DosWorldNumber() {
+  EnsureStarted();
+  return g_worlds_started;
 }
 
 int DriveOfName(std::string_view name) {

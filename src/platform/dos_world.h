@@ -107,6 +107,10 @@ bool NamesLink(const Text& name);
 // does not change it: no name that was found before leads elsewhere.
 uint64_t DosWorldGeneration();
 
+// Counts the worlds started; it never goes back, so that what was held in
+// one world is never taken for the next one's.
+uint64_t DosWorldNumber();
+
 // The drive a DOS name starts from: the one its "X:" names, else the current
 // drive.
 int DriveOfName(std::string_view name);

@@ -1,5 +1,7 @@
 #include "platform/files/file_deletion.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -200,69 +202,99 @@ Text QuarantineName(const std::string& host_name, const Text& short_name, int n)
 // Enough numbered names for any quarantine a user keeps.
 constexpr int kQuarantineNames = 9999;
 
-// A copy that is not finished is taken away again.
-struct PartialCopy {
-  std::string path;
-  ~PartialCopy() {
-    if (!path.empty()) DeleteHostName(HostFolder::kNone, path.c_str());
-  }
-};
-
 RunTimeErrorNumber CopyError(HostError error) {
   return ErrorNumberOf(HostStep::kCopy, error);
 }
 
-// Copies the held file to `to`, made new, has the disk hold it and reads it
-// back. False: `to` was taken meanwhile. Any failure takes the copy away.
-bool CopyHeldFile(const CheckedFile& checked, const std::string& to) {
-  PartialCopy partial;
-  HeldFile target;
-  HostError error = CreateHostFile(to, &target.file);
-  if (error == HostError::kExists) return false;
-  if (error != HostError::kNone) RaiseRunTimeError(CopyError(error));
-  partial.path = to;
-  std::string chunk(kCopyChunk, '\0');
-  for (int64_t offset = 0;;) {
-    BreakCheck();
+// The /move: folder, held from the start of the run: every move ends in
+// it, wherever its path may lead by then.
+struct Quarantine {
+  Text dos_folder;
+  std::string host_folder;
+  HostFolder held = HostFolder::kNone;
+  uint64_t world = 0;
+};
+Quarantine g_quarantine;
+
+// A copy never named goes with it.
+struct NewFile {
+  HostNewFile made;
+  ~NewFile() { DiscardHostFile(g_quarantine.held, made); }
+};
+
+void WriteAllAt(HostFile file, int64_t offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    size_t written = 0;
+    HostError error = WriteHostFileAt(file, offset, bytes, &written);
+    if (error == HostError::kInterrupted) continue;
+    if (error != HostError::kNone || written == 0)
+      RaiseRunTimeError(CopyError(error == HostError::kNone ? HostError::kDiskFull : error));
+    bytes.remove_prefix(written);
+    offset += int64_t(written);
+  }
+}
+
+// Reads `count` bytes at `offset`, or what there is.
+size_t ReadAt(HostFile file, int64_t offset, char* bytes, size_t count) {
+  for (;;) {
     size_t got = 0;
-    error = ReadHostFileAt(checked.held.file, offset, chunk.data(), chunk.size(), &got);
+    HostError error = ReadHostFileAt(file, offset, bytes, count, &got);
     if (error == HostError::kInterrupted) continue;
     if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
-    if (got == 0) break;
-    for (std::string_view rest(chunk.data(), got); !rest.empty();) {
-      size_t written = 0;
-      error = WriteHostFile(target.file, rest, &written);
-      if (error == HostError::kInterrupted) continue;
-      if (error != HostError::kNone || written == 0)
-        RaiseRunTimeError(CopyError(error == HostError::kNone ? HostError::kDiskFull : error));
-      rest.remove_prefix(written);
+    return got;
+  }
+}
+
+// Each part of `from` that holds data, in turn; the holes between stay
+// holes, so that a sparse file of 4 GiB costs its data alone.
+template <typename Act>
+void ForEachDataPart(HostFile from, int64_t size, const Act& act) {
+  for (int64_t offset = 0; offset < size;) {
+    int64_t start = 0, end = 0;
+    HostError error = RetryingHostCall([&] { return NextHostFileData(from, offset, &start, &end); });
+    if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
+    if (start >= size || end <= start) break;
+    act(start, std::min(end, size));
+    offset = end;
+  }
+}
+
+// Copies the held file into a new file of the quarantine that has no name
+// yet, has the disk hold it and reads it back: only bytes that came back
+// the same let the original go.
+void CopyHeldFile(const CheckedFile& checked, NewFile& copy) {
+  HostError error = CreateNamelessHostFile(g_quarantine.held, &copy.made);
+  if (error != HostError::kNone) RaiseRunTimeError(CopyError(error));
+  const HostFile from = checked.held.file;
+  const HostFile to = copy.made.file;
+  const int64_t size = checked.info.size;
+  std::string chunk(kCopyChunk, '\0'), back(kCopyChunk, '\0');
+  ForEachDataPart(from, size, [&](int64_t start, int64_t end) {
+    for (int64_t at = start; at < end;) {
+      BreakCheck();
+      const size_t want = size_t(std::min<int64_t>(end - at, int64_t(kCopyChunk)));
+      const size_t got = ReadAt(from, at, chunk.data(), want);
+      if (got == 0) break;
+      WriteAllAt(to, at, std::string_view(chunk.data(), got));
+      at += int64_t(got);
     }
-    offset += int64_t(got);
-  }
-  error = RetryingHostCall([&] { return SyncHostFile(target.file); });
+  });
+  error = SetHostFileSize(to, size);
+  if (error == HostError::kNone) error = RetryingHostCall([&] { return SyncHostFile(to); });
   if (error != HostError::kNone) RaiseRunTimeError(CopyError(error));
-  error = CloseHostFile(target.file);
-  target.file = HostFile::kNone;
-  if (error != HostError::kNone) RaiseRunTimeError(CopyError(error));
-  // Read back: only bytes that came back the same let the original go.
-  error =
-      OpenHostFileToRead(HostFolder::kNone, to.c_str(), HostReadOpen::kNoWaitNoLink, &target.file);
-  if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
-  std::string back(kCopyChunk, '\0');
-  for (int64_t offset = 0;;) {
-    size_t got = 0, again = 0;
-    error = ReadHostFileAt(checked.held.file, offset, chunk.data(), chunk.size(), &got);
-    if (error == HostError::kNone)
-      error = ReadHostFileAt(target.file, offset, back.data(), got == 0 ? 1 : got, &again);
-    if (error == HostError::kInterrupted) continue;
-    if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
-    if (again != got || chunk.compare(0, got, back, 0, got) != 0)
-      RaiseRunTimeError(RunTimeErrorNumber::kDeviceIoError);
-    if (got == 0) break;
-    offset += int64_t(got);
-  }
-  partial.path.clear();
-  return true;
+  HostStatus made;
+  if (StatusOfHostFile(to, &made) != HostError::kNone || made.size != size)
+    RaiseRunTimeError(RunTimeErrorNumber::kDeviceIoError);
+  ForEachDataPart(from, size, [&](int64_t start, int64_t end) {
+    for (int64_t at = start; at < end;) {
+      const size_t want = size_t(std::min<int64_t>(end - at, int64_t(kCopyChunk)));
+      const size_t got = ReadAt(from, at, chunk.data(), want);
+      if (got == 0) break;
+      if (ReadAt(to, at, back.data(), got) != got || chunk.compare(0, got, back, 0, got) != 0)
+        RaiseRunTimeError(RunTimeErrorNumber::kDeviceIoError);
+      at += int64_t(got);
+    }
+  });
 }
 
 }  // namespace
@@ -274,40 +306,70 @@ void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
   NoteUnlinked(checked.host.path, DeleteCheckedFile(checked));
 }
 
+void HoldMoveFolder(const Text& folder) {
+  ReleaseMoveFolder();
+  std::optional<DosFolder> found = ExistingFolder(folder);
+  if (!found) RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
+  const std::string host = HostPathOf(*found);
+  const HostFolder held = OpenHostFolder(host);
+  if (held == HostFolder::kNone) RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
+  g_quarantine = Quarantine{folder, host, held, DosWorldNumber()};
+}
+
+void ReleaseMoveFolder() {
+  CloseHostFolder(g_quarantine.held);
+  g_quarantine = Quarantine{};
+}
+
 Text MoveJudgedFile(const Text& name, const FileIdentity& judged, const Text& folder) {
   ReadAheadPause pause;
+  if (g_quarantine.held == HostFolder::kNone || g_quarantine.dos_folder != folder ||
+      g_quarantine.world != DosWorldNumber())
+    HoldMoveFolder(folder);
   CheckedFile checked;
   CheckJudgedFile(name, judged, checked);
   const std::string& from = checked.host.path;
   bool copy = false;
+  NewFile copied;
   for (int n = 0; n <= kQuarantineNames; ++n) {
     const Text candidate = QuarantineName(checked.leaf, name, n);
     if (candidate.empty()) continue;
     const Text dos_name = folder + candidate;
-    HostName target;
+    std::string target;
     {
       // What goes wrong at the new name is named by it.
       ConcernedName concern(dos_name);
-      target = ResolveFileName(dos_name);
-      if (target.exists) continue;
+      HostName known = ResolveFileName(dos_name);
+      if (known.exists) continue;
+      target = std::string(SplitHostPath(known.path).name);
       if (!copy) {
-        // From the held folder, as the checks ended there.
-        HostError error = RetryingHostCall(
-            [&] { return RenameHostName(checked.folder, checked.leaf.c_str(), target.path); });
+        // From the held folder into the held quarantine, as the checks
+        // ended there.
+        HostError error = RetryingHostCall([&] {
+          return MoveHostName(checked.folder, checked.leaf.c_str(), g_quarantine.held,
+                              target.c_str());
+        });
         if (error == HostError::kExists) continue;
         copy = error == HostError::kCrossDevice;
         if (!copy && error != HostError::kNone)
           RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
+        if (copy) CopyHeldFile(checked, copied);
       }
-      if (copy && !CopyHeldFile(checked, target.path)) continue;
+      if (copy) {
+        HostError error = NameHostFile(g_quarantine.held, copied.made, target.c_str());
+        if (error == HostError::kExists) continue;
+        if (error != HostError::kNone) RaiseRunTimeError(CopyError(error));
+      }
     }
-    NoteFileCreated(target.path);
+    const std::string moved = JoinHostPath(g_quarantine.host_folder, target);
+    NoteFileCreated(moved);
     if (copy) {
       HostError error = DeleteCheckedFile(checked);
       if (error != HostError::kNone) {
-        // Both would stay: the copy goes, the original is kept.
-        DeleteHostName(HostFolder::kNone, target.path.c_str());
-        NoteFileDeleted(target.path);
+        // Both would stay: the copy goes, by its own handle, and the
+        // original is kept.
+        DeleteHostFile(g_quarantine.held, target.c_str(), copied.made.file, false);
+        NoteFileDeleted(moved);
         NoteUnlinked(from, error);
       }
     }
