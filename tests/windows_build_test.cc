@@ -110,7 +110,9 @@ struct Outcome {
 
 // The run of one build on the folder `fill` makes; `native`: the Linux
 // build itself, though the tests run under Wine.
-Outcome RunOn(TempWorld& world, const std::function<void(const TempWorld&)>& fill, bool native) {
+Outcome RunOn(TempWorld& world, const std::function<void(const TempWorld&)>& fill, bool native,
+              const std::vector<std::string>& arguments = {"E:\\KAZAA"},
+              const std::vector<std::string>& environment = {}) {
   world.EmptyDrives();
   fill(world);
   const std::string start = world.DriveC() + "/START";
@@ -119,11 +121,12 @@ Outcome RunOn(TempWorld& world, const std::function<void(const TempWorld&)>& fil
     ChildSetup setup;
     setup.program = DATWACHT_BINARY;
     setup.as_built = true;
-    setup.arguments = {"E:\\KAZAA"};
+    setup.arguments = arguments;
+    setup.environment = environment;
     setup.cwd = start;
     run = RunToEnd(setup);
   } else {
-    run = RunProgram({"E:\\KAZAA"}, start);
+    run = RunProgram(arguments, start, environment);
   }
   Outcome outcome{run, LogBody(start + "/datwacht.log"), {}};
   for (const std::string& drive : {world.DriveC(), world.DriveE()})
@@ -271,6 +274,105 @@ INSTANTIATE_TEST_SUITE_P(
                     DeviceName("Lpt1", "LPT1.DAT"), DeviceName("PrnInSmallLetters", "prn.dat"),
                     NameCase{"DeviceNameKept", {{"CON.DAT", "E:\\KAZAA\\CON.MP3"}}, {"CON.DAT"}}),
     [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
+
+// Folders whose names the ANSI code page of `argv` lacks, given on the
+// command line: the Windows build takes them from its UTF-16 command line
+// into code page 850 as the Linux build takes them from UTF-8, and reaches
+// the same folders.
+struct TypedFolderCase {
+  const char* label;
+  std::vector<std::string> arguments;  // UTF-8, as a Linux shell passes them
+  const char* folder;                  // host name of E:'s folder with the files
+  const char* stored;                  // the folder in the good file's stored path (CP850)
+  const char* quarantine;              // a second folder of E:, made empty; or none
+  int status;
+  bool reached;  // the broken file is gone from the folder
+};
+
+void PrintTo(const TypedFolderCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class TypedFolderTest : public testing::TestWithParam<TypedFolderCase> {};
+
+TEST_P(TypedFolderTest, AFolderNamedBeyondAsciiIsTheFolderTheLinuxBuildReaches) {
+  ONLY_UNDER_WINE();
+  const TypedFolderCase& c = GetParam();
+  auto fill = [&c](const TempWorld& world) {
+    const std::string folder = world.DriveE() + "/" + c.folder + "/";
+    MakeStateFile(folder + "GUT.DAT", std::string("E:\\") + c.stored + "\\GUT.MP3");
+    MakeStateFile(folder + "KAPUTT.DAT", kBroken);
+    if (*c.quarantine) TempWorld::MakeFolder(world.DriveE() + "/" + c.quarantine);
+  };
+  // Wine reads the Unix command line in the locale's character set.
+  const std::vector<std::string> environment = {"LC_ALL=C.UTF-8"};
+  TempWorld world;
+  Outcome linux_build = RunOn(world, fill, true, c.arguments, environment);
+  Outcome windows_build = RunOn(world, fill, false, c.arguments, environment);
+  EXPECT_EQ(WithoutBannerLine2(windows_build.run.output),
+            WithoutBannerLine2(linux_build.run.output));
+  EXPECT_EQ(windows_build.log, linux_build.log);
+  EXPECT_EQ(windows_build.drives, linux_build.drives);
+  EXPECT_EQ(linux_build.run.status, c.status) << linux_build.run.output;
+  EXPECT_EQ(windows_build.run.status, c.status) << windows_build.run.output;
+  const std::string folder = world.DriveE() + "/" + c.folder;
+  EXPECT_TRUE(TempWorld::Exists(folder + "/GUT.DAT"));
+  EXPECT_EQ(TempWorld::Exists(folder + "/KAPUTT.DAT"), !c.reached);
+  if (*c.quarantine) {
+    EXPECT_EQ(TempWorld::Exists(world.DriveE() + "/" + c.quarantine + "/KAPUTT.DAT"), c.reached);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, TypedFolderTest,
+                         testing::Values(TypedFolderCase{"Umlaut",
+                                                         {"E:\\\xC3\x84RGER"},
+                                                         "\xC3\x84RGER",
+                                                         "\x8E"
+                                                         "RGER",
+                                                         "",
+                                                         0,
+                                                         true},
+                                         // Only a to z are upper-cased; the folder's name is found
+                                         // in any case of those.
+                                         TypedFolderCase{"SmallLetters",
+                                                         {"e:\\gr\xC3\xBC\xC3\x9F"
+                                                          "e"},
+                                                         "Gr\xC3\xBC\xC3\x9F"
+                                                         "e",
+                                                         "GR\x81\xE1"
+                                                         "E",
+                                                         "",
+                                                         0,
+                                                         true},
+                                         TypedFolderCase{"MoveFolder",
+                                                         {"E:\\KAZAA", "/move:E:\\M\xC3\x9CLL"},
+                                                         "KAZAA",
+                                                         "KAZAA",
+                                                         "M\xC3\x9CLL",
+                                                         0,
+                                                         true},
+                                         TypedFolderCase{
+                                             "ScanAndMoveFolder",
+                                             {"E:\\\xC3\x84RGER", "/move:e:\\m\xC3\xBCll"},
+                                             "\xC3\x84RGER",
+                                             "\x8E"
+                                             "RGER",
+                                             "m\xC3\xBCll",
+                                             0,
+                                             true},
+                                         // What code page 850 lacks is "?" on both builds, one for
+                                         // each character, also beyond the basic plane, as in the
+                                         // names the folder lists.
+                                         TypedFolderCase{"MissingFromTheCodePage",
+                                                         {"E:\\\xE2\x82\xAC\xF0\x9F\x98\x80"},
+                                                         "\xE2\x82\xAC\xF0\x9F\x98\x80",
+                                                         "??",
+                                                         "",
+                                                         0,
+                                                         true}),
+                         [](const testing::TestParamInfo<TypedFolderCase>& info) {
+                           return std::string(info.param.label);
+                         });
 
 struct HoldCase {
   const char* how;  // the peer's command

@@ -1,5 +1,6 @@
 // DATWACHT: checks a Kazaa download folder for broken download-state files.
 #include <exception>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "app/start_up.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
+#include "platform/host/host_environment.h"
 #include "platform/host/host_signals.h"
 #include "platform/run_time_error.h"
 
@@ -15,7 +17,8 @@ int main(int argc, char** argv) {
   StartConsole();
   WatchForBreak();
   try {
-    std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> words = HostCommandArguments(argc, argv);
+    std::vector<std::string_view> arguments(words.begin(), words.end());
     AnswerHelpOrVersion(arguments);
     RunState run;
     StartUp(run.Settings, MakeCommandTail(arguments));

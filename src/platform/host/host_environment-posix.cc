@@ -4,6 +4,10 @@
 
 #include "platform/host/host_environment.h"
 
+std::vector<std::string> HostCommandArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 std::optional<std::string> HostEnvironmentValue(const char* name) {
   if (const char* value = getenv(name)) return std::string(value);
   return std::nullopt;

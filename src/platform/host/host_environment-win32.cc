@@ -2,6 +2,12 @@
 #include "platform/host/host_folders.h"
 #include "platform/host/win32_text.h"
 
+std::vector<std::string> HostCommandArguments(int argc, char** argv) {
+  if (std::optional<std::vector<std::string>> words = ArgumentsOfCommandLine(GetCommandLineW()))
+    return *words;
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 std::optional<std::string> HostEnvironmentValue(const char* name) {
   std::wstring wide_name = WideOf(name);
   std::wstring value(256, L'\0');

@@ -4,7 +4,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+// The words of the command line after the program's own name, in UTF-8:
+// on POSIX `argv` as the shell gave it; on Windows taken from the UTF-16
+// command line, split as the C runtime splits `argv`, which holds them in
+// the ANSI code page and loses every character that page lacks.
+std::vector<std::string> HostCommandArguments(int argc, char** argv);
 // The value of the environment variable `name`, if it is set.
 std::optional<std::string> HostEnvironmentValue(const char* name);
 // The user's home folder ($HOME, else the user database); empty if unknown.

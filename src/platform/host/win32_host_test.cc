@@ -2,12 +2,15 @@
 // modes and the Win32 error codes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/host/host_drives.h"
+#include "platform/host/host_environment.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_folders.h"
 #include "platform/host/win32_error.h"
@@ -35,6 +38,35 @@ TEST(Win32TextTest, NamesGoToUtf16AndBackUnchanged) {
   EXPECT_EQ(WideOf("a\xFF"
                    "b"),
             L"a\uFFFDb");
+}
+
+// The words come from the UTF-16 command line whole, where the ANSI code
+// page of `argv` has none of their characters, and are split as `argv` is.
+TEST(Win32TextTest, TheCommandLinesWordsComeInUtf8SplitAsArgvIs) {
+  struct Case {
+    const wchar_t* line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {L"datwacht.exe", {}},
+      {L"\"C:\\Program Files\\DATWACHT\\datwacht.exe\" E:\\\u00C4RGER /move:C:\\M\u00DCLL",
+       {"E:\\\xC3\x84RGER", "/move:C:\\M\xC3\x9CLL"}},
+      // Neither the euro sign nor a character beyond the basic plane is in
+      // code page 850; each stays one character.
+      {L"datwacht E:\\\u20AC\U0001F600", {"E:\\\xE2\x82\xAC\xF0\x9F\x98\x80"}},
+      // A lone surrogate has no UTF-8 form.
+      {L"datwacht E:\\\xD83D", {"E:\\\xEF\xBF\xBD"}},
+      {L"datwacht  \"E:\\My Shared Folder\"   /nokill", {"E:\\My Shared Folder", "/nokill"}},
+      // Two backslashes before a quote are one, and the quote ends the word.
+      {L"datwacht \"E:\\A B\\\\\" /test", {"E:\\A B\\", "/test"}},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::vector<std::string>> words = ArgumentsOfCommandLine(c.line);
+    ASSERT_TRUE(words) << Utf8Of(c.line);
+    EXPECT_EQ(*words, c.words) << Utf8Of(c.line);
+  }
+  // This program's own command line, split alike by the C runtime.
+  EXPECT_EQ(HostCommandArguments(__argc, __argv),
+            std::vector<std::string>(__argv + 1, __argv + __argc));
 }
 
 TEST(Win32TextTest, FileTimesCountFrom1601AndSecondsFrom1970) {

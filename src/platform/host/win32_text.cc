@@ -1,5 +1,7 @@
 #include "platform/host/win32_text.h"
 
+#include <shellapi.h>
+
 #include <climits>
 
 namespace {
@@ -61,6 +63,16 @@ std::string Utf8Of(std::wstring_view wide) {
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), size, nullptr,
                       nullptr);
   return utf8;
+}
+
+std::optional<std::vector<std::string>> ArgumentsOfCommandLine(const wchar_t* command_line) {
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(command_line, &count);
+  if (!words) return std::nullopt;
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Utf8Of(words[i]));
+  LocalFree(words);
+  return arguments;
 }
 
 std::wstring WidePathOf(std::string_view path) {

@@ -4,8 +4,10 @@
 // so that they are taken apart alike; Windows gets its backslashes here.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host/host_clock.h"
 #include "platform/host/win32_error.h"
@@ -14,6 +16,11 @@
 // name on the way back: such a name cannot be opened again by its bytes.
 std::wstring WideOf(std::string_view utf8);
 std::string Utf8Of(std::wstring_view wide);
+
+// The words after the program's name in a command line as Windows gives it
+// (GetCommandLineW), split by Windows' rules for quotes and backslashes, in
+// UTF-8; nothing when Windows cannot split it.
+std::optional<std::vector<std::string>> ArgumentsOfCommandLine(const wchar_t* command_line);
 
 // A host path for a Win32 call: backslashes, and a drive path in the "\\?\"
 // form when it is long, which lifts the limit of 260 characters, or when
