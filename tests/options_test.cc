@@ -201,6 +201,7 @@ TEST_F(OptionsTest, AQuarantineThatCannotBeUsedEndsTheRunAtTheStart) {
     ProgramRun run = RunProgram({"E:\\KAZAA", c.option}, Start());
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.output.ends_with(Lines({c.line}))) << run.output;
+    EXPECT_EQ(run.error_output, Lines({c.line}));
     EXPECT_EQ(SnapshotChanges(before, SnapshotTree(world_.root(), {}, true)),
               std::vector<std::string>{});
   }

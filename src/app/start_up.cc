@@ -1,10 +1,12 @@
 #include "app/start_up.h"
 
+#include <initializer_list>
 #include <optional>
 
 #include "app/app_texts.h"
 #include "app/build_info.h"
 #include "common/cp850.h"
+#include "platform/console.h"
 #include "platform/dos_world.h"
 #include "platform/run_time_error.h"
 #include "report/report_channels.h"
@@ -77,10 +79,48 @@ std::optional<Text> TakeMoveFolder(Text& tail) {
   return folder;
 }
 
-// The line that ends a command line whose /move: folder cannot be used.
-[[noreturn]] void RefuseMoveFolder(const Text& line) {
-  ShowLine(line);
+// The lines that end a command line the run cannot take (status 1): on the
+// screen, and on standard error for a script that reads only that, once
+// when both are the same terminal.
+[[noreturn]] void RefuseCommandLine(std::initializer_list<Text> lines) {
+  for (const Text& line : lines) ShowLine(line);
+  if (!ErrorOutputIsScreen())
+    for (const Text& line : lines) WriteErrorLine(line);
   EndRun(1);
+}
+
+[[noreturn]] void RefuseParameter(const Text& parameter) {
+  RefuseCommandLine({Text(app_text::kUnknownParameter) + parameter + Text(app_text::kNotKnown),
+                     Text(app_text::kSyntax)});
+}
+
+// A word in double quotes is one folder, blanks included, when its closing
+// quote ends it or a blank follows that; otherwise the first blank ends the
+// folder, and a quote is a character of it like any other.
+void SplitFolderWord(const Text& tail, Text& folder, Text& rest) {
+  size_t close = tail.starts_with('"') ? tail.find('"', 1) : Text::npos;
+  if (close != Text::npos) {
+    folder = tail.substr(1, close - 1);
+    rest = tail.substr(close + 1);
+    if (rest.starts_with(' ')) rest.erase(0, 1);
+    return;
+  }
+  size_t blank = InStr(tail, " ");
+  folder = blank > 0 ? Left(tail, blank - 1) : tail;
+  rest = blank > 0 ? Mid(tail, blank + 1) : Text();
+}
+
+// One word of the shell's with a blank inside is one folder, as the quotes
+// give it on a DOS command line. A word that holds a quote, a line end or an
+// option of its own is joined as it is, and so read as it always was.
+bool QuotedWhole(std::string_view argument, size_t first, size_t last) {
+  if (first == std::string_view::npos) return false;
+  if (argument.substr(first, last - first).find(' ') == std::string_view::npos) return false;
+  if (argument.find_first_of(std::string_view("\"\r", 2)) != std::string_view::npos) return false;
+  const Text lower = LowerCase(Text(argument));
+  for (std::string_view option : {kKeepOption, kTestOption, kMoveOption})
+    if (lower.find(option) != Text::npos) return false;
+  return true;
 }
 
 }  // namespace
@@ -89,7 +129,18 @@ Text MakeCommandTail(const std::vector<std::string_view>& arguments) {
   Text joined;
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (i > 0) joined += ' ';
-    joined += arguments[i];
+    std::string_view argument = arguments[i];
+    const size_t first = argument.find_first_not_of(' ');
+    const size_t last = argument.find_last_not_of(' ');
+    if (!QuotedWhole(argument, first, last)) {
+      joined += argument;
+      continue;
+    }
+    // Its outer blanks stay outside, where the tail has always skipped or
+    // kept them.
+    joined.append(argument.substr(0, first)).append(1, '"');
+    joined.append(argument.substr(first, last + 1 - first)).append(1, '"');
+    joined.append(argument.substr(last + 1));
   }
   return cp850::FromUtf8(joined);
 }
@@ -125,7 +176,7 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
   settings.TestRun = TakeNewerOption(tail, kTestOption);
   std::optional<Text> move_folder = TakeMoveFolder(tail);
   if (move_folder) {
-    if (move_folder->empty()) RefuseMoveFolder(Text(app_text::kNoMoveFolder));
+    if (move_folder->empty()) RefuseCommandLine({Text(app_text::kNoMoveFolder)});
     if (move_folder->back() != '\\') *move_folder += '\\';
     settings.MoveFolder = *move_folder;
   }
@@ -142,14 +193,13 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
   size_t first = tail.find_first_not_of(' ');
   tail = first == Text::npos ? Text() : tail.substr(first);
 
-  size_t blank = InStr(tail, " ");
-  Text folder = blank > 0 ? Left(tail, blank - 1) : tail;
-  Text rest = blank > 0 ? Mid(tail, blank + 1) : Text();
-  if (!rest.empty()) {
-    ShowLine(Text(app_text::kUnknownParameter) + rest + Text(app_text::kNotKnown));
-    ShowLine(app_text::kSyntax);
-    EndRun(1);
-  }
+  Text folder, rest;
+  SplitFolderWord(tail, folder, rest);
+  // A word that begins with "/" is a switch this program does not know
+  // ("/help"), not a folder: it would be checked as one on the current
+  // drive.
+  if (folder.starts_with('/')) RefuseParameter(folder);
+  if (!rest.empty()) RefuseParameter(rest);
 
   if (folder.empty() || folder.back() != '\\') folder += '\\';
   settings.ScanFolder = folder;
@@ -161,12 +211,12 @@ void CheckMoveFolder(RunSettings& settings) {
   if (settings.MoveFolder.empty()) return;
   std::optional<DosFolder> target = ExistingFolder(settings.MoveFolder);
   if (!target)
-    RefuseMoveFolder(Text(app_text::kMoveFolder) + settings.MoveFolder +
-                     Text(app_text::kMoveFolderMissing));
+    RefuseCommandLine(
+        {Text(app_text::kMoveFolder) + settings.MoveFolder + Text(app_text::kMoveFolderMissing)});
   std::optional<DosFolder> scan = ExistingFolder(settings.ScanFolder);
   if (scan && SameHostFolder(*scan, *target))
-    RefuseMoveFolder(Text(app_text::kMoveFolder) + settings.MoveFolder +
-                     Text(app_text::kMoveFolderIsScanned));
+    RefuseCommandLine(
+        {Text(app_text::kMoveFolder) + settings.MoveFolder + Text(app_text::kMoveFolderIsScanned)});
   // Named in full, as each file's line in the log names where it went.
   settings.MoveFolder = DosPathOf(*target);
   if (settings.MoveFolder.back() != '\\') settings.MoveFolder += '\\';
