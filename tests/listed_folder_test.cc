@@ -28,6 +28,13 @@ std::string Warning(bool deletes) {
                : std::string("ACHTUNG: Defekte Dateien werden NICHT gelöscht!"_cp850)});
 }
 
+// What a run over a folder that does not exist shows.
+std::string MissingFolderScreen(const std::string& scan_folder, bool deletes) {
+  std::vector<std::string> lines = {"Verzeichnispfad: " + scan_folder, "", "Pfade:", scan_folder};
+  for (const std::string& line : ScreenSummary({})) lines.push_back(line);
+  return kBanner + Warning(deletes) + Lines(lines);
+}
+
 // Defective files where a listing or a "cd" gone astray would find them: the
 // start folder, the roots of C: and E:.
 void DefectiveEverywhere(TempWorld& world) {
@@ -103,6 +110,29 @@ TEST(SwitchWordTerminalTest, ShowsTheRefusalOnce) {
   ASSERT_NE(found, std::string::npos) << run.output;
   EXPECT_EQ(run.output.find(line, found + 1), std::string::npos) << run.output;
   EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 5) << run.output;
+}
+
+// A folder word with a stray double quote names no folder: nothing is
+// listed or entered, and the run ends as for a folder that is not there.
+TEST(StrayQuoteTest, NamesNoFolder) {
+  const std::string words[] = {"E:\\KAZAA\"", "\"E:\\KAZAA", "E:\\KA\"ZAA"};
+  for (const std::string& word : words) {
+    SCOPED_TRACE(word);
+    TempWorld world;
+    DefectiveEverywhere(world);
+    MakeStateFile(world.DriveE() + "/KAZAA/KAPUTT.DAT", "KAPUTT.AVI");
+    const HostSnapshot before = DrivesButLog(world);
+
+    ProgramRun run = RunProgram({word}, world.DriveC() + "/START");
+
+    std::string scan_folder = word + "\\";
+    for (char& c : scan_folder) c = char(toupper(c));
+    EXPECT_EQ(run.status, 100);
+    EXPECT_EQ(run.output, MissingFolderScreen(scan_folder, true));
+    EXPECT_EQ(run.error_output, Lines({"DATWACHT: Ordner " + scan_folder + " gibt es nicht."}));
+    EXPECT_EQ(SnapshotChanges(before, DrivesButLog(world)), std::vector<std::string>{});
+    EXPECT_EQ(LogBody(world.DriveC() + "/START/datwacht.log"), Lines({""}) + Lines(LogSummary({})));
+  }
 }
 
 struct AstrayCase {
