@@ -52,6 +52,10 @@ inline constexpr std::string_view kScanFolder = "Verzeichnispfad: ";
 // A defective file's second log line when it was moved, before the name it
 // got.
 inline constexpr std::string_view kMovedTo = "        verschoben nach ";
+// A test run's lines under a DEFEKT or PFAD line: the stored path whole,
+// and with /move: the name the file would get there.
+inline constexpr std::string_view kStoredPath = "        gespeichert: ";
+inline constexpr std::string_view kWouldMoveTo = "        würde verschoben nach "_cp850;
 
 // Standard error: kFailure, the number, kFailureMessage, the message,
 // kFailureMessageEnd, kConcerns and the name; kHeldElsewhere after a state

@@ -19,6 +19,9 @@ void DeleteJudgedFile(const Text& name, const FileIdentity& judged);
 // the original goes; a failure keeps the original and takes the copy away.
 // Gives the DOS name it got there. No free name: 58.
 Text MoveJudgedFile(const Text& name, const FileIdentity& judged, const Text& folder);
+// The DOS name MoveJudgedFile would give `name` in `folder` now, for a run
+// that moves nothing; nothing is changed. No free name: 58.
+Text QuarantineNameFor(const Text& name, const Text& folder);
 // As DeleteFile, for a file the run wrote and read back as `written`: only
 // while the name names that very file, not through a link (else 53).
 void DeleteWrittenFile(const Text& name, const FileIdentity& written);
