@@ -1,8 +1,9 @@
 // Start-up on arbitrary command tails: it either ends with status 1 (the
-// syntax line, or a /move: without its folder) or leaves a scan folder that
-// ends in "\", holds no a-z, does not begin with "/" (a switch) and holds a
-// blank only where the tail quoted it, a test run that deletes nothing, and a
-// /move: folder, if any, of the same form but for the quotes.
+// syntax line, or a /move: without its folder), or leaves a host folder for
+// later, or a scan folder that ends in "\", holds no a-z, does not begin
+// with "/" (a switch) and holds a blank only where the tail quoted it; a
+// test run deletes nothing, and a /move: folder, if any, is of the same form
+// but for the quotes.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -28,6 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CaptureScreen(nullptr);
   if (ended) {
     if (errors.empty() || !screen.ends_with(errors)) abort();
+    return 0;
+  }
+  // A host folder's DOS folder is found once the drives are known.
+  if (!run.HostFolder.empty()) {
+    if (!run.ScanFolder.empty()) abort();
     return 0;
   }
   const Text& folder = run.ScanFolder;

@@ -66,6 +66,7 @@ void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryComman
 }
 
 void RunSequence(RunState& run) {
+  ReachHostFolder(run.Settings);
   CheckMoveFolder(run.Settings);
   // Before the first command, which already writes the work file.
   LockStartDirectory();
