@@ -123,9 +123,9 @@ std::optional<Text> TakeMoveFolder(Text& tail) {
 }
 
 // The lines that end a command line the run cannot take (status 1, or 100
-// for a folder on no drive): on the
-// screen, and on standard error for a script that reads only that, once
-// when both are the same terminal.
+// for a host folder on no single drive): on the screen, and on standard
+// error for a script that reads only that, once when both are the same
+// terminal.
 [[noreturn]] void RefuseCommandLine(std::initializer_list<Text> lines, int status = 1) {
   for (const Text& line : lines) ShowLine(line);
   if (!ErrorOutputIsScreen())
@@ -242,14 +242,14 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
   SplitFolderWord(tail, typed_folder, typed_rest);
   Text folder = UpperCase(typed_folder);
   const Text rest = UpperCase(typed_rest);
-  if (NamesHostFolder(typed_folder)) settings.HostFolder = cp850::ToUtf8(typed_folder);
-  // Any other word that begins with "/" is a switch this program does not
-  // know ("/help"), not a folder: it would be checked as one on the current
-  // drive.
+  // A host folder's DOS folder is known once the drives are. Any other word
+  // that begins with "/" is a switch this program does not know ("/help"),
+  // not a folder: it would be checked as one on the current drive.
+  if (NamesHostFolder(typed_folder))
+    settings.HostFolder = cp850::ToUtf8(typed_folder);
   else if (folder.starts_with('/'))
     RefuseParameter(folder);
   if (!rest.empty()) RefuseParameter(rest);
-  // Its DOS folder is known once the drives are.
   if (!settings.HostFolder.empty()) return;
 
   if (folder.empty() || folder.back() != '\\') folder += '\\';
