@@ -6,15 +6,18 @@
 // folder's drive and the start directory, whatever its repair of the foreign
 // prefixes runs, with a z: that stands for the host's root (the folder that
 // holds the world) as in every Wine prefix, and links on E: to folders off
-// every drive. A scan folder that starts with "/" names no folder: its files,
-// put in the start directory, are neither judged nor touched. No file is
-// deleted but a defective one of the scan folder.
+// every drive. A scan folder that starts with "/", which start-up refuses
+// as a switch, names no folder here either: its files, put in the start
+// directory, are neither judged nor touched; one with a stray double quote
+// is not even listed. No file is deleted but a defective one of the scan
+// folder.
 //
 // With /test nothing in the world changes but the start folder's time; with
 // /move: every defective file's bytes are in the quarantine E:\Q instead.
 //
 // Input: a flag byte (delete mode, scan folder in the root, scan folder
-// starting with "/", /test, /move:, the folders as just written), then for
+// starting with "/", /test, /move:, the folders as just written, a stray
+// quote after the scan folder), then for
 // each file a name length byte, the name, a data length byte and the data
 // (times two: up to 510 bytes, so that the trailer's 300-byte limit is met
 // and missed).
@@ -291,9 +294,11 @@ void RunAndCheck(const uint8_t* data, size_t size) {
   const bool test_run = data[0] & 8;
   const bool move = data[0] & 16;
   const bool fresh = data[0] & 32;
+  // Beside the folder that holds the files: no folder has that name.
+  const bool stray_quote = !slashed && (data[0] & 64);
   const std::string quarantine = g_world->DriveE() + "/Q";
-  const std::string scan =
-      std::string(slashed ? "/" : "E:\\") + (in_root ? "" : "KAZAA\\") + (slashed ? "\\" : "");
+  const std::string scan = std::string(slashed ? "/" : "E:\\") + (in_root ? "" : "KAZAA\\") +
+                           (slashed ? "\\" : "") + (stray_quote ? "\"\\" : "");
   const std::string folder = slashed   ? g_world->DriveC() + "/START"
                              : in_root ? g_world->DriveE()
                                        : g_world->DriveE() + "/KAZAA";
@@ -327,7 +332,7 @@ void RunAndCheck(const uint8_t* data, size_t size) {
   // A listing line that holds "<DIR>" is a folder's: a file whose name holds
   // it is never checked, and so never touched.
   auto listed = [&](const std::string& name) {
-    return !slashed && name.find("<DIR>") == std::string::npos;
+    return !slashed && !stray_quote && name.find("<DIR>") == std::string::npos;
   };
   int64_t expected[4] = {0, 0, 0, 0};
   for (const auto& [name, bytes] : files)
@@ -355,7 +360,8 @@ void RunAndCheck(const uint8_t* data, size_t size) {
     RunSequence(run);
   } catch (const RunEnded& end) {
     // A scan folder that names no folder ends with its own status.
-    if (end.status != 100 || !slashed) Fail("ended with " + std::to_string(end.status));
+    if (end.status != 100 || !(slashed || stray_quote))
+      Fail("ended with " + std::to_string(end.status));
   } catch (const RunTimeError& error) {
     CloseAllFiles();
     Fail("run-time error " + std::to_string(error.number) + " at " + std::to_string(error.offset) +

@@ -1,18 +1,22 @@
 // Start-up on arbitrary command tails: it either ends with status 1 (the
-// syntax line, or a /move: without its folder) or leaves a scan folder that
-// ends in "\" and holds no blank and no a-z, a test run that deletes nothing,
-// and a /move: folder, if any, of the same form.
+// syntax line, or a /move: without its folder), or leaves a host folder for
+// later, or a scan folder that ends in "\", holds no a-z, does not begin
+// with "/" (a switch) and holds a blank only where the tail quoted it; a
+// test run deletes nothing, and a /move: folder, if any, is of the same form
+// but for the quotes.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "app/start_up.h"
 #include "platform/console.h"
 #include "platform/run_time_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string screen;
+  std::string screen, errors;
   CaptureScreen(&screen);
+  CaptureErrorOutput(&errors);
   RunSettings run;
   bool ended = false;
   try {
@@ -21,12 +25,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ended = end.status == 1;
     if (!ended) abort();
   }
+  CaptureErrorOutput(nullptr);
   CaptureScreen(nullptr);
-  if (ended) return 0;
+  if (ended) {
+    if (errors.empty() || !screen.ends_with(errors)) abort();
+    return 0;
+  }
+  // A host folder's DOS folder is found once the drives are known.
+  if (!run.HostFolder.empty()) {
+    if (!run.ScanFolder.empty()) abort();
+    return 0;
+  }
   const Text& folder = run.ScanFolder;
   if (folder.empty() || folder.back() != '\\') abort();
+  const bool quoted = std::string_view(reinterpret_cast<const char*>(data), size).find('"') !=
+                      std::string_view::npos;
   for (char c : folder)
-    if (c == ' ' || (c >= 'a' && c <= 'z')) abort();
+    if ((c == ' ' && !quoted) || (c >= 'a' && c <= 'z')) abort();
+  if (folder.starts_with('/')) abort();
+  // A refused command line names it on standard error; a run that goes on
+  // says nothing there.
+  if (!errors.empty()) abort();
   if (!run.FolderDrive.empty() && run.FolderDrive != folder.substr(0, 2)) abort();
   if (run.TestRun && run.DeleteMode) abort();
   const Text& quarantine = run.MoveFolder;

@@ -84,8 +84,8 @@ TEST_F(HelpTest, VersionShowsBannerLine2AndTheRelease) {
   EXPECT_TRUE(LeftNoTrace());
 }
 
-// Other spellings, or a help word beside anything else, stay a folder or an
-// unknown parameter, as the command line was read before.
+// Other spellings, or a help word beside anything else, are a folder or an
+// unknown parameter.
 TEST_F(HelpTest, AnythingElseIsReadAsBefore) {
   const std::string deletes("ACHTUNG: Defekte Dateien werden unwiderbringlich gelöscht!"_cp850);
   const std::string keeps("ACHTUNG: Defekte Dateien werden NICHT gelöscht!"_cp850);
@@ -98,7 +98,9 @@ TEST_F(HelpTest, AnythingElseIsReadAsBefore) {
   const Case cases[] = {
       {{"--HELP"}, Lines({kLine1, kLine2, deletes, "Verzeichnispfad: --HELP\\"}), 100},
       {{"-H"}, Lines({kLine1, kLine2, deletes, "Verzeichnispfad: -H\\"}), 100},
-      {{"/?", "/nokill"}, Lines({kLine1, kLine2, keeps, "Verzeichnispfad: /?\\"}), 100},
+      {{"/?", "/nokill"},
+       Lines({kLine1, kLine2, keeps, "Kommando-Parameter /? nicht bekannt.", syntax}),
+       1},
       {{"--version", "/NOKILL"},
        Lines({kLine1, kLine2, keeps, "Verzeichnispfad: --VERSION\\"}),
        100},

@@ -202,7 +202,8 @@ TEST_F(HostileFolderTest, TerminalSeesNoControlByte) {
 }
 
 // Start-up arguments that would break a command line out of its quotes or
-// exceed its length: the run ends in its run-time error.
+// exceed its length: the run ends in its run-time error, or as for a folder
+// that is not there.
 struct HostileArgument {
   std::string name;
   std::string argument;
@@ -229,9 +230,9 @@ TEST_P(HostileArgumentTest, EndsInItsErrorAndTouchesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, HostileArgumentTest,
     testing::Values(HostileArgument{"ThousandsOfBytes", "E:\\" + std::string(3000, 'A'), 5},
-                    // The pipe leaves the listing command without its work file.
+                    // A stray quote names no folder: no command line gets the rest.
                     HostileArgument{"QuoteAndRedirection", "E:\\KAZAA\">..\\..\\..\\TMP\\OUT|X&%",
-                                    53}),
+                                    100}),
     [](const testing::TestParamInfo<HostileArgument>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,8 +1,11 @@
 // A listed file is judged only in the folder it was listed from: a mistyped
-// option names no folder and lists nothing, and a "cd" that does not lead to
-// the listed folder ends the run before the file is opened.
+// option is refused before anything is listed, a folder with a stray quote
+// names none and lists nothing, and a "cd" that does not lead to the listed
+// folder ends the run before the file is opened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "common/cp850.h"
@@ -11,6 +14,7 @@
 #include "support/run_texts.h"
 #include "support/state_files.h"
 #include "support/temp_world.h"
+#include "support/terminal_run.h"
 #include "support/wine_mode.h"
 
 namespace {
@@ -51,7 +55,7 @@ HostSnapshot DrivesButLog(TempWorld& world) {
 struct SpellingCase {
   std::string name;
   std::vector<std::string> arguments;
-  std::string scan_folder;  // as the start-up makes it
+  std::string parameter;  // as the refusal names it
   bool deletes;
 };
 
@@ -59,38 +63,77 @@ void PrintTo(const SpellingCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class MistypedOptionTest : public testing::TestWithParam<SpellingCase> {};
+class SwitchWordTest : public testing::TestWithParam<SpellingCase> {};
 
-// "/H\" and its kind are quoted names to "dir" and names of no folder to
-// both "dir" and "cd".
-TEST_P(MistypedOptionTest, ListsNothingAsForAMissingFolder) {
+// "/help" and its kind are switches the program does not know: no command
+// is run, no file made, and a script reads why on standard error too.
+TEST_P(SwitchWordTest, EndsAsAnUnknownParameter) {
   const SpellingCase& c = GetParam();
   TempWorld world;
   DefectiveEverywhere(world);
-  const HostSnapshot before = DrivesButLog(world);
+  const HostSnapshot before = SnapshotTree(world.root(), {}, true);
 
   ProgramRun run = RunProgram(c.arguments, world.DriveC() + "/START");
 
-  // A missing folder's own status, and its name on standard error.
-  EXPECT_EQ(run.status, 100);
-  EXPECT_NE(run.error_output.find("DATWACHT: Ordner " + c.scan_folder + " gibt es nicht."),
-            std::string::npos)
-      << run.error_output;
-  EXPECT_EQ(run.output, MissingFolderScreen(c.scan_folder, c.deletes));
-  EXPECT_EQ(SnapshotChanges(before, DrivesButLog(world)), std::vector<std::string>{});
-  EXPECT_EQ(LogBody(world.DriveC() + "/START/datwacht.log"), Lines({""}) + Lines(LogSummary({})));
+  const std::string refusal = Lines({"Kommando-Parameter " + c.parameter + " nicht bekannt.",
+                                     "Syntax: DATWACHT Part:\\Ordner [/nokill]"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, kBanner + Warning(c.deletes) + refusal);
+  EXPECT_EQ(run.error_output, refusal);
+  EXPECT_EQ(SnapshotChanges(before, SnapshotTree(world.root(), {}, true)),
+            std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Spellings, MistypedOptionTest,
-    testing::Values(SpellingCase{"H", {"/h"}, "/H\\", true},
-                    SpellingCase{"Help", {"/help"}, "/HELP\\", true},
-                    SpellingCase{"NoKil", {"/nokil"}, "/NOKIL\\", true},
-                    SpellingCase{"Kill", {"/kill"}, "/KILL\\", true},
-                    SpellingCase{"X", {"/x"}, "/X\\", true},
-                    SpellingCase{"NoKillTwice", {"/nokill", "/nokill"}, "/NOKILL\\", false},
-                    SpellingCase{"SlashAlone", {"/"}, "/\\", true}),
+    Spellings, SwitchWordTest,
+    testing::Values(SpellingCase{"H", {"/h"}, "/H", true},
+                    SpellingCase{"Help", {"/help"}, "/HELP", true},
+                    SpellingCase{"Hilfe", {"/Hilfe"}, "/HILFE", true},
+                    SpellingCase{"NoKil", {"/nokil"}, "/NOKIL", true},
+                    SpellingCase{"NoKillTwice", {"/nokill", "/nokill"}, "/NOKILL", false},
+                    SpellingCase{"SlashAlone", {"/"}, "/", true},
+                    SpellingCase{"QuestionMarkBesideNoKill", {"/?", "/nokill"}, "/?", false},
+                    SpellingCase{"HelpBeforeAFolder", {"/help", "E:\\KAZAA"}, "/HELP", true},
+                    SpellingCase{"InQuotes", {"\"/help\""}, "/HELP", true}),
     [](const testing::TestParamInfo<SpellingCase>& info) { return info.param.name; });
+
+// Where standard output and standard error are the same terminal, the
+// refusal is shown once.
+TEST(SwitchWordTerminalTest, ShowsTheRefusalOnce) {
+  SKIP_UNDER_WINE("a pseudo-terminal, which Wine's console fills with its own escapes");
+  SKIP_WITHOUT_TERMINAL();
+  TempWorld world;
+  TerminalRun run = RunInTerminal({"/help"}, world.DriveC() + "/START");
+  EXPECT_EQ(run.status, 1);
+  const std::string line = "Kommando-Parameter /HELP nicht bekannt.\r\n";
+  const size_t found = run.output.find(line);
+  ASSERT_NE(found, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(line, found + 1), std::string::npos) << run.output;
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 5) << run.output;
+}
+
+// A folder word with a stray double quote names no folder: nothing is
+// listed or entered, and the run ends as for a folder that is not there.
+TEST(StrayQuoteTest, NamesNoFolder) {
+  const std::string words[] = {"E:\\KAZAA\"", "\"E:\\KAZAA", "E:\\KA\"ZAA"};
+  for (const std::string& word : words) {
+    SCOPED_TRACE(word);
+    TempWorld world;
+    DefectiveEverywhere(world);
+    MakeStateFile(world.DriveE() + "/KAZAA/KAPUTT.DAT", "KAPUTT.AVI");
+    const HostSnapshot before = DrivesButLog(world);
+
+    ProgramRun run = RunProgram({word}, world.DriveC() + "/START");
+
+    std::string scan_folder = word + "\\";
+    for (char& c : scan_folder) c = char(toupper(c));
+    EXPECT_EQ(run.status, 100);
+    EXPECT_EQ(run.output, MissingFolderScreen(scan_folder, true));
+    EXPECT_EQ(run.error_output, Lines({"DATWACHT: Ordner " + scan_folder + " gibt es nicht."}));
+    EXPECT_EQ(SnapshotChanges(before, DrivesButLog(world)), std::vector<std::string>{});
+    EXPECT_EQ(LogBody(world.DriveC() + "/START/datwacht.log"), Lines({""}) + Lines(LogSummary({})));
+  }
+}
 
 struct AstrayCase {
   std::string name;

@@ -76,7 +76,17 @@ TEST_F(OptionsTest, ATestRunShowsEverythingAndChangesNothing) {
                                kTestLine, "Verzeichnispfad: E:\\KAZAA\\"})),
             std::string::npos)
       << screen;
-  EXPECT_NE(screen.find(Lines({"DEFEKT: KAPUTT.DAT - KAPUTT.AVI"})), std::string::npos);
+  // Under each DEFEKT and PFAD line the stored path whole: why the verdict.
+  EXPECT_NE(
+      screen.find(Lines(
+          {"PFAD:   ALT.DAT (D:\\KAZAA\\) - ALT.MP3", "        gespeichert: D:\\KAZAA\\ALT.MP3",
+           "PFAD:   ARCHIV.DAT (E:\\ALT\\MU) - SIK\\A.MP3",
+           "        gespeichert: E:\\ALT\\MUSIK\\A.MP3", "DEFEKT: KAPUTT.DAT - KAPUTT.AVI",
+           "        gespeichert: ..\\KAZAA\\KAPUTT.AVI", "NOFILE: LEER.DAT",
+           "OK:     LIED.DAT - LIED.MP3", "DEFEKT: netz.dat - FREIGABE\\FILM.AVI",
+           "        gespeichert: \\\\SERVER\\FREIGABE\\FILM.AVI"})),
+      std::string::npos)
+      << screen;
   // The repair's commands, where it would run them: after the path list,
   // before the summary, in its order.
   EXPECT_NE(screen.find(Lines({"E:\\ALT\\MU", "TEST:   net use D: /DELETE >nul",
@@ -167,16 +177,25 @@ TEST_F(OptionsTest, AMoveTakesEachDefectiveFileIntoTheQuarantine) {
       std::string::npos);
 }
 
+// A test run says where each defective file would go; a name taken there
+// gives the short name numbered, as the move would.
 TEST_F(OptionsTest, AMoveWithNoKillOrTestMovesNothing) {
   EveryVerdict();
-  TempWorld::MakeFolder(world_.DriveE() + "/Q");
+  TempWorld::WriteFile(world_.DriveE() + "/Q/KAPUTT.DAT", "was there before");
   const auto files = FilesIn(Kazaa());
   for (const char* option : {"/nokill", "/test"}) {
     SCOPED_TRACE(option);
     ProgramRun run = RunProgram({"E:\\KAZAA", "/move:E:\\Q", option}, Start());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(FilesIn(Kazaa()), files);
-    EXPECT_TRUE(fs::is_empty(world_.DriveE() + "/Q"));
+    EXPECT_EQ(FilesIn(world_.DriveE() + "/Q"),
+              (std::map<std::string, std::string>{{"KAPUTT.DAT", "was there before"}}));
+    const bool test_run = option == std::string("/test");
+    const std::string would_move =
+        Lines({"DEFEKT: KAPUTT.DAT - KAPUTT.AVI", "        gespeichert: ..\\KAZAA\\KAPUTT.AVI",
+               std::string("        würde verschoben nach E:\\Q\\KAPUTT~1.DAT"_cp850)});
+    EXPECT_EQ(run.output.find(would_move) != std::string::npos, test_run) << run.output;
+    EXPECT_EQ(run.output.find("gespeichert") != std::string::npos, test_run) << run.output;
   }
 }
 
@@ -201,6 +220,7 @@ TEST_F(OptionsTest, AQuarantineThatCannotBeUsedEndsTheRunAtTheStart) {
     ProgramRun run = RunProgram({"E:\\KAZAA", c.option}, Start());
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.output.ends_with(Lines({c.line}))) << run.output;
+    EXPECT_EQ(run.error_output, Lines({c.line}));
     EXPECT_EQ(SnapshotChanges(before, SnapshotTree(world_.root(), {}, true)),
               std::vector<std::string>{});
   }

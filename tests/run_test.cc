@@ -109,6 +109,17 @@ void OneSong(TempWorld& world) {
   MakeStateFile(world.DriveE() + "/KAZAA/LIED.DAT", "E:\\KAZAA\\LIED.MP3");
 }
 
+// Kazaa's own download folder, whose name holds blanks.
+const std::string kSharedFolder = "drive_c/Programme/KaZaA/My Shared Folder";
+void SharedFolder(TempWorld& world) {
+  const std::string folder = world.root() + "/" + kSharedFolder;
+  MakeStateFile(folder + "/Lied eins.dat", "C:\\Programme\\KaZaA\\My Shared Folder\\Lied eins.mp3");
+  MakeStateFile(folder + "/KAPUTT.DAT", "\\\\NAS\\musik\\x.avi");
+}
+const std::string kSharedScanFolder = "C:\\PROGRAMME\\KAZAA\\MY SHARED FOLDER\\";
+const std::vector<std::string> kSharedLines = {"DEFEKT: KAPUTT.DAT - ",
+                                               "OK:     Lied eins.dat - Lied eins.mp3"};
+
 // The root of C: as the scan folder.
 void RootFiles(TempWorld& world) {
   MakeStateFile(world.DriveC() + "/WURZEL.DAT", "\\KAZAA\\LIED.MP3");
@@ -260,6 +271,42 @@ INSTANTIATE_TEST_SUITE_P(
             Join({{"", "OK:     LIED.DAT - LIED.MP3"}, LogSummary({.ok = 1})}),
             {},
             {"drive_c/EIGENE DATEIEN/datwacht.dum", "drive_c/START/datwacht.log"}},
+        // One word that holds blanks, or the same in double quotes, is one
+        // folder: its files are OK.
+        Scenario{"FolderWithBlanksAsOneWord",
+                 SharedFolder,
+                 {"C:\\Programme\\KaZaA\\My Shared Folder"},
+                 "START",
+                 0,
+                 kDeletes + Lines(Join({{"Verzeichnispfad: " + kSharedScanFolder},
+                                        kSharedLines,
+                                        PathList({kSharedScanFolder}),
+                                        ScreenSummary({.defective = 1, .ok = 1})})),
+                 Join({{""}, kSharedLines, LogSummary({.defective = 1, .ok = 1})}),
+                 {kSharedFolder + "/Lied eins.dat"},
+                 {kSharedFolder + "/KAPUTT.DAT", "drive_c/START/datwacht.dum"}},
+        Scenario{"FolderWithBlanksInQuotes",
+                 SharedFolder,
+                 {"\"C:\\Programme\\KaZaA\\My Shared Folder\"", "/nokill"},
+                 "START",
+                 0,
+                 kKeeps + Lines(Join({{"Verzeichnispfad: " + kSharedScanFolder},
+                                      kSharedLines,
+                                      PathList({kSharedScanFolder}),
+                                      ScreenSummary({.defective = 1, .ok = 1})})),
+                 Join({{""}, kSharedLines, LogSummary({.defective = 1, .ok = 1})}),
+                 {kSharedFolder + "/Lied eins.dat", kSharedFolder + "/KAPUTT.DAT"},
+                 {"drive_c/START/datwacht.dum"}},
+        Scenario{"FolderWithBlanksUnquoted",
+                 SharedFolder,
+                 {"C:\\Programme\\KaZaA\\My", "Shared", "Folder"},
+                 "START",
+                 1,
+                 kDeletes + Lines({"Kommando-Parameter SHARED FOLDER nicht bekannt.",
+                                   "Syntax: DATWACHT Part:\\Ordner [/nokill]"}),
+                 {},
+                 {kSharedFolder + "/Lied eins.dat", kSharedFolder + "/KAPUTT.DAT"},
+                 {"drive_c/START/datwacht.dum"}},
         Scenario{
             "RootOfTheCurrentDrive",
             RootFiles,

@@ -48,10 +48,26 @@ inline constexpr std::string_view kMoveFolderIsScanned =
 inline constexpr std::string_view kUnknownParameter = "Kommando-Parameter ";
 inline constexpr std::string_view kNotKnown = " nicht bekannt.";
 inline constexpr std::string_view kScanFolder = "Verzeichnispfad: ";
+// A host folder given as the folder: kHostFolder, its host path, then
+// kHostFolderIs and its DOS folder; or on no drive kOnNoDrive, the drives
+// (below), kDrivesEnd, and where a link would give it a letter,
+// kBecomesDrive, the letter, kWithLink and the link command.
+inline constexpr std::string_view kHostFolder = "Ordner ";
+inline constexpr std::string_view kHostFolderIs = " ist ";
+// More than one drive holds it: kHostFolder, the path, kOnDrives, each DOS
+// folder after a blank, kNameOne.
+inline constexpr std::string_view kOnDrives = " liegt auf mehreren Laufwerken:";
+inline constexpr std::string_view kNameOne = " - bitte einen davon angeben.";
+inline constexpr std::string_view kBecomesDrive = " Laufwerk ";
+inline constexpr std::string_view kWithLink = " wird er mit: ln -s ";
 
 // A defective file's second log line when it was moved, before the name it
 // got.
 inline constexpr std::string_view kMovedTo = "        verschoben nach ";
+// A test run's lines under a DEFEKT or PFAD line: the stored path whole,
+// and with /move: the name the file would get there.
+inline constexpr std::string_view kStoredPath = "        gespeichert: ";
+inline constexpr std::string_view kWouldMoveTo = "        würde verschoben nach "_cp850;
 
 // Standard error: kFailure, the number, kFailureMessage, the message,
 // kFailureMessageEnd, kConcerns and the name; kHeldElsewhere after a state

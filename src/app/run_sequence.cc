@@ -1,5 +1,7 @@
 #include "app/run_sequence.h"
 
+#include <optional>
+
 #include "app/app_texts.h"
 #include "app/drive_bounds.h"
 #include "app/start_up.h"
@@ -31,9 +33,11 @@ auto ReadWorkFile(const auto& step) {
 }  // namespace
 
 EntryCommands MakeEntryCommands(const RunSettings& settings) {
+  // Quoted as the start directory is, when a blank would split it.
+  const Text& folder = settings.ScanFolder;
   return {settings.FolderDrive.empty() ? Text() : settings.FolderDrive + " >nul",
-          "cd " + settings.ScanFolder + " >nul", settings.StartDrive + " >nul",
-          "cd " + settings.StartDirectory + " >nul"};
+          InStr(folder, " ") > 0 ? "cd \"" + folder + "\" >nul" : "cd " + folder + " >nul",
+          settings.StartDrive + " >nul", "cd " + settings.StartDirectory + " >nul"};
 }
 
 void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryCommands& commands) {
@@ -63,18 +67,23 @@ void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryComman
 }
 
 void RunSequence(RunState& run) {
+  ReachHostFolder(run.Settings);
   RequireMoveFolderOnItsDrive(run.Settings);
   CheckMoveFolder(run.Settings);
   RequireScanFolderOnItsDrive(run.Settings);
   // Before the first command, which already writes the work file.
   LockStartDirectory();
   run.Paths.Seed(run.Settings.ScanFolder);
+  // No DOS name holds a double quote: a folder with a stray one names none,
+  // and is not listed, where the quote would take the listing's redirection
+  // into the name.
+  const bool listed = InStr(run.Settings.ScanFolder, "\"") == 0;
   {
     ConcernedName work_file(kWorkFile);
     FindStartDirectory(run.Settings);
     // Looked at before the listing, from the folders it is made from.
-    run.ScanFolderMissing = !ExistingFolder(run.Settings.ScanFolder);
-    run.ListingFile = ListScanFolder(run.Settings.ScanFolder);
+    run.ScanFolderMissing = !listed || !ExistingFolder(run.Settings.ScanFolder);
+    if (listed) run.ListingFile = ListScanFolder(run.Settings.ScanFolder);
   }
   // A test run leaves the last real run's log as it is.
   run.LogFile = run.Settings.TestRun ? kNoLog : OpenLog();
@@ -88,16 +97,19 @@ void RunSequence(RunState& run) {
   // the run: a folder of 100,000 files costs no allocation per line.
   Text line;
   ListingEntry entry;
-  do {
-    BreakCheck();
-    ReadWorkFile([&] { NextListingLine(run.ListingFile, line); });
-    if (ParseListingEntry(line, entry)) {
-      CheckListedFile(run, entry, commands);
-      PutBackCurrentFolders(listed_from);
-    }
-  } while (!ReadWorkFile([&] { return ListingAtEnd(run.ListingFile); }));
-  const FileIdentity work_file = IdentityOf(run.ListingFile);
-  CloseListing(run.ListingFile);
+  std::optional<FileIdentity> work_file;
+  if (listed) {
+    do {
+      BreakCheck();
+      ReadWorkFile([&] { NextListingLine(run.ListingFile, line); });
+      if (ParseListingEntry(line, entry)) {
+        CheckListedFile(run, entry, commands);
+        PutBackCurrentFolders(listed_from);
+      }
+    } while (!ReadWorkFile([&] { return ListingAtEnd(run.ListingFile); }));
+    work_file = IdentityOf(run.ListingFile);
+    CloseListing(run.ListingFile);
+  }
 
   ShowPathList(run.Paths);
   RepairPaths(run.Paths, run.Settings.TestRun);
@@ -113,7 +125,7 @@ void RunSequence(RunState& run) {
   run.LogFile = 0;
   // Found only when the return to the start directory worked, and only the
   // work file this run wrote and read.
-  ReadWorkFile([&] { DeleteWrittenFile(kWorkFileUpper, work_file); });
+  if (work_file) ReadWorkFile([&] { DeleteWrittenFile(kWorkFileUpper, *work_file); });
   if (run.ScanFolderMissing) {
     WriteErrorLine(Text(app_text::kNoFolder) + run.Settings.ScanFolder +
                    Text(app_text::kNoFolderEnd));

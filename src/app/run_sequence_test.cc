@@ -113,6 +113,43 @@ TEST_F(RunSequenceTest, QuotesAStartDirectoryWithABlankInBothReturns) {
   EXPECT_TRUE(TempWorld::Exists(world_.DriveC() + "/MY DIR/datwacht.log"));
 }
 
+TEST_F(RunSequenceTest, QuotesAScanFolderWithABlankAsTheListingDoes) {
+  TempWorld::WriteFile(world_.DriveE() + "/MY FILES/A.DAT", "");
+  Scan("\"e:\\my files\"");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(commands_,
+            (std::vector<Text>{"dir >datwacht.dum", "dir \"E:\\MY FILES\\\"*.dat >datwacht.dum",
+                               "E: >nul", "cd \"E:\\MY FILES\\\" >nul", "C: >nul",
+                               "cd C:\\START >nul", "C:", "cd C:\\START"}));
+  EXPECT_EQ(run_.Counts[Verdict::kNoFile], 1);
+}
+
+// A stray quote would take the listing's redirection into the folder's
+// name: nothing is listed, and the run ends as for a missing folder.
+TEST_F(RunSequenceTest, AFolderWithAStrayQuoteIsNotListed) {
+  TempWorld::WriteFile(world_.DriveE() + "/KAZAA/A.DAT", "");
+#ifndef _WIN32
+  // Not even a host folder of that very name, which Linux allows.
+  TempWorld::WriteFile(world_.DriveE() + "/KAZAA\"/B.DAT", "");
+#endif
+  Scan("E:\\KAZAA\"");
+  std::string errors;
+  CaptureErrorOutput(&errors);
+  int status = -1;
+  try {
+    RunSequence(run_);
+  } catch (const RunEnded& end) {
+    status = end.status;
+  }
+  CaptureErrorOutput(nullptr);
+  EXPECT_EQ(status, kScanFolderMissingStatus);
+  EXPECT_EQ(errors, "DATWACHT: Ordner E:\\KAZAA\"\\ gibt es nicht.\r\n");
+  EXPECT_EQ(commands_, (std::vector<Text>{"dir >datwacht.dum", "C:", "cd C:\\START"}));
+  EXPECT_EQ(run_.Counts[Verdict::kNoFile], 0);
+  EXPECT_FALSE(TempWorld::Exists(world_.DriveC() + "/START/datwacht.dum"));
+  EXPECT_TRUE(TempWorld::Exists(world_.DriveC() + "/START/datwacht.log"));
+}
+
 // The start directory's "cd" lines may hold 124 bytes: 116 characters in the
 // per-entry return, 121 in the final one.
 struct LongStartCase {

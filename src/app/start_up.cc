@@ -1,11 +1,16 @@
 #include "app/start_up.h"
 
+#include <initializer_list>
 #include <optional>
 
 #include "app/app_texts.h"
 #include "app/build_info.h"
+#include "app/run_sequence.h"
 #include "common/cp850.h"
+#include "platform/console.h"
 #include "platform/dos_world.h"
+#include "platform/drive_map.h"
+#include "platform/host/host_folders.h"
 #include "platform/files/file_deletion.h"
 #include "platform/run_time_error.h"
 #include "report/report_channels.h"
@@ -32,12 +37,52 @@ void ShowReleaseLine() {
   ShowLine(line);
 }
 
-// Leading blanks skipped, cut at CR or NUL, a-z upper-cased.
+// Leading blanks skipped, cut at CR or NUL. Its letters stay as typed until
+// each word is taken, which is then upper-cased: a host folder's name keeps
+// its case.
 Text ReadCommandTail(std::string_view raw) {
   size_t start = raw.find_first_not_of(' ');
   if (start == std::string_view::npos) return Text();
   size_t stop = raw.find_first_of(std::string_view("\r\0", 2), start);
-  return UpperCase(raw.substr(start, stop == std::string_view::npos ? raw.npos : stop - start));
+  return Text(raw.substr(start, stop == std::string_view::npos ? raw.npos : stop - start));
+}
+
+// A word with a "/" after its first character that names an existing host
+// folder ("/home/anna/kazaa", "./kazaa"), as a shell's user gives it.
+bool NamesHostFolder(const Text& typed_word) {
+  return typed_word.find('/', 1) != Text::npos && IsHostFolder(cp850::ToUtf8(typed_word));
+}
+
+// A host path as a POSIX shell takes it, in single quotes.
+std::string ShellQuoted(const std::string& path) {
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The line for a host folder on no drive: the drives there are and, where
+// the drives are a Wine prefix's links, the link that would give it a letter.
+Text OffDrivesLine(const std::string& host_folder) {
+  Text line =
+      Text(app_text::kHostFolder) + cp850::FromUtf8(host_folder) + Text(app_text::kOnNoDrive);
+  int free_drive = -1;
+  bool any = false;
+  for (int drive = 0; drive < 26; ++drive) {
+    if (IsDrive(drive)) {
+      line += {' ', char('A' + drive), ':'};
+      any = true;
+    } else if (free_drive < 0 && drive >= 3) {
+      free_drive = drive;
+    }
+  }
+  if (!any) line += app_text::kNoDrives;
+  line += app_text::kDrivesEnd;
+  const std::string dosdevices = ReadDriveMap().dosdevices;
+  if (free_drive < 0 || dosdevices.empty()) return line;
+  const std::string link = dosdevices + "/" + char('a' + free_drive) + ":";
+  return line + Text(app_text::kBecomesDrive) + Text{char('A' + free_drive), ':'} +
+         Text(app_text::kWithLink) + cp850::FromUtf8(ShellQuoted(host_folder)) + " " +
+         cp850::FromUtf8(ShellQuoted(link));
 }
 
 // Takes the first occurrence of `option` (any letter case, anywhere, also
@@ -78,10 +123,49 @@ std::optional<Text> TakeMoveFolder(Text& tail) {
   return folder;
 }
 
-// The line that ends a command line whose /move: folder cannot be used.
-[[noreturn]] void RefuseMoveFolder(const Text& line) {
-  ShowLine(line);
-  EndRun(1);
+// The lines that end a command line the run cannot take (status 1, or 100
+// for a host folder on no single drive): on the screen, and on standard
+// error for a script that reads only that, once when both are the same
+// terminal.
+[[noreturn]] void RefuseCommandLine(std::initializer_list<Text> lines, int status = 1) {
+  for (const Text& line : lines) ShowLine(line);
+  if (!ErrorOutputIsScreen())
+    for (const Text& line : lines) WriteErrorLine(line);
+  EndRun(status);
+}
+
+[[noreturn]] void RefuseParameter(const Text& parameter) {
+  RefuseCommandLine({Text(app_text::kUnknownParameter) + parameter + Text(app_text::kNotKnown),
+                     Text(app_text::kSyntax)});
+}
+
+// A word in double quotes is one folder, blanks included, when its closing
+// quote ends it or a blank follows that; otherwise the first blank ends the
+// folder, and a quote is a character of it like any other.
+void SplitFolderWord(const Text& tail, Text& folder, Text& rest) {
+  size_t close = tail.starts_with('"') ? tail.find('"', 1) : Text::npos;
+  if (close != Text::npos) {
+    folder = tail.substr(1, close - 1);
+    rest = tail.substr(close + 1);
+    if (rest.starts_with(' ')) rest.erase(0, 1);
+    return;
+  }
+  size_t blank = InStr(tail, " ");
+  folder = blank > 0 ? Left(tail, blank - 1) : tail;
+  rest = blank > 0 ? Mid(tail, blank + 1) : Text();
+}
+
+// One word of the shell's with a blank inside is one folder, as the quotes
+// give it on a DOS command line. A word that holds a quote, a line end or an
+// option of its own is joined as it is, and so read as it always was.
+bool QuotedWhole(std::string_view argument, size_t first, size_t last) {
+  if (first == std::string_view::npos) return false;
+  if (argument.substr(first, last - first).find(' ') == std::string_view::npos) return false;
+  if (argument.find_first_of(std::string_view("\"\r", 2)) != std::string_view::npos) return false;
+  const Text lower = LowerCase(Text(argument));
+  for (std::string_view option : {kKeepOption, kTestOption, kMoveOption})
+    if (lower.find(option) != Text::npos) return false;
+  return true;
 }
 
 }  // namespace
@@ -90,7 +174,18 @@ Text MakeCommandTail(const std::vector<std::string_view>& arguments) {
   Text joined;
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (i > 0) joined += ' ';
-    joined += arguments[i];
+    std::string_view argument = arguments[i];
+    const size_t first = argument.find_first_not_of(' ');
+    const size_t last = argument.find_last_not_of(' ');
+    if (!QuotedWhole(argument, first, last)) {
+      joined += argument;
+      continue;
+    }
+    // Its outer blanks stay outside, where the tail has always skipped or
+    // kept them.
+    joined.append(argument.substr(0, first)).append(1, '"');
+    joined.append(argument.substr(first, last + 1 - first)).append(1, '"');
+    joined.append(argument.substr(last + 1));
   }
   return cp850::FromUtf8(joined);
 }
@@ -126,7 +221,8 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
   settings.TestRun = TakeNewerOption(tail, kTestOption);
   std::optional<Text> move_folder = TakeMoveFolder(tail);
   if (move_folder) {
-    if (move_folder->empty()) RefuseMoveFolder(Text(app_text::kNoMoveFolder));
+    if (move_folder->empty()) RefuseCommandLine({Text(app_text::kNoMoveFolder)});
+    *move_folder = UpperCase(*move_folder);
     if (move_folder->back() != '\\') *move_folder += '\\';
     settings.MoveFolder = *move_folder;
   }
@@ -143,14 +239,19 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
   size_t first = tail.find_first_not_of(' ');
   tail = first == Text::npos ? Text() : tail.substr(first);
 
-  size_t blank = InStr(tail, " ");
-  Text folder = blank > 0 ? Left(tail, blank - 1) : tail;
-  Text rest = blank > 0 ? Mid(tail, blank + 1) : Text();
-  if (!rest.empty()) {
-    ShowLine(Text(app_text::kUnknownParameter) + rest + Text(app_text::kNotKnown));
-    ShowLine(app_text::kSyntax);
-    EndRun(1);
-  }
+  Text typed_folder, typed_rest;
+  SplitFolderWord(tail, typed_folder, typed_rest);
+  Text folder = UpperCase(typed_folder);
+  const Text rest = UpperCase(typed_rest);
+  // A host folder's DOS folder is known once the drives are. Any other word
+  // that begins with "/" is a switch this program does not know ("/help"),
+  // not a folder: it would be checked as one on the current drive.
+  if (NamesHostFolder(typed_folder))
+    settings.HostFolder = cp850::ToUtf8(typed_folder);
+  else if (folder.starts_with('/'))
+    RefuseParameter(folder);
+  if (!rest.empty()) RefuseParameter(rest);
+  if (!settings.HostFolder.empty()) return;
 
   if (folder.empty() || folder.back() != '\\') folder += '\\';
   settings.ScanFolder = folder;
@@ -158,16 +259,52 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
   ShowLine(Text(app_text::kScanFolder) + settings.ScanFolder);
 }
 
+void ReachHostFolder(RunSettings& settings) {
+  if (settings.HostFolder.empty()) return;
+  const std::string host = CanonicalHostPath(settings.HostFolder).value_or(settings.HostFolder);
+  // The drives with the deepest root that holds it. Where a subst made two
+  // letters one, no guess: a letter the state files do not name would make
+  // their good files foreign.
+  std::vector<Text> held_by;
+  size_t deepest = 0;
+  for (int drive = 0; drive < 26; ++drive) {
+    if (!IsDrive(drive)) continue;
+    DriveMap one;
+    one.roots[drive] = DriveRoot(drive);
+    DosFolder found;
+    found.drive = FindHoldingDrive(one, host, found.names);
+    if (found.drive < 0 || one.roots[drive].size() < deepest) continue;
+    if (one.roots[drive].size() > deepest) held_by.clear();
+    deepest = one.roots[drive].size();
+    Text folder = UpperCase(DosPathOf(found));
+    if (folder.back() != '\\') folder += '\\';
+    held_by.push_back(folder);
+  }
+  if (held_by.empty()) RefuseCommandLine({OffDrivesLine(host)}, kScanFolderMissingStatus);
+  if (held_by.size() > 1) {
+    Text line = Text(app_text::kHostFolder) + cp850::FromUtf8(host) + Text(app_text::kOnDrives);
+    for (const Text& folder : held_by) line += " " + folder;
+    RefuseCommandLine({line + Text(app_text::kNameOne)}, kScanFolderMissingStatus);
+  }
+  const Text& folder = held_by.front();
+  ShowLine(Text(app_text::kHostFolder) + cp850::FromUtf8(host) + Text(app_text::kHostFolderIs) +
+           folder);
+  settings.HostFolder.clear();
+  settings.ScanFolder = folder;
+  settings.FolderDrive = Left(folder, 2);
+  ShowLine(Text(app_text::kScanFolder) + settings.ScanFolder);
+}
+
 void CheckMoveFolder(RunSettings& settings) {
   if (settings.MoveFolder.empty()) return;
   std::optional<DosFolder> target = ExistingFolder(settings.MoveFolder);
   if (!target)
-    RefuseMoveFolder(Text(app_text::kMoveFolder) + settings.MoveFolder +
-                     Text(app_text::kMoveFolderMissing));
+    RefuseCommandLine(
+        {Text(app_text::kMoveFolder) + settings.MoveFolder + Text(app_text::kMoveFolderMissing)});
   std::optional<DosFolder> scan = ExistingFolder(settings.ScanFolder);
   if (scan && SameHostFolder(*scan, *target))
-    RefuseMoveFolder(Text(app_text::kMoveFolder) + settings.MoveFolder +
-                     Text(app_text::kMoveFolderIsScanned));
+    RefuseCommandLine(
+        {Text(app_text::kMoveFolder) + settings.MoveFolder + Text(app_text::kMoveFolderIsScanned)});
   // Named in full, as each file's line in the log names where it went.
   settings.MoveFolder = DosPathOf(*target);
   if (settings.MoveFolder.back() != '\\') settings.MoveFolder += '\\';

@@ -18,11 +18,17 @@ Text MakeCommandTail(const std::vector<std::string_view>& arguments);
 void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments);
 
 // Prints the start-up lines and fixes ScanFolder, FolderDrive, DeleteMode,
-// TestRun and MoveFolder. A parameter after the folder ends the run with the
+// TestRun and MoveFolder, or HostFolder for ReachHostFolder. A parameter
+// after the folder, or a switch it does not know, ends the run with the
 // syntax line (status 1).
 void StartUp(RunSettings& settings, std::string_view command_tail);
 
-// Once the DOS world has started, before anything is changed: a /move:
+// Once the DOS world has started, before anything is changed: a host folder
+// given as the folder becomes the DOS folder of the drive that holds it,
+// named in a line, as if typed; on no drive the run ends with a line that
+// names the drives and the link that would give it one (status 100).
+void ReachHostFolder(RunSettings& settings);
+// Then a /move:
 // folder that does not exist, or is the scan folder itself, ends the run
 // with a line that says so (status 1). Otherwise MoveFolder becomes the
 // folder's full DOS path.

@@ -22,16 +22,21 @@ const std::string kKeeps = std::string("ACHTUNG: Defekte Dateien werden NICHT ge
 const std::string kSyntax = "Syntax: DATWACHT Part:\\Ordner [/nokill]\r\n";
 
 // What start-up shows for `tail`; `ended` gets the status it ended with, or
-// stays -1 when the run goes on.
+// stays -1 when the run goes on. A command line refused (status 1) has its
+// lines on standard error too, and only those: the screen ends with them.
 std::string StartUpScreen(RunSettings& run, const std::string& tail, int* ended) {
-  std::string screen;
+  std::string screen, errors;
   CaptureScreen(&screen);
+  CaptureErrorOutput(&errors);
   try {
     StartUp(run, tail);
   } catch (const RunEnded& end) {
     *ended = end.status;
   }
+  CaptureErrorOutput(nullptr);
   CaptureScreen(nullptr);
+  EXPECT_EQ(errors.empty(), *ended != 1) << errors;
+  EXPECT_TRUE(screen.ends_with(errors)) << errors;
   return screen;
 }
 
@@ -92,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                     false, 1},
         StartUpCase{"e:\\kazaa  ", kDeletes + "Kommando-Parameter   nicht bekannt.\r\n" + kSyntax,
                     "", "", true, 1},
-        StartUpCase{"\"e:\\my files\"",
-                    kDeletes + "Kommando-Parameter FILES\" nicht bekannt.\r\n" + kSyntax, "", "",
+        StartUpCase{"e:\\my files",
+                    kDeletes + "Kommando-Parameter FILES nicht bekannt.\r\n" + kSyntax, "", "",
                     true, 1},
         // A tab is part of the folder (a redirected screen shows it as "?");
         // CR and NUL end the tail.
@@ -106,6 +111,72 @@ INSTANTIATE_TEST_SUITE_P(
         // Umlauts stay as they are; only a-z is upper-cased.
         StartUpCase{"e:\\m\x81sik", kDeletes + "Verzeichnispfad: E:\\M\x81SIK\\\r\n",
                     "E:\\M\x81SIK\\", "E:", true, -1}));
+
+// A folder in double quotes is one word, blanks included; unquoted, or with
+// no closing quote, the first blank ends it as ever.
+INSTANTIATE_TEST_SUITE_P(
+    QuotedFolders, StartUpTest,
+    testing::Values(
+        StartUpCase{"\"e:\\my files\"", kDeletes + "Verzeichnispfad: E:\\MY FILES\\\r\n",
+                    "E:\\MY FILES\\", "E:", true, -1},
+        StartUpCase{"\"c:\\programme\\kazaa\\my shared folder\" /nokill",
+                    kKeeps + "Verzeichnispfad: C:\\PROGRAMME\\KAZAA\\MY SHARED FOLDER\\\r\n",
+                    "C:\\PROGRAMME\\KAZAA\\MY SHARED FOLDER\\", "C:", false, -1},
+        StartUpCase{"/nokill \"e:\\my files\\\"", kKeeps + "Verzeichnispfad: E:\\MY FILES\\\r\n",
+                    "E:\\MY FILES\\", "E:", false, -1},
+        StartUpCase{"\"E:\\KAZAA\"", kDeletes + "Verzeichnispfad: E:\\KAZAA\\\r\n", "E:\\KAZAA\\",
+                    "E:", true, -1},
+        StartUpCase{"\"my files\"", kDeletes + "Verzeichnispfad: MY FILES\\\r\n", "MY FILES\\", "",
+                    true, -1},
+        StartUpCase{"\"\"", kDeletes + "Verzeichnispfad: \\\r\n", "\\", "", true, -1},
+        // One blank after the closing quote is accepted, as after a folder.
+        StartUpCase{"\"e:\\my files\" ", kDeletes + "Verzeichnispfad: E:\\MY FILES\\\r\n",
+                    "E:\\MY FILES\\", "E:", true, -1},
+        StartUpCase{"\"e:\\my files\"  ",
+                    kDeletes + "Kommando-Parameter   nicht bekannt.\r\n" + kSyntax, "", "", true,
+                    1},
+        StartUpCase{"\"e:\\my files\" x",
+                    kDeletes + "Kommando-Parameter X nicht bekannt.\r\n" + kSyntax, "", "", true,
+                    1},
+        StartUpCase{"\"e:\\my files\"x",
+                    kDeletes + "Kommando-Parameter X nicht bekannt.\r\n" + kSyntax, "", "", true,
+                    1},
+        StartUpCase{"\"e:\\my files",
+                    kDeletes + "Kommando-Parameter FILES nicht bekannt.\r\n" + kSyntax, "", "",
+                    true, 1},
+        // A stray quote is part of the folder, which then names none.
+        StartUpCase{"e:\\kazaa\"", kDeletes + "Verzeichnispfad: E:\\KAZAA\"\\\r\n", "E:\\KAZAA\"\\",
+                    "E:", true, -1},
+        StartUpCase{"\"e:\\kazaa", kDeletes + "Verzeichnispfad: \"E:\\KAZAA\\\r\n", "\"E:\\KAZAA\\",
+                    "", true, -1}));
+
+// A word that begins with "/" is a switch, not a folder, also in quotes, and
+// reported before anything after it.
+INSTANTIATE_TEST_SUITE_P(
+    Switches, StartUpTest,
+    testing::Values(
+        StartUpCase{"/help", kDeletes + "Kommando-Parameter /HELP nicht bekannt.\r\n" + kSyntax, "",
+                    "", true, 1},
+        StartUpCase{"/Hilfe", kDeletes + "Kommando-Parameter /HILFE nicht bekannt.\r\n" + kSyntax,
+                    "", "", true, 1},
+        StartUpCase{"/", kDeletes + "Kommando-Parameter / nicht bekannt.\r\n" + kSyntax, "", "",
+                    true, 1},
+        StartUpCase{"/h /nokill", kKeeps + "Kommando-Parameter /H nicht bekannt.\r\n" + kSyntax, "",
+                    "", false, 1},
+        StartUpCase{"/nokill /nokill",
+                    kKeeps + "Kommando-Parameter /NOKILL nicht bekannt.\r\n" + kSyntax, "", "",
+                    false, 1},
+        StartUpCase{"\"/help\"", kDeletes + "Kommando-Parameter /HELP nicht bekannt.\r\n" + kSyntax,
+                    "", "", true, 1},
+        StartUpCase{"/help e:\\kazaa",
+                    kDeletes + "Kommando-Parameter /HELP nicht bekannt.\r\n" + kSyntax, "", "",
+                    true, 1},
+        // Only a word that begins with it: a slash further on stays part of
+        // the folder.
+        StartUpCase{"e:/kazaa", kDeletes + "Verzeichnispfad: E:/KAZAA\\\r\n", "E:/KAZAA\\",
+                    "E:", true, -1},
+        StartUpCase{"\\kazaa", kDeletes + "Verzeichnispfad: \\KAZAA\\\r\n", "\\KAZAA\\", "", true,
+                    -1}));
 
 // The newer options: found anywhere in any letter case like /nokill, each
 // taken with one blank before it, so that they combine in any order.
@@ -175,6 +246,28 @@ TEST(MakeCommandTailTest, JoinsArgumentsAndConvertsToCodePage850) {
   EXPECT_EQ(MakeCommandTail({"e:\\m\xC3\xBCsik"}), "e:\\m\x81sik");
   // The euro sign is not in code page 850.
   EXPECT_EQ(MakeCommandTail({"\xE2\x82\xAC"}), "?");
+}
+
+// A word with a blank inside is quoted, so that it stays one folder; a word
+// that a blank would not have split, or that was never read as one folder,
+// is joined as it is.
+TEST(MakeCommandTailTest, QuotesAWordThatABlankWouldSplit) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    Text tail;
+  } cases[] = {
+      {{"C:\\My Shared Folder"}, "\"C:\\My Shared Folder\""},
+      {{"E:\\M\xC3\xBCll Ordner", "/nokill"}, "\"E:\\M\x81ll Ordner\" /nokill"},
+      {{" E:\\My Files  "}, " \"E:\\My Files\"  "},
+      {{" E:\\KAZAA "}, " E:\\KAZAA "},
+      {{"E:\\KAZAA /nokill"}, "E:\\KAZAA /nokill"},
+      {{"E:\\KAZAA /MOVE:Q:\\"}, "E:\\KAZAA /MOVE:Q:\\"},
+      {{"E:\\KAZAA/Test x"}, "E:\\KAZAA/Test x"},
+      {{"\"E:\\My Files\""}, "\"E:\\My Files\""},
+      {{"E:\\KAZAA\r x"}, "E:\\KAZAA\r x"},
+      {{" "}, " "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MakeCommandTail(c.arguments), c.tail);
 }
 
 }  // namespace

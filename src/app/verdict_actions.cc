@@ -6,6 +6,23 @@
 #include "platform/run_time_error.h"
 #include "report/report_channels.h"
 
+namespace {
+
+// What a test run adds under a DEFEKT or PFAD line, so that the user sees
+// why before a real run acts: the stored path, which the verdict line shows
+// cut at the scan folder's length, and where a move would put the file.
+void ShowWhy(const RunState& run, const TrailerReading& reading, const ListingEntry& entry,
+             Verdict verdict) {
+  ReportLine(run.LogFile, Text(app_text::kStoredPath) + reading.StoredPath);
+  if (verdict != Verdict::kDefective || run.Settings.MoveFolder.empty()) return;
+  const Text dos_name = run.Settings.ScanFolder + entry.LongName;
+  ConcernedName state_file(dos_name, true);
+  ReportLine(run.LogFile, Text(app_text::kWouldMoveTo) +
+                              QuarantineNameFor(entry.ShortName, run.Settings.MoveFolder));
+}
+
+}  // namespace
+
 void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerReading& reading,
                      const ListingEntry& entry) {
   ++run.Counts[judged.verdict];
@@ -15,6 +32,7 @@ void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerR
       break;
     case Verdict::kDefective: {
       ReportLine(run.LogFile, judged.line);
+      if (run.Settings.TestRun) ShowWhy(run, reading, entry, judged.verdict);
       const FileIdentity identity = IdentityOf(run.DownloadStateFile);
       // Closed first, so that the deletion never meets the file still open.
       CloseFile(run.DownloadStateFile);
@@ -39,6 +57,7 @@ void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerR
     case Verdict::kOtherPath:
       run.Paths.Update(reading.StoredPrefix);
       ReportLine(run.LogFile, judged.line);
+      if (run.Settings.TestRun) ShowWhy(run, reading, entry, judged.verdict);
       break;
     case Verdict::kNoFile:
       ReportLine(run.LogFile, judged.line);

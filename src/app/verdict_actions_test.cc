@@ -210,6 +210,73 @@ TEST_F(ClassifyTest, NoKillKeepsTheDefectiveFileButClosesIt) {
   EXPECT_FALSE(TempWorld::Exists(Host("BAD.DAT")));
 }
 
+// A test run shows under each DEFEKT and PFAD line the stored path whole,
+// its control bytes masked as the verdict line's are, and with /move: the
+// name the file would get in the quarantine; it deletes and moves nothing.
+struct WhyCase {
+  const char* name;
+  Text stored_path;
+  Text move_folder;  // empty: no /move:
+  Text lines;        // what the screen and the log show
+};
+
+void PrintTo(const WhyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TestRunWhyTest : public ClassifyTest, public testing::WithParamInterface<WhyCase> {};
+
+TEST_P(TestRunWhyTest, ShowsTheStoredPathAndWhereAMoveWouldPutTheFile) {
+  const WhyCase& c = GetParam();
+  run_.Settings.TestRun = true;
+  run_.Settings.DeleteMode = false;
+  run_.Settings.MoveFolder = c.move_folder;
+  TempWorld::WriteFile(world_.DriveE() + "/Q/TAKEN.DAT", "another's");
+  const Text bytes = StateFile(c.stored_path);
+  TempWorld::WriteFile(Host("A.DAT"), bytes);
+  TempWorld::WriteFile(Host("TAKEN.DAT"), bytes);
+
+  Check("A.DAT", "Mein Lied.dat");
+  Check("TAKEN.DAT", "TAKEN.DAT");
+
+  EXPECT_EQ(Screen(), c.lines);
+  EXPECT_EQ(Log(), kHeader + c.lines);
+  EXPECT_EQ(TempWorld::ReadFile(Host("A.DAT")), bytes);
+  EXPECT_EQ(TempWorld::ReadFile(Host("TAKEN.DAT")), bytes);
+  EXPECT_EQ(TempWorld::ReadFile(world_.DriveE() + "/Q/TAKEN.DAT"), "another's");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StoredPaths, TestRunWhyTest,
+    testing::Values(
+        WhyCase{
+            "NetworkPath", "\\\\NAS\\musik\\x.avi", "",
+            "DEFEKT: Mein Lied.dat - ik\\x.avi\r\n        gespeichert: \\\\NAS\\musik\\x.avi\r\n"
+            "DEFEKT: TAKEN.DAT - ik\\x.avi\r\n        gespeichert: \\\\NAS\\musik\\x.avi\r\n"},
+        WhyCase{"OtherFolder", "D:\\Download\\Lied.mp3", "",
+                "PFAD:   Mein Lied.dat (D:\\Downlo) - ad\\Lied.mp3\r\n"
+                "        gespeichert: D:\\Download\\Lied.mp3\r\n"
+                "PFAD:   TAKEN.DAT (D:\\Downlo) - ad\\Lied.mp3\r\n"
+                "        gespeichert: D:\\Download\\Lied.mp3\r\n"},
+        WhyCase{"ControlBytes", "\\\\NAS\\a\x1b[2J\rDEFEKT\x07.avi", "",
+                "DEFEKT: Mein Lied.dat - 2J?DEFEKT?.avi\r\n        gespeichert: "
+                "\\\\NAS\\a?[2J?DEFEKT?.avi\r\n"
+                "DEFEKT: TAKEN.DAT - 2J?DEFEKT?.avi\r\n        gespeichert: "
+                "\\\\NAS\\a?[2J?DEFEKT?.avi\r\n"},
+        // A name taken in the quarantine: the short name numbered, as the
+        // move would give it.
+        WhyCase{"Moved", "..\\KAZAA\\KAPUTT.AVI", "E:\\Q\\",
+                Text("DEFEKT: Mein Lied.dat - KAPUTT.AVI\r\n"
+                     "        gespeichert: ..\\KAZAA\\KAPUTT.AVI\r\n"
+                     "        würde verschoben nach E:\\Q\\A.DAT\r\n"
+                     "DEFEKT: TAKEN.DAT - KAPUTT.AVI\r\n"
+                     "        gespeichert: ..\\KAZAA\\KAPUTT.AVI\r\n"
+                     "        würde verschoben nach E:\\Q\\TAKEN~1.DAT\r\n"_cp850)},
+        // No line to add: the verdict line says it all.
+        WhyCase{"Inside", "E:\\KAZAA\\Lied.mp3", "E:\\Q\\",
+                "OK:     Mein Lied.dat - Lied.mp3\r\nOK:     TAKEN.DAT - Lied.mp3\r\n"}),
+    [](const testing::TestParamInfo<WhyCase>& info) { return std::string(info.param.name); });
+
 struct DeletionCase {
   const char* name;
   int error;

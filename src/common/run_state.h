@@ -12,6 +12,10 @@ using FileNumber = int;
 struct RunSettings {
   // Fixed by start-up.
   Text ScanFolder;
+  // A host folder given as the folder ("/home/anna/kazaa"), in the host's
+  // bytes, until the DOS world has started and ScanFolder is its DOS
+  // folder; empty otherwise.
+  std::string HostFolder;
   Text FolderDrive;
   bool DeleteMode = true;
   // "/test": nothing is deleted, moved or made, no command changes the

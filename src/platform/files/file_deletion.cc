@@ -378,3 +378,15 @@ Text MoveJudgedFile(const Text& name, const FileIdentity& judged, const Text& fo
   }
   RaiseRunTimeError(RunTimeErrorNumber::kFileAlreadyExists);
 }
+
+Text QuarantineNameFor(const Text& name, const Text& folder) {
+  const std::string leaf(SplitHostPath(ResolveFileName(name).path).name);
+  for (int n = 0; n <= kQuarantineNames; ++n) {
+    const Text candidate = QuarantineName(leaf, name, n);
+    if (candidate.empty()) continue;
+    const Text dos_name = folder + candidate;
+    ConcernedName concern(dos_name);
+    if (!ResolveFileName(dos_name).exists) return dos_name;
+  }
+  RaiseRunTimeError(RunTimeErrorNumber::kFileAlreadyExists);
+}

@@ -26,6 +26,9 @@ Text MoveJudgedFile(const Text& name, const FileIdentity& judged, const Text& fo
 // 76. MoveJudgedFile holds its folder itself when another is held.
 void HoldMoveFolder(const Text& folder);
 void ReleaseMoveFolder();
+// The DOS name MoveJudgedFile would give `name` in `folder` now, for a run
+// that moves nothing; nothing is changed. No free name: 58.
+Text QuarantineNameFor(const Text& name, const Text& folder);
 // As DeleteFile, for a file the run wrote and read back as `written`: only
 // while the name names that very file, not through a link (else 53).
 void DeleteWrittenFile(const Text& name, const FileIdentity& written);
