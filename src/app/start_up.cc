@@ -9,8 +9,6 @@
 #include "common/cp850.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
-#include "platform/drive_map.h"
-#include "platform/host/host_folders.h"
 #include "platform/files/file_deletion.h"
 #include "platform/run_time_error.h"
 #include "report/report_channels.h"
@@ -50,7 +48,7 @@ Text ReadCommandTail(std::string_view raw) {
 // A word with a "/" after its first character that names an existing host
 // folder ("/home/anna/kazaa", "./kazaa"), as a shell's user gives it.
 bool NamesHostFolder(const Text& typed_word) {
-  return typed_word.find('/', 1) != Text::npos && IsHostFolder(cp850::ToUtf8(typed_word));
+  return typed_word.find('/', 1) != Text::npos && IsExistingHostFolder(cp850::ToUtf8(typed_word));
 }
 
 // A host path as a POSIX shell takes it, in single quotes.
@@ -77,7 +75,7 @@ Text OffDrivesLine(const std::string& host_folder) {
   }
   if (!any) line += app_text::kNoDrives;
   line += app_text::kDrivesEnd;
-  const std::string dosdevices = ReadDriveMap().dosdevices;
+  const std::string dosdevices = DriveLinkFolder();
   if (free_drive < 0 || dosdevices.empty()) return line;
   const std::string link = dosdevices + "/" + char('a' + free_drive) + ":";
   return line + Text(app_text::kBecomesDrive) + Text{char('A' + free_drive), ':'} +
@@ -261,7 +259,7 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
 
 void ReachHostFolder(RunSettings& settings) {
   if (settings.HostFolder.empty()) return;
-  const std::string host = CanonicalHostPath(settings.HostFolder).value_or(settings.HostFolder);
+  const std::string host = ResolvedHostFolder(settings.HostFolder);
   // The drives with the deepest root that holds it. Where a subst made two
   // letters one, no guess: a letter the state files do not name would make
   // their good files foreign.
@@ -269,13 +267,12 @@ void ReachHostFolder(RunSettings& settings) {
   size_t deepest = 0;
   for (int drive = 0; drive < 26; ++drive) {
     if (!IsDrive(drive)) continue;
-    DriveMap one;
-    one.roots[drive] = DriveRoot(drive);
     DosFolder found;
-    found.drive = FindHoldingDrive(one, host, found.names);
-    if (found.drive < 0 || one.roots[drive].size() < deepest) continue;
-    if (one.roots[drive].size() > deepest) held_by.clear();
-    deepest = one.roots[drive].size();
+    found.drive = drive;
+    const size_t depth = DriveRoot(drive).size();
+    if (!DriveHolds(drive, host, found.names) || depth < deepest) continue;
+    if (depth > deepest) held_by.clear();
+    deepest = depth;
     Text folder = UpperCase(DosPathOf(found));
     if (folder.back() != '\\') folder += '\\';
     held_by.push_back(folder);

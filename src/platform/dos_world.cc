@@ -364,6 +364,21 @@ std::optional<std::string> NameLeavesDrive(const Text& name) {
   return HostPathLeavingRoot(path);
 }
 
+bool IsExistingHostFolder(const std::string& path) {
+  return IsHostFolder(path);
+}
+
+std::string ResolvedHostFolder(const std::string& path) {
+  return CanonicalHostPath(path).value_or(path);
+}
+
+bool DriveHolds(int drive, const std::string& host, std::vector<std::string>& below) {
+  if (!IsDrive(drive)) return false;
+  DriveMap one;
+  one.roots[drive] = g_world.map.roots[drive];
+  return FindHoldingDrive(one, host, below) == drive;
+}
+
 const std::string& DriveLinkFolder() {
   EnsureStarted();
   return g_world.map.dosdevices;

@@ -93,6 +93,14 @@ DosName LocateDosName(const Text& name);
 // way leads out of its drive's folder, which the world does not follow;
 // nothing when it stays on its drive or names nothing there at all.
 std::optional<std::string> NameLeavesDrive(const Text& name);
+// A host folder a user names in the host's own way ("/home/anna/kazaa"):
+// whether it exists, and where it stands with every link resolved.
+bool IsExistingHostFolder(const std::string& path);
+std::string ResolvedHostFolder(const std::string& path);
+// The folders below `drive`'s root down to the host path `host`; false when
+// that root does not hold it.
+bool DriveHolds(int drive, const std::string& host, std::vector<std::string>& below);
+
 // The folder of Wine's drive links, where a link gives a host folder a
 // letter of its own; empty with the host's own drives or the built-in map.
 const std::string& DriveLinkFolder();
