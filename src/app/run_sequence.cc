@@ -1,6 +1,7 @@
 #include "app/run_sequence.h"
 
 #include "app/app_texts.h"
+#include "app/command_interface.h"
 #include "app/start_up.h"
 #include "app/verdict_actions.h"
 #include "listing/listing_reader.h"
