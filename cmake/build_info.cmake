@@ -1,11 +1,14 @@
-# What the program says about its build: the edition of banner line 2, the
-# release version (project(VERSION)) and the commit, read from git at
-# configure time when the sources are a checkout. A commit or checkout
-# configures again, so the commit named stays the one built.
+# What the program says about its build: the edition of banner line 2 and
+# whether it is the Windows build, the release version (project(VERSION))
+# and the commit, read from git at configure time when the sources are a
+# checkout. A commit or checkout configures again, so the commit named stays
+# the one built.
 if(WIN32)
   set(DATWACHT_EDITION "Freie Windows-Fassung")
+  set(DATWACHT_WINDOWS_BUILD true)
 else()
   set(DATWACHT_EDITION "Freie Linux-Fassung")
+  set(DATWACHT_WINDOWS_BUILD false)
 endif()
 
 set(DATWACHT_COMMIT "")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a set of jobs needs, where they are missing:
 #   build  the program and the demo: cmake, make, g++
-#   test   also the tests: libgtest-dev (GoogleTest)
+#   test   also the tests: libgtest-dev (GoogleTest), and strace, with which
+#          a test watches a run put its log on the disk before each deletion
 #   ci     also the fuzzers: clang and its fuzzer runtime, libclang-rt-dev;
 #          clang-format for the style check; the package set and lintian
 #   windows  the test set, the cross compiler for Windows, Wine to run
@@ -36,6 +37,8 @@ want make command -v make
 want g++ command -v g++
 if [ "$set_name" != build ] && [ "$set_name" != package ]; then
   want libgtest-dev has_file /usr/include/gtest/gtest.h
+  # Where that test looks for it.
+  want strace has_file /usr/bin/strace
 fi
 if [ "$set_name" = ci ]; then
   want clang command -v clang++

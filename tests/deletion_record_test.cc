@@ -201,7 +201,9 @@ TEST_F(RecordTest, APipeClosedByItsReaderEndsTheRunWithError57) {
 TEST_F(RecordTest, TheLogIsOnTheDiskBeforeEachDeletion) {
   SKIP_UNDER_WINE("traces the Linux build's system calls");
   const std::string strace = "/usr/bin/strace";
-  if (!TempWorld::Exists(strace)) GTEST_SKIP() << "no strace here";
+  if (!TempWorld::Exists(strace))
+    GTEST_SKIP() << "no " << strace
+                 << " here (Debian package strace, in the test set of scripts/install-deps.sh)";
   MakeStateFolder(Kazaa(), 12, "E:\\KAZAA\\", {"--mix", "1,1,0,0"});
   const std::set<std::string> before = NamesIn(Kazaa());
   const std::string trace = world_.root() + "/trace.txt";

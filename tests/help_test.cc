@@ -43,16 +43,36 @@ class HelpTest : public ::testing::Test {
   TempWorld world_;
 };
 
-TEST_F(HelpTest, EachSpellingAloneShowsBannerSyntaxAndManual) {
-  const std::string help = Lines(
-      {kLine1, kLine2, "Syntax: DATWACHT Part:\\Ordner [/nokill]",
-       "  /nokill        defekte Dateien bleiben liegen",
-       std::string(
-           "  /test          Testlauf: zeigt alles, löscht, verschiebt und ändert nichts"_cp850),
-       std::string(
-           "  /move:Ordner   defekte Dateien in den Ordner verschieben statt löschen"_cp850),
-       std::string("Unter Linux den Ordner in Anführungszeichen: datwacht 'E:\\KAZAA' /test"_cp850),
-       UnderWine() ? "Anleitung: README-Windows.txt" : "Anleitung: man datwacht"});
+// The Windows build writes the folder as cmd takes it, which knows no
+// single quotes.
+TEST_F(HelpTest, EachSpellingAloneShowsBannerSyntaxStatusesAndManual) {
+  std::vector<std::string> lines = {
+      kLine1,
+      kLine2,
+      "Syntax: DATWACHT Part:\\Ordner [/nokill]",
+      "  /nokill        defekte Dateien bleiben liegen",
+      std::string(
+          "  /test          Testlauf: zeigt alles, löscht, verschiebt und ändert nichts"_cp850),
+      std::string("  /move:Ordner   defekte Dateien in den Ordner verschieben statt löschen"_cp850),
+      "Allein angegeben: --help, -h oder /? zeigt diese Hilfe, --version die Version."};
+  if (UnderWine()) {
+    lines.push_back(std::string(
+        "In cmd den Ordner ohne oder in doppelten Anführungszeichen, nie in '...':"_cp850));
+    lines.push_back("  datwacht E:\\KAZAA /test");
+  } else {
+    lines.push_back(std::string(
+        "Unter Linux den Ordner in Anführungszeichen: datwacht 'E:\\KAZAA' /test"_cp850));
+  }
+  for (const char* line :
+       {"Exit-Status: 0 normales Ende; 1 Parameter unbekannt, /move:-Ordner unbrauchbar;",
+        "  2-76 und 255 Laufzeitfehler (seine Nummer); 100 den Ordner gibt es nicht;",
+        "  130 Strg+C; 143 SIGTERM, Fenster geschlossen; 129 SIGHUP; 131 SIGQUIT",
+        "Umgebung: COMSPEC leer oder COMMAND.COM (Windows: cmd.exe), sonst Fehler 5;",
+        "  DATWACHT_READ_AHEAD=0 liest nicht voraus; unter Linux sind die Laufwerke",
+        "  die Verweise in WINEPREFIX/dosdevices, ohne WINEPREFIX in HOME/.wine"})
+    lines.push_back(line);
+  lines.push_back(UnderWine() ? "Anleitung: README-Windows.txt" : "Anleitung: man datwacht");
+  const std::string help = Lines(lines);
   for (const char* spelling : {"--help", "-h", "/?"}) {
     SCOPED_TRACE(spelling);
     ProgramRun run = RunProgram({spelling}, Start());

@@ -20,12 +20,33 @@ inline constexpr std::string_view kVersion = ", Version ";
 inline constexpr std::string_view kVersionDate = " vom 10. Maerz 2003.";
 inline constexpr std::string_view kSyntax = "Syntax: DATWACHT Part:\\Ordner [/nokill]";
 inline constexpr std::string_view kManual = "Anleitung: ";
-// What --help says of the options.
+// What --help says: each option of kOptions (command_interface.h) in its
+// order, the words that answer alone, how to write the folder in a Linux
+// shell or in Windows' cmd, which takes no single quotes, the exit statuses
+// and the environment.
 inline constexpr std::string_view kOptionLines[] = {
     "  /nokill        defekte Dateien bleiben liegen"_cp850,
     "  /test          Testlauf: zeigt alles, löscht, verschiebt und ändert nichts"_cp850,
     "  /move:Ordner   defekte Dateien in den Ordner verschieben statt löschen"_cp850,
+};
+inline constexpr std::string_view kAloneWords =
+    "Allein angegeben: --help, -h oder /? zeigt diese Hilfe, --version die Version.";
+inline constexpr std::string_view kShellFolderLines[] = {
     "Unter Linux den Ordner in Anführungszeichen: datwacht 'E:\\KAZAA' /test"_cp850,
+};
+inline constexpr std::string_view kCmdFolderLines[] = {
+    "In cmd den Ordner ohne oder in doppelten Anführungszeichen, nie in '...':"_cp850,
+    "  datwacht E:\\KAZAA /test",
+};
+inline constexpr std::string_view kStatusLines[] = {
+    "Exit-Status: 0 normales Ende; 1 Parameter unbekannt, /move:-Ordner unbrauchbar;",
+    "  2-76 und 255 Laufzeitfehler (seine Nummer); 100 den Ordner gibt es nicht;",
+    "  130 Strg+C; 143 SIGTERM, Fenster geschlossen; 129 SIGHUP; 131 SIGQUIT",
+};
+inline constexpr std::string_view kEnvironmentLines[] = {
+    "Umgebung: COMSPEC leer oder COMMAND.COM (Windows: cmd.exe), sonst Fehler 5;",
+    "  DATWACHT_READ_AHEAD=0 liest nicht voraus; unter Linux sind die Laufwerke",
+    "  die Verweise in WINEPREFIX/dosdevices, ohne WINEPREFIX in HOME/.wine",
 };
 // What becomes of defective files: kept, moved (kMovesDefective, the
 // folder, kMovedThere) or deleted; and what a test run leaves.

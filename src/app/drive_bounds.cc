@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app_texts.h"
+#include "app/command_interface.h"
 #include "app/run_sequence.h"
 #include "common/cp850.h"
 #include "platform/console.h"
@@ -55,7 +56,8 @@ char FreeLetter() {
 void RequireMoveFolderOnItsDrive(const RunSettings& settings) {
   if (settings.MoveFolder.empty()) return;
   if (std::optional<std::string> leads_to = NameLeavesDrive(settings.MoveFolder))
-    RefuseLeavingFolder(Text(app_text::kMoveFolder), settings.MoveFolder, *leads_to, 1);
+    RefuseLeavingFolder(Text(app_text::kMoveFolder), settings.MoveFolder, *leads_to,
+                        kRefusedStatus);
 }
 
 void RequireScanFolderOnItsDrive(const RunSettings& settings) {

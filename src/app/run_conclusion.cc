@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_texts.h"
+#include "app/command_interface.h"
 #include "common/cp850.h"
 #include "common/text.h"
 #include "platform/break_flag.h"
@@ -61,7 +62,7 @@ void NameFailure(const RunTimeError& error) {
 // gives the status a shell expects of a process it ended.
 int StatusAfter(int status) {
   int signal_number = TerminationSignal();
-  return signal_number != 0 ? 128 + signal_number : status;
+  return signal_number != 0 ? kSignalStatusBase + signal_number : status;
 }
 
 // Why the DOS world did not start, in the words of the line before the
@@ -96,7 +97,7 @@ int ConcludeRun(std::exception_ptr ending) {
     WriteReport(app_text::kInterrupted);
     CloseEverything();
     PromptForKeyOnConsole();
-    return StatusAfter(128 + SIGINT);
+    return StatusAfter(kSignalStatusBase + SIGINT);
   } catch (const WorldRefusal& refusal) {
     WriteScreenLine(RefusalLine(refusal));
     return ConcludeRun(std::make_exception_ptr(RunTimeError(refusal)));

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/app_texts.h"
+#include "app/command_interface.h"
 #include "app/drive_bounds.h"
 #include "app/start_up.h"
 #include "app/verdict_actions.h"

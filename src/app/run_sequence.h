@@ -6,12 +6,9 @@
 #include "common/run_state.h"
 #include "common/text.h"
 
-// The exit status of a run whose scan folder, or its drive, did not exist:
-// the run itself goes as for an empty folder.
-inline constexpr int kScanFolderMissingStatus = 100;
-
-// A scan folder that did not exist ends the run with its own status and a
-// line on standard error, after the whole report.
+// A scan folder that did not exist ends the run with its own status
+// (kScanFolderMissingStatus) and a line on standard error, after the whole
+// report.
 void RunSequence(RunState& run);
 
 // The lines that enter the scan folder and go back to the start directory

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/command_interface.h"
 #include "app/start_up.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"

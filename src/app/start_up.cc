@@ -1,10 +1,14 @@
 #include "app/start_up.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
+#include <span>
 
 #include "app/app_texts.h"
 #include "app/build_info.h"
+#include "app/command_interface.h"
 #include "app/run_sequence.h"
 #include "common/cp850.h"
 #include "platform/console.h"
@@ -15,9 +19,16 @@
 
 namespace {
 
-constexpr std::string_view kKeepOption = "/nokill";
-constexpr std::string_view kTestOption = "/test";
-constexpr std::string_view kMoveOption = "/move:";
+// --help names each option, in order, at the start of its line.
+constexpr bool EachOptionHasItsLine() {
+  if (std::size(app_text::kOptionLines) != std::size(kOptions)) return false;
+  for (size_t i = 0; i < std::size(kOptions); ++i)
+    if (!app_text::kOptionLines[i].starts_with("  ") ||
+        !app_text::kOptionLines[i].substr(2).starts_with(kOptions[i]))
+      return false;
+  return true;
+}
+static_assert(EachOptionHasItsLine(), "one line of --help for each option of kOptions");
 
 void ShowBannerLine1() {
   ShowLine(app_text::kBanner);
@@ -125,7 +136,8 @@ std::optional<Text> TakeMoveFolder(Text& tail) {
 // for a host folder on no single drive): on the screen, and on standard
 // error for a script that reads only that, once when both are the same
 // terminal.
-[[noreturn]] void RefuseCommandLine(std::initializer_list<Text> lines, int status = 1) {
+[[noreturn]] void RefuseCommandLine(std::initializer_list<Text> lines,
+                                    int status = kRefusedStatus) {
   for (const Text& line : lines) ShowLine(line);
   if (!ErrorOutputIsScreen())
     for (const Text& line : lines) WriteErrorLine(line);
@@ -193,20 +205,27 @@ void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments) {
   // folder, so no existing command line changes.
   if (arguments.size() != 1) return;
   std::string_view only = arguments[0];
-  if (only == "--help" || only == "-h" || only == "/?") {
+  if (std::find(std::begin(kHelpWords), std::end(kHelpWords), only) != std::end(kHelpWords)) {
     ShowBannerLine1();
     ShowBannerLine2();
     ShowLine(app_text::kSyntax);
     for (std::string_view line : app_text::kOptionLines) ShowLine(line);
+    ShowLine(app_text::kAloneWords);
+    using Lines = std::span<const std::string_view>;
+    const Lines folder_lines =
+        kWindowsBuild ? Lines(app_text::kCmdFolderLines) : Lines(app_text::kShellFolderLines);
+    for (std::string_view line : folder_lines) ShowLine(line);
+    for (std::string_view line : app_text::kStatusLines) ShowLine(line);
+    for (std::string_view line : app_text::kEnvironmentLines) ShowLine(line);
     // The build names where its manual is: the manual page, or on Windows
     // the text beside the program.
     ShowLine(Text(app_text::kManual) + DATWACHT_MANUAL_HINT);
-    EndRun(0);
+    EndRun(kNormalEndStatus);
   }
-  if (only == "--version") {
+  if (only == kVersionWord) {
     ShowBannerLine2();
     ShowReleaseLine();
-    EndRun(0);
+    EndRun(kNormalEndStatus);
   }
 }
 

@@ -12,9 +12,10 @@
 // blanks, in CP850 ("?" for a character the code page lacks).
 Text MakeCommandTail(const std::vector<std::string_view>& arguments);
 
-// "--help", "-h" or "/?" as the only argument: the banner, the syntax line
-// and where the manual is; "--version": banner line 2. Either ends the run
-// with status 0 before anything is looked at. Any other command line returns.
+// A word of kHelpWords as the only argument: the banner, the syntax line,
+// the options, the exit statuses, the environment and where the manual is;
+// "--version": banner line 2. Either ends the run with status 0 before
+// anything is looked at. Any other command line returns.
 void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments);
 
 // Prints the start-up lines and fixes ScanFolder, FolderDrive, DeleteMode,
