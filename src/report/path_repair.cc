@@ -59,7 +59,14 @@ void RepairPaths(const PathList& paths, bool test_run) {
       // A test run enters no folder: it looks where the chain would stand.
       if (EndsTheChain(segment) || NamesLink(test_run ? chain + segment : segment)) break;
       Issue("mkdir " + segment + " >nul", test_run);
+      const size_t depth = CurrentFolder(CurrentDrive()).names.size();
       Issue("cd " + segment + " >nul", test_run);
+      // Made, but no folder of the drive to enter (a link or a file put in
+      // its place since the look): the chain ends here, as at a link. Dots
+      // alone and an empty segment move up or stay, as DOS has them.
+      const bool names_one_folder = segment.find_first_not_of(". ") != Text::npos;
+      if (!test_run && names_one_folder && CurrentFolder(CurrentDrive()).names.size() != depth + 1)
+        break;
       chain += segment + "\\";
       remaining = Mid(remaining, slash + 1);
     }

@@ -46,6 +46,7 @@ class RepairStaysOnDriveTest : public testing::TestWithParam<ChainCase> {
     // Links on the drive to folders off every drive.
     fs::create_directory_symlink(guard_.parent() + "/TMP", guard_.world().DriveE() + "/LINK");
     TempWorld::MakeFolder(guard_.world().DriveE() + "/KAZAA");
+    TempWorld::WriteFile(guard_.world().DriveE() + "/AFILE", "");
     fs::create_directory_symlink(guard_.parent() + "/ETC",
                                  guard_.world().DriveE() + "/KAZAA/Sub Link");
     StartDosWorld();
@@ -98,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A link ends the chain, by any name that finds it.
         ChainCase{"Link", "D:\\LINK\\X\\", Commands({kSubstD, kToRoot}), {}},
         ChainCase{"LinkWithATrailingDot", "D:\\link.\\X\\", Commands({kSubstD, kToRoot}), {}},
+        // A file where a folder would be made cannot be entered: the chain
+        // ends there, and nothing is made beside it.
+        ChainCase{"FileInTheWay",
+                  "E:\\AFILE\\SUB\\X\\",
+                  Commands({kToRoot, {"mkdir AFILE >nul", "cd AFILE >nul"}}),
+                  {}},
         ChainCase{"LinkByItsAlias",
                   "E:\\KAZAA\\SUBLIN~1\\X\\",
                   Commands({kToRoot, {"mkdir KAZAA >nul", "cd KAZAA >nul"}}),
