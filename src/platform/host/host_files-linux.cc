@@ -102,8 +102,8 @@ HostError StatusOfHostFolder(HostFolder folder, HostStatus* status) {
   return HostError::kNone;
 }
 
-HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen how,
-                             HostFile* file, HostStatus* status) {
+HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen how, HostFile* file,
+                             HostStatus* status) {
   *file = HostFile::kNone;
   if (how == HostReadOpen::kPlain) {
     int fd = folder == HostFolder::kNone
@@ -320,13 +320,15 @@ bool TemporaryIsFile(int folder, const HostNewFile& made) {
 
 }  // namespace
 
-HostError NameHostFile(HostFolder folder, const HostNewFile& made, const char* name) {
+HostError NameHostFile(HostFolder folder, HostNewFile& made, const char* name) {
   const int at = DescriptorOf(folder);
   if (!made.temporary.empty()) {
     if (!TemporaryIsFile(at, made)) return HostError::kNotFound;
-    if (renameat2(at, made.temporary.c_str(), at, name, RENAME_NOREPLACE) == 0)
-      return HostError::kNone;
-    return LastHostError();
+    if (renameat2(at, made.temporary.c_str(), at, name, RENAME_NOREPLACE) != 0)
+      return LastHostError();
+    // Named now: it stays when the handle goes.
+    made.temporary.clear();
+    return HostError::kNone;
   }
   // linkat never replaces a name. By the handle itself where the program
   // may (root), else through its entry in /proc.

@@ -138,8 +138,8 @@ HostError StatusOfHostFolder(HostFolder folder, HostStatus* status) {
 
 // Others may read, write and delete while the program reads: a state file
 // is only looked at. A client that shares nothing still keeps it out.
-HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen how,
-                             HostFile* file, HostStatus*) {
+HostError OpenHostFileToRead(HostFolder folder, const char* name, HostReadOpen how, HostFile* file,
+                             HostStatus*) {
   *file = HostFile::kNone;
   std::string path = PathOf(folder, name);
   // The program's own work file is read back by name; not from elsewhere.
@@ -381,22 +381,36 @@ HostError CreateNamelessHostFile(HostFolder folder, HostNewFile* made) {
   return HostError::kExists;
 }
 
-HostError NameHostFile(HostFolder folder, const HostNewFile& made, const char* name) {
-  const std::wstring to = WidePathOf(PathOf(folder, name));
+HostError NameHostFile(HostFolder folder, HostNewFile& made, const char* name) {
+  // The rename by handle takes the system's own form of a path, "\??\E:\..."
+  // or "\??\UNC\server\...".
+  std::wstring to = WidePathOf(PathOf(folder, name));
+  if (to.starts_with(L"\\\\?\\")) to.erase(0, 4);
+  if (to.starts_with(L"\\\\"))
+    to = L"\\??\\UNC\\" + to.substr(2);
+  else
+    to = L"\\??\\" + to;
   std::string room(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t), '\0');
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(room.data());
   rename->ReplaceIfExists = FALSE;
   rename->RootDirectory = nullptr;
   rename->FileNameLength = DWORD(to.size() * sizeof(wchar_t));
   std::memcpy(rename->FileName, to.data(), to.size() * sizeof(wchar_t));
-  if (SetFileInformationByHandle(FileOf(made.file)->handle, FileRenameInfo, rename,
-                                 DWORD(room.size())))
-    return HostError::kNone;
-  return LastHostError();
+  if (!SetFileInformationByHandle(FileOf(made.file)->handle, FileRenameInfo, rename,
+                                  DWORD(room.size())))
+    return LastHostError();
+  // Named now: it stays when the handle goes.
+  made.temporary.clear();
+  return HostError::kNone;
 }
 
 void DiscardHostFile(HostFolder, HostNewFile& made) {
   if (made.file == HostFile::kNone) return;
+  if (made.temporary.empty()) {
+    CloseHostFile(made.file);
+    made = HostNewFile{};
+    return;
+  }
   FILE_DISPOSITION_INFO on_close{};
   on_close.DeleteFile = TRUE;
   SetFileInformationByHandle(FileOf(made.file)->handle, FileDispositionInfo, &on_close,

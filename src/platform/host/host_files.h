@@ -104,8 +104,8 @@ struct HostNewFile {
 };
 HostError CreateNamelessHostFile(HostFolder folder, HostNewFile* made);
 // Gives the new file `name` in `folder`, never over an existing one
-// (kExists).
-HostError NameHostFile(HostFolder folder, const HostNewFile& made, const char* name);
+// (kExists); named, it is no longer taken away by DiscardHostFile.
+HostError NameHostFile(HostFolder folder, HostNewFile& made, const char* name);
 // Closes a new file never named; its temporary name goes while it is still
 // the file's own.
 void DiscardHostFile(HostFolder folder, HostNewFile& made);

@@ -8,7 +8,7 @@
 // Win32 reaches names by their paths; a root held open without sharing its
 // deletion cannot be renamed or removed while the world lasts, and a path
 // whose way from its root passes a reparse point (a junction, a symbolic
-// link) counts as leaving it.
+// link) that lands elsewhere counts as leaving it.
 namespace {
 
 struct Root {
@@ -73,7 +73,12 @@ std::optional<std::string> HostPathLeavingRoot(const std::string& path) {
     at = end + 1;
     DWORD attributes = GetFileAttributesW(WidePathOf(walked).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    // A reparse point that lands below the root again (a volume mounted in
+    // a folder of the drive) stays on the drive.
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      std::optional<std::string> lands = CanonicalHostPath(walked);
+      std::string_view inside;
+      if (lands && Below(found->path, *lands, &inside)) continue;
       std::optional<std::string> target = CanonicalHostPath(path);
       return target ? *target : path;
     }
