@@ -130,8 +130,8 @@ void DescribeWorld() {
   g_folders = {
       {c, 0, {{"START", 1}}, {}},
       {c + "/START", 0, {}, {}},
-      // L for stored paths such as D:\L\AB\x; S.DAT a folder the listing
-      // names.
+      // L for stored paths such as D:\L\AB\x; S.DAT a link to a folder
+      // off every drive, which the listing names as a file of its own.
       {e, 2, {{"KAZAA", 3}}, {{"L", outside + "/TMP"}}},
       {e + "/KAZAA", 2, {}, {{"S.DAT", outside + "/ETC"}}},
       {devices.substr(0, devices.size() - 1),
@@ -337,6 +337,10 @@ void RunAndCheck(const uint8_t* data, size_t size) {
   int64_t expected[4] = {0, 0, 0, 0};
   for (const auto& [name, bytes] : files)
     if (listed(name)) ++expected[int(JudgeBytes(bytes, scan))];
+  // S.DAT leads to a folder off every drive: no folder of E:, it is listed
+  // as a file and reads as nothing, as a device does.
+  if (!slashed && !stray_quote && !in_root && !files.count("S.DAT"))
+    ++expected[int(Expected::kNoFile)];
 
   if (move && mkdir(quarantine.c_str(), 0777) != 0) Fail("cannot make E:\\Q");
   // The world but the start folder's own entry, which the work file changes.
