@@ -385,6 +385,8 @@ TEST_F(ClassifyTest, ChecksAFolderOfRealStateFiles) {
   EXPECT_FALSE(TempWorld::Exists(Host("KAPUTT.DAT")));
   EXPECT_EQ(TempWorld::ReadFile(Host("LIEDZW~1.DAT")), other);
   EXPECT_EQ(TempWorld::ReadFile(Host("LIEDDR~1.DAT")), none);
+  // As every run ends: what the deletions kept for the folder goes too.
+  CloseAllFiles();
   std::set<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(world_.DriveC() + "/START"))
     left.insert(entry.path().filename().string());

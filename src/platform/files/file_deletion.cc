@@ -110,9 +110,11 @@ void DeleteWrittenFile(const Text& name, const FileIdentity& written) {
   if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kOpenToDelete, error));
   if (StatusOfHostFile(held.file, &info) != HostError::kNone || !IsJudgedFile(info, written))
     RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  NoteUnlinked(host.path, RetryingHostCall([&] {
-                 return DeleteHostFile(place.folder, place.name.c_str(), held.file, false);
-               }));
+  const HostError deleted = RetryingHostCall(
+      [&] { return DeleteHostFile(place.folder, place.name.c_str(), held.file, false); });
+  // The run's last deletion, after every file was closed.
+  EndHostDeletions();
+  NoteUnlinked(host.path, deleted);
 }
 
 namespace {
@@ -251,7 +253,8 @@ template <typename Act>
 void ForEachDataPart(HostFile from, int64_t size, const Act& act) {
   for (int64_t offset = 0; offset < size;) {
     int64_t start = 0, end = 0;
-    HostError error = RetryingHostCall([&] { return NextHostFileData(from, offset, &start, &end); });
+    HostError error =
+        RetryingHostCall([&] { return NextHostFileData(from, offset, &start, &end); });
     if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
     if (start >= size || end <= start) break;
     act(start, std::min(end, size));

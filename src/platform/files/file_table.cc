@@ -194,8 +194,7 @@ FileNumber OpenRandom(const Text& name) {
     // refused, saving a look per file; anything else is looked at first.
     bool look = !host.is_plain_file;
     if (host.is_plain_file) {
-      HostError error =
-          OpenListedFile(host.path, HostReadOpen::kNoWaitNoLink, &opened.file, &info);
+      HostError error = OpenListedFile(host.path, HostReadOpen::kNoWaitNoLink, &opened.file, &info);
       // A link or a socket by now.
       look = error == HostError::kIsLink || error == HostError::kNoDevice;
       if (error != HostError::kNone && !look && error != HostError::kNotFound)
@@ -369,6 +368,7 @@ void CloseAllFiles() {
       g_files[i] = OpenFile();
     }
   }
+  EndHostDeletions();
   if (first) std::rethrow_exception(first);
 }
 

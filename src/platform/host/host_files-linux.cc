@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host/host_files.h"
+#include "platform/host/host_paths.h"
 #include "platform/host/posix_beneath.h"
 #include "platform/host/posix_status.h"
 
@@ -380,75 +381,119 @@ HostError NextHostFileData(HostFile file, int64_t offset, int64_t* start, int64_
 
 namespace {
 
-// A folder of the program's own in the folder of a deletion, which nobody
-// else may write: the judged name is moved into it, looked at there and
+// A folder of the program's own in each folder it deletes in, which nobody
+// else may write: a judged name is moved into it, looked at there and
 // removed only as the judged file; anything else goes back. Linux has no
-// removal of a name only while it is a given file.
+// removal of a name only while it is a given file. Made at a folder's first
+// deletion, taken away by EndHostDeletions.
 struct DeletionFolder {
+  dev_t device = 0;  // of the folder it lies in
+  ino_t inode = 0;
   int parent = -1;
   int fd = -1;
-  char name[32] = {};
-  DeletionFolder() = default;
-  DeletionFolder(const DeletionFolder&) = delete;
-  DeletionFolder& operator=(const DeletionFolder&) = delete;
-  // Taken away again, only while it is still the one made; one that keeps
-  // an entry that could not go back stays.
-  ~DeletionFolder() {
-    if (fd < 0) return;
-    struct stat at {
-    }, own{};
-    if (fstatat(parent, name, &at, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &own) == 0 &&
-        SameFile(at, own))
-      unlinkat(parent, name, AT_REMOVEDIR);
-    close(fd);
-  }
+  std::string name;
 };
+std::vector<DeletionFolder> g_deletion_folders;
 
-HostError MakeDeletionFolder(int folder, DeletionFolder* made) {
-  static thread_local std::minstd_rand numbers{std::random_device{}()};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::snprintf(made->name, sizeof made->name, ".datwacht-%08x", unsigned(numbers()));
-    if (mkdirat(folder, made->name, 0700) != 0) {
-      if (errno == EEXIST) continue;
-      return LastHostError();
-    }
-    made->parent = folder;
-    made->fd = openat(folder, made->name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (made->fd < 0) return LastHostError();
-    struct stat own {};
-    if (fstat(made->fd, &own) != 0 || own.st_uid != geteuid() || (own.st_mode & 0077) != 0)
-      return HostError::kRefused;
-    return HostError::kNone;
+// Only while it is still the one made; one that keeps an entry that could
+// not go back stays.
+void EndDeletionFolder(const DeletionFolder& made) {
+  struct stat at {
+  }, own{};
+  if (fstatat(made.parent, made.name.c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0 &&
+      fstat(made.fd, &own) == 0 && SameFile(at, own))
+    unlinkat(made.parent, made.name.c_str(), AT_REMOVEDIR);
+  close(made.fd);
+  close(made.parent);
+}
+
+// The deletion folder in `folder`; -1 with the host's error in `error`.
+int DeletionFolderIn(int folder, HostError* error) {
+  struct stat info {};
+  if (fstat(folder, &info) != 0) {
+    *error = LastHostError();
+    return -1;
   }
-  return HostError::kExists;
+  for (const DeletionFolder& made : g_deletion_folders)
+    if (made.device == info.st_dev && made.inode == info.st_ino) return made.fd;
+  static std::minstd_rand numbers{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, ".datwacht-%08x", unsigned(numbers()));
+    if (mkdirat(folder, name, 0700) != 0) {
+      if (errno == EEXIST) continue;
+      *error = LastHostError();
+      return -1;
+    }
+    DeletionFolder made{info.st_dev, info.st_ino, fcntl(folder, F_DUPFD_CLOEXEC, 0),
+                        openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), name};
+    struct stat own {};
+    if (made.parent < 0 || made.fd < 0 || fstat(made.fd, &own) != 0 || own.st_uid != geteuid() ||
+        (own.st_mode & 0077) != 0) {
+      *error = made.parent < 0 || made.fd < 0 ? LastHostError() : HostError::kRefused;
+      if (made.fd >= 0) close(made.fd);
+      if (made.parent >= 0) close(made.parent);
+      unlinkat(folder, name, AT_REMOVEDIR);
+      return -1;
+    }
+    // Gone also when the program ends some other way.
+    static const bool ended_at_exit = std::atexit(EndHostDeletions) == 0;
+    (void)ended_at_exit;
+    g_deletion_folders.push_back(made);
+    return made.fd;
+  }
+  *error = HostError::kExists;
+  return -1;
 }
 
 }  // namespace
 
+void EndHostDeletions() {
+  for (const DeletionFolder& made : g_deletion_folders) EndDeletionFolder(made);
+  g_deletion_folders.clear();
+}
+
 HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, bool link) {
-  const int at = DescriptorOf(folder);
+  // Without a held folder, from the one that holds the path.
+  BeneathParent parent;
+  if (folder == HostFolder::kNone) {
+    if (!OpenParentBeneath(name, &parent)) return LastHostError();
+    if (parent.folder < 0) {
+      const HostPathParts parts = SplitHostPath(name);
+      parent.folder = open(parts.folder.empty() ? "." : std::string(parts.folder).c_str(),
+                           O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (parent.folder < 0) return LastHostError();
+      parent.name = parts.name;
+    }
+    name = parent.name.c_str();
+  }
+  const int at = folder == HostFolder::kNone ? parent.folder : int(folder);
   // What is to go: the file itself, or the link to it as it is now.
   struct stat wanted {};
   if (link ? fstatat(at, name, &wanted, AT_SYMLINK_NOFOLLOW) != 0
            : fstat(DescriptorOf(file), &wanted) != 0)
     return LastHostError();
   if (link && !S_ISLNK(wanted.st_mode)) return HostError::kNotFound;
-  DeletionFolder own;
-  if (HostError error = MakeDeletionFolder(at, &own); error != HostError::kNone) return error;
-  constexpr const char* kJudged = "judged";
-  if (renameat2(at, name, own.fd, kJudged, RENAME_NOREPLACE) != 0) return LastHostError();
+  HostError error = HostError::kNone;
+  const int own = DeletionFolderIn(at, &error);
+  if (own < 0) return error;
+  // A name of its own for each: one that could not go back keeps it.
+  static unsigned moves = 0;
+  char held[16];
+  std::snprintf(held, sizeof held, "%u", ++moves);
+  if (renameat2(at, name, own, held, RENAME_NOREPLACE) != 0) return LastHostError();
   struct stat moved {};
-  if (fstatat(own.fd, kJudged, &moved, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(moved, wanted) &&
+  if (fstatat(own, held, &moved, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(moved, wanted) &&
       (link ? S_ISLNK(moved.st_mode) : S_ISREG(moved.st_mode))) {
-    if (unlinkat(own.fd, kJudged, 0) == 0) return HostError::kNone;
-    HostError error = LastHostError();
-    renameat2(own.fd, kJudged, at, name, RENAME_NOREPLACE);
+    if (unlinkat(own, held, 0) == 0) return HostError::kNone;
+    error = LastHostError();
+    renameat2(own, held, at, name, RENAME_NOREPLACE);
     return error;
   }
   // Put there in the last moment by someone else: it goes back under its
   // name. Should the name be taken again meanwhile, it stays in the
   // program's folder, which then stays too.
-  renameat2(own.fd, kJudged, at, name, RENAME_NOREPLACE);
+  renameat2(own, held, at, name, RENAME_NOREPLACE);
   return HostError::kNotFound;
 }
 

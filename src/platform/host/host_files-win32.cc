@@ -354,6 +354,9 @@ HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, boo
   return error;
 }
 
+// The file goes by its own handle: nothing is kept for a folder.
+void EndHostDeletions() {}
+
 HostError MoveHostName(HostFolder from, const char* name, HostFolder to, const char* to_name) {
   return RenameHostName(from, name, PathOf(to, to_name));
 }

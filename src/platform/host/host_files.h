@@ -81,9 +81,13 @@ HostError DeleteHostName(HostFolder folder, const char* name);
 // only the link goes. On POSIX the name is first moved from the folder's
 // handle into a folder of the program's own made beside it for the
 // deletion, and goes only when it is the file (or link) wanted there;
-// anything put at the name in the last moment goes back, with kNotFound; on Windows `file` goes
+// anything put at the name in the last moment goes back, with kNotFound
+// (EndHostDeletions takes the folder away again); on Windows `file` goes
 // through its own handle, with the right to delete, and a link through a handle on the link itself.
 HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, bool link);
+// What DeleteHostFile keeps for the folders it deletes in goes; every end of
+// a run calls it, and the program's own end.
+void EndHostDeletions();
 
 // Gives the file `name` in `folder` the new host path `to`, never replacing
 // what is there (kExists); on another file system kCrossDevice.

@@ -138,6 +138,7 @@ TEST_F(HostRootsTest, AFileExchangedInBeforeTheDeletionStaysUnderItsName) {
   EXPECT_EQ(DeleteHostFile(folder, "judged.dat", judged, false), HostError::kNone);
   CloseHostFile(judged);
   CloseHostFolder(folder);
+  EndHostDeletions();
   EXPECT_FALSE(fs::exists(Root() + "/judged.dat"));
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(Root()))
