@@ -51,6 +51,7 @@ TEST_F(HelpTest, EachSpellingAloneShowsBannerSyntaxAndManual) {
            "  /test          Testlauf: zeigt alles, löscht, verschiebt und ändert nichts"_cp850),
        std::string(
            "  /move:Ordner   defekte Dateien in den Ordner verschieben statt löschen"_cp850),
+       "  /csv:Datei     dazu eine Tabelle aller Dateien und Reparaturen (CSV, UTF-8)",
        std::string("Unter Linux den Ordner in Anführungszeichen: datwacht 'E:\\KAZAA' /test"_cp850),
        UnderWine() ? "Anleitung: README-Windows.txt" : "Anleitung: man datwacht"});
   for (const char* spelling : {"--help", "-h", "/?"}) {
