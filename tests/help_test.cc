@@ -54,6 +54,7 @@ TEST_F(HelpTest, EachSpellingAloneShowsBannerSyntaxStatusesAndManual) {
       std::string(
           "  /test          Testlauf: zeigt alles, löscht, verschiebt und ändert nichts"_cp850),
       std::string("  /move:Ordner   defekte Dateien in den Ordner verschieben statt löschen"_cp850),
+      "  /csv:Datei     dazu eine Tabelle aller Dateien und Reparaturen (CSV, UTF-8)",
       "Allein angegeben: --help, -h oder /? zeigt diese Hilfe, --version die Version."};
   if (UnderWine()) {
     lines.push_back(std::string(

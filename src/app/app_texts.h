@@ -28,6 +28,7 @@ inline constexpr std::string_view kOptionLines[] = {
     "  /nokill        defekte Dateien bleiben liegen"_cp850,
     "  /test          Testlauf: zeigt alles, löscht, verschiebt und ändert nichts"_cp850,
     "  /move:Ordner   defekte Dateien in den Ordner verschieben statt löschen"_cp850,
+    "  /csv:Datei     dazu eine Tabelle aller Dateien und Reparaturen (CSV, UTF-8)",
 };
 inline constexpr std::string_view kAloneWords =
     "Allein angegeben: --help, -h oder /? zeigt diese Hilfe, --version die Version.";
@@ -58,6 +59,10 @@ inline constexpr std::string_view kDeletesDefective =
     "ACHTUNG: Defekte Dateien werden unwiderbringlich gelöscht!"_cp850;
 inline constexpr std::string_view kTestRun =
     "TESTLAUF: Nichts wird gelöscht, verschoben oder angelegt; datwacht.log bleibt, wie es ist."_cp850;
+// A test run with /csv:: kTestRunWithCsv, the file, kTestRunWithCsvEnd.
+inline constexpr std::string_view kTestRunWithCsv =
+    "TESTLAUF: Nichts wird gelöscht, verschoben oder angelegt außer der CSV-Datei "_cp850;
+inline constexpr std::string_view kTestRunWithCsvEnd = "; datwacht.log bleibt, wie es ist.";
 // A /move: folder refused: kNoMoveFolder, or kMoveFolder, the folder and
 // why.
 inline constexpr std::string_view kNoMoveFolder = "Nach /move: fehlt der Zielordner.";
@@ -65,6 +70,17 @@ inline constexpr std::string_view kMoveFolder = "Zielordner ";
 inline constexpr std::string_view kMoveFolderMissing = " von /move: gibt es nicht.";
 inline constexpr std::string_view kMoveFolderIsScanned =
     " von /move: ist der geprüfte Ordner selbst."_cp850;
+// A /csv: file refused: kNoCsvFile, or kCsvFile, the name and why.
+inline constexpr std::string_view kNoCsvFile = "Nach /csv: fehlt der Dateiname.";
+inline constexpr std::string_view kCsvFile = "CSV-Datei ";
+inline constexpr std::string_view kCsvFileNoFolder =
+    " von /csv: liegt in einem Ordner, den es nicht gibt.";
+inline constexpr std::string_view kCsvFileIsFolder = " von /csv: ist ein Ordner.";
+inline constexpr std::string_view kCsvFileBadName = " von /csv: ist kein gültiger Dateiname."_cp850;
+inline constexpr std::string_view kCsvFileIsStateFile =
+    " von /csv: endet auf .DAT wie die Download-Dateien.";
+inline constexpr std::string_view kCsvFileIsOwnFile =
+    " von /csv: ist eine Datei des Programms selbst.";
 // kUnknownParameter, the rest of the command line, kNotKnown.
 inline constexpr std::string_view kUnknownParameter = "Kommando-Parameter ";
 inline constexpr std::string_view kNotKnown = " nicht bekannt.";

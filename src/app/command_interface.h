@@ -14,8 +14,10 @@
 inline constexpr std::string_view kKeepOption = "/nokill";
 inline constexpr std::string_view kTestOption = "/test";
 inline constexpr std::string_view kMoveOption = "/move:";
+// The record's file follows it up to the next blank.
+inline constexpr std::string_view kCsvOption = "/csv:";
 // Every option, in the order --help names them (app_text::kOptionLines).
-inline constexpr std::string_view kOptions[] = {kKeepOption, kTestOption, kMoveOption};
+inline constexpr std::string_view kOptions[] = {kKeepOption, kTestOption, kMoveOption, kCsvOption};
 
 // Alone on the command line, each answers and runs nothing.
 inline constexpr std::string_view kHelpWords[] = {"--help", "-h", "/?"};

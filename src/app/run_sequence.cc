@@ -16,6 +16,7 @@
 #include "platform/run_lock.h"
 #include "platform/run_time_error.h"
 #include "platform/shell/command_shell.h"
+#include "report/csv_record.h"
 #include "report/log_file.h"
 #include "report/path_repair.h"
 #include "report/report_channels.h"
@@ -72,6 +73,7 @@ void RunSequence(RunState& run) {
   RequireMoveFolderOnItsDrive(run.Settings);
   CheckMoveFolder(run.Settings);
   RequireScanFolderOnItsDrive(run.Settings);
+  CheckCsvFile(run.Settings);
   // Before the first command, which already writes the work file.
   LockStartDirectory();
   run.Paths.Seed(run.Settings.ScanFolder);
@@ -87,7 +89,11 @@ void RunSequence(RunState& run) {
     if (listed) run.ListingFile = ListScanFolder(run.Settings.ScanFolder);
   }
   // A test run leaves the last real run's log as it is.
-  run.LogFile = run.Settings.TestRun ? kNoLog : OpenLog();
+  // The record names the moment the log's header names.
+  const RoundedClock started = ReadRoundedClock();
+  run.LogFile = run.Settings.TestRun ? kNoLog : OpenLog(started);
+  if (!run.Settings.CsvFile.empty())
+    run.CsvFile = OpenCsvRecord(run.Settings.CsvFile, run.Settings, started);
 
   // Each file is entered from the folders the listing was made from: a
   // scan folder relative to its drive's current folder ("E:KAZAA\") would
@@ -113,12 +119,14 @@ void RunSequence(RunState& run) {
   }
 
   ShowPathList(run.Paths);
-  RepairPaths(run.Paths, run.Settings.TestRun);
+  RepairPaths(run.Paths, run.Settings.TestRun, run.CsvFile);
   CommandShell(run.Settings.StartDrive);
   CommandShell("cd " + run.Settings.StartDirectory);
   ReportSummary(run.Counts, run.LogFile);
   // A run whose output reached no one does not end as if it had.
   CommitRecord(run.LogFile);
+  CommitCsvRecord(run.CsvFile);
+  run.CsvFile = 0;
   {
     ConcernedName log(kLogFileName);
     CloseAllFiles();

@@ -11,8 +11,10 @@
 #include "app/command_interface.h"
 #include "app/run_sequence.h"
 #include "common/cp850.h"
+#include "listing/listing_reader.h"
 #include "platform/console.h"
 #include "platform/dos_world.h"
+#include "platform/files/file_checks.h"
 #include "platform/files/file_deletion.h"
 #include "platform/run_time_error.h"
 #include "report/report_channels.h"
@@ -119,12 +121,12 @@ bool TakeNewerOption(Text& tail, std::string_view option) {
   return true;
 }
 
-// "/move:" and the folder after it, which ends at the next blank. Nothing
-// when the option is not there.
-std::optional<Text> TakeMoveFolder(Text& tail) {
-  size_t found = InStr(LowerCase(tail), kMoveOption);
+// "/move:" or "/csv:" and the name after it, which ends at the next blank.
+// Nothing when the option is not there.
+std::optional<Text> TakeNamedOption(Text& tail, std::string_view option) {
+  size_t found = InStr(LowerCase(tail), option);
   if (found == 0) return std::nullopt;
-  size_t start = found + kMoveOption.size();
+  size_t start = found + option.size();
   size_t blank = tail.find(' ', start - 1);
   size_t stop = blank == Text::npos ? tail.size() : blank;
   Text folder = tail.substr(start - 1, stop - (start - 1));
@@ -173,7 +175,7 @@ bool QuotedWhole(std::string_view argument, size_t first, size_t last) {
   if (argument.substr(first, last - first).find(' ') == std::string_view::npos) return false;
   if (argument.find_first_of(std::string_view("\"\r", 2)) != std::string_view::npos) return false;
   const Text lower = LowerCase(Text(argument));
-  for (std::string_view option : {kKeepOption, kTestOption, kMoveOption})
+  for (std::string_view option : kOptions)
     if (lower.find(option) != Text::npos) return false;
   return true;
 }
@@ -236,13 +238,18 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
   Text tail = ReadCommandTail(command_tail);
   const bool keep = TakeOption(tail, kKeepOption);
   settings.TestRun = TakeNewerOption(tail, kTestOption);
-  std::optional<Text> move_folder = TakeMoveFolder(tail);
+  std::optional<Text> move_folder = TakeNamedOption(tail, kMoveOption);
   if (move_folder) {
     if (move_folder->empty()) RefuseCommandLine({Text(app_text::kNoMoveFolder)});
     *move_folder = UpperCase(*move_folder);
     if (move_folder->back() != '\\') *move_folder += '\\';
     settings.MoveFolder = *move_folder;
   }
+  if (std::optional<Text> csv_file = TakeNamedOption(tail, kCsvOption)) {
+    if (csv_file->empty()) RefuseCommandLine({Text(app_text::kNoCsvFile)});
+    settings.CsvFile = UpperCase(*csv_file);
+  }
+  settings.NoKill = keep;
   // A test run keeps every file, as /nokill does.
   settings.DeleteMode = !keep && !settings.TestRun;
   if (!settings.DeleteMode)
@@ -251,7 +258,12 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
     ShowLine(Text(app_text::kMovesDefective) + settings.MoveFolder + Text(app_text::kMovedThere));
   else
     ShowLine(app_text::kDeletesDefective);
-  if (settings.TestRun) ShowLine(app_text::kTestRun);
+  // The record asked for is the one file a test run makes.
+  if (settings.TestRun && !settings.CsvFile.empty())
+    ShowLine(Text(app_text::kTestRunWithCsv) + settings.CsvFile +
+             Text(app_text::kTestRunWithCsvEnd));
+  else if (settings.TestRun)
+    ShowLine(app_text::kTestRun);
 
   size_t first = tail.find_first_not_of(' ');
   tail = first == Text::npos ? Text() : tail.substr(first);
@@ -326,4 +338,30 @@ void CheckMoveFolder(RunSettings& settings) {
   if (settings.MoveFolder.back() != '\\') settings.MoveFolder += '\\';
   // Held from now on: each move ends in the folder checked here.
   HoldMoveFolder(settings.MoveFolder);
+}
+
+void CheckCsvFile(const RunSettings& settings) {
+  const Text& name = settings.CsvFile;
+  if (name.empty()) return;
+  auto refuse = [&](std::string_view why) {
+    RefuseCommandLine({Text(app_text::kCsvFile) + name + Text(why)});
+  };
+  const DosName csv = LocateDosName(name);
+  if (csv.state == NameState::kNoDrive || csv.state == NameState::kNoFolder)
+    refuse(app_text::kCsvFileNoFolder);
+  // A link is replaced, whatever it points to, as the log's is.
+  if (csv.state == NameState::kFound &&
+      (csv.host_name.empty() || (csv.is_folder && !NamesLink(name))))
+    refuse(app_text::kCsvFileIsFolder);
+  if (csv.state == NameState::kTooLong || !IsValidName(csv.last)) refuse(app_text::kCsvFileBadName);
+  if (csv.last.size() >= 4 && UpperCase(csv.last.substr(csv.last.size() - 4)) == ".DAT")
+    refuse(app_text::kCsvFileIsStateFile);
+  // Still the start directory: the log and the work file are made here.
+  for (const Text& own : {Text(kLogFileName), kWorkFile}) {
+    const DosName file = LocateDosName(own);
+    if (file.state != NameState::kFound && file.state != NameState::kMissing) continue;
+    if (UpperCase(file.host_name) == UpperCase(csv.host_name) &&
+        SameHostFolder(file.folder, csv.folder))
+      refuse(app_text::kCsvFileIsOwnFile);
+  }
 }

@@ -19,8 +19,9 @@ Text MakeCommandTail(const std::vector<std::string_view>& arguments);
 void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments);
 
 // Prints the start-up lines and fixes ScanFolder, FolderDrive, DeleteMode,
-// TestRun and MoveFolder, or HostFolder for ReachHostFolder. A parameter
-// after the folder, or a switch it does not know, ends the run with the
+// TestRun, NoKill, MoveFolder and CsvFile, or HostFolder for
+// ReachHostFolder. A parameter after the folder, or a switch it does not
+// know, ends the run with the
 // syntax line (status 1).
 void StartUp(RunSettings& settings, std::string_view command_tail);
 
@@ -34,3 +35,9 @@ void ReachHostFolder(RunSettings& settings);
 // with a line that says so (status 1). Otherwise MoveFolder becomes the
 // folder's full DOS path.
 void CheckMoveFolder(RunSettings& settings);
+
+// As CheckMoveFolder, in the start directory: a /csv: file that lies in no
+// existing folder, is a folder, is no name DOS takes, ends in .DAT as the
+// state files do, or is the log or the work file ends the run with its own
+// line (status 1).
+void CheckCsvFile(const RunSettings& settings);

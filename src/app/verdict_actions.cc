@@ -4,6 +4,7 @@
 #include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
 #include "platform/run_time_error.h"
+#include "report/csv_record.h"
 #include "report/report_channels.h"
 
 namespace {
@@ -21,11 +22,26 @@ void ShowWhy(const RunState& run, const TrailerReading& reading, const ListingEn
                               QuarantineNameFor(entry.ShortName, run.Settings.MoveFolder));
 }
 
+// What a test run would have done with a defective file.
+void WouldBe(const RunSettings& settings, StateFileRecord& record) {
+  if (!settings.TestRun || settings.NoKill) return;
+  record.fate = settings.MoveFolder.empty() ? Fate::kWouldBeDeleted : Fate::kWouldBeMoved;
+  record.where = settings.MoveFolder;
+}
+
 }  // namespace
 
 void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerReading& reading,
                      const ListingEntry& entry) {
   ++run.Counts[judged.verdict];
+  // The record's facts of the file while it is open; nothing without one.
+  static StateFileRecord record;
+  const bool recorded = run.CsvFile != kNoRecord;
+  if (recorded) {
+    record = {judged.verdict, Fate::kKept, {}, false, 0, {}};
+    record.opened = FileStampOf(run.DownloadStateFile, &record.stamp);
+    if (record.opened) record.size = FileLength(run.DownloadStateFile);
+  }
   switch (judged.verdict) {
     case Verdict::kOk:
       ReportLine(run.LogFile, judged.line);
@@ -51,6 +67,12 @@ void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerR
         }
         // So that the user can move it back.
         if (!moved_to.empty()) ReportLine(run.LogFile, Text(app_text::kMovedTo) + moved_to);
+        if (recorded) {
+          record.fate = moved_to.empty() ? Fate::kDeleted : Fate::kMoved;
+          record.where = moved_to;
+        }
+      } else if (recorded) {
+        WouldBe(run.Settings, record);
       }
       break;
     }
@@ -63,4 +85,7 @@ void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerR
       ReportLine(run.LogFile, judged.line);
       break;
   }
+  if (recorded)
+    RecordStateFile(run.CsvFile, entry, reading.SignaturePresent ? reading.StoredPath : Text(),
+                    record);
 }

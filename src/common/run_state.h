@@ -25,6 +25,11 @@ struct RunSettings {
   // empty without the option. After the check at the start, the folder's
   // full DOS path, ending in "\".
   Text MoveFolder;
+  // "/nokill" given.
+  bool NoKill = false;
+  // "/csv:<file>": the DOS name of the record to write beside the log;
+  // empty without the option.
+  Text CsvFile;
 
   // Fixed by the first listing.
   Text StartDirectory;
@@ -38,6 +43,8 @@ struct RunState {
 
   FileNumber ListingFile = 0;
   FileNumber LogFile = 0;
+  // The record of /csv:, written aside until the end; 0 without one.
+  FileNumber CsvFile = 0;
   FileNumber DownloadStateFile = 0;
 
   // The scan folder or its drive did not exist when it was listed.

@@ -20,7 +20,7 @@ Text TwoDigits(int value) {
 
 }  // namespace
 
-Text LogHeader() {
+RoundedClock ReadRoundedClock() {
   // The date first, then the time, as the clock is read.
   ClockDate date = ReadDate();
   ClockTime time = ReadTime();
@@ -38,18 +38,31 @@ Text LogHeader() {
         sys_days(year(date.year) / month(unsigned(date.month)) / day(unsigned(date.day))) + days(1);
     date = {int(next.year()), int(unsigned(next.month())), int(unsigned(next.day()))};
   }
+  return {date, {hour, minute, second, 0}};
+}
+
+Text LogHeader() {
+  return LogHeader(ReadRoundedClock());
+}
+
+Text LogHeader(const RoundedClock& at) {
+  const auto& [date, time] = at;
   char year[16];
   std::snprintf(year, sizeof year, "%04d", date.year);
   return Text(report_text::kLogHeader) + Text(kVersionText) + Text(report_text::kOnDate) +
          TwoDigits(date.month) + "-" + TwoDigits(date.day) + "-" + year +
-         Text(report_text::kAtTime) + TwoDigits(hour) + ":" + TwoDigits(minute) + ":" +
-         TwoDigits(second);
+         Text(report_text::kAtTime) + TwoDigits(time.hour) + ":" + TwoDigits(time.minute) + ":" +
+         TwoDigits(time.second);
 }
 
 FileNumber OpenLog() {
+  return OpenLog(ReadRoundedClock());
+}
+
+FileNumber OpenLog(const RoundedClock& at) {
   ConcernedName concern(kLogFileName);
   const FileNumber log = OpenTextWrite(Text(kLogFileName));
-  LogLine(log, LogHeader());
+  LogLine(log, LogHeader(at));
   LogLine(log, "");
   return log;
 }

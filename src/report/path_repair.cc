@@ -1,8 +1,11 @@
 #include "report/path_repair.h"
 
+#include <optional>
+
 #include "platform/break_flag.h"
 #include "platform/dos_world.h"
 #include "platform/shell/command_shell.h"
+#include "report/csv_record.h"
 #include "report/report_channels.h"
 #include "report/report_texts.h"
 
@@ -33,23 +36,61 @@ void Issue(const Text& line, bool test_run) {
     CommandShell(line);
 }
 
+// What the record says of a drive letter after "net use" or "subst":
+// whether it is there, and whether it stands for the repair drive's root.
+Text DriveFinding(const Text& entry_drive, const Text& repair_drive) {
+  const Text line = Text(report_text::kCsvDrive) + entry_drive;
+  const int drive = entry_drive[0] - 'A';
+  if (entry_drive.size() < 2 || entry_drive[1] != ':' || drive < 0 || drive >= 26 ||
+      !IsDrive(drive))
+    return line + Text(report_text::kCsvNoDrive);
+  const int repair = DriveOfName(repair_drive);
+  const bool same = IsDrive(repair) && SameHostFolder(DosFolder{drive, {}}, DosFolder{repair, {}});
+  return line + Text(same ? report_text::kCsvPointsTo : report_text::kCsvPointsElsewhere) +
+         repair_drive + "\\";
+}
+
+Text CurrentDriveFinding() {
+  return Text(report_text::kCsvCurrentDrive) + char('A' + CurrentDrive()) + ":";
+}
+
+Text CurrentFolderFinding() {
+  return Text(report_text::kCsvCurrentFolder) + DosPathOf(CurrentFolder(CurrentDrive()));
+}
+
+Text FolderFinding(const Text& folder) {
+  std::optional<DosFolder> found = ExistingFolder(folder);
+  return Text(report_text::kCsvFolder) +
+         (found ? DosPathOf(*found) + Text(report_text::kCsvFolderThere)
+                : folder + Text(report_text::kCsvFolderMissing));
+}
+
 }  // namespace
 
-void RepairPaths(const PathList& paths, bool test_run) {
+void RepairPaths(const PathList& paths, bool test_run, FileNumber csv) {
   const Text repair_drive = Left(paths[1], 2);
   for (int k = 2; k <= paths.PathCount(); ++k) {
     BreakCheck();
     const Text& entry = paths[k];
+    // Each command line, and its row in the record: what it found, looked
+    // at only when there is a record and the command ran.
+    auto issue = [&](const Text& line, auto finding) {
+      Issue(line, test_run);
+      if (csv != kNoRecord)
+        RecordRepairCommand(csv, entry, line,
+                            test_run ? Text(report_text::kCsvNotRun) : Text(finding()));
+    };
     // The entries come from the files' trailers: a text that could redirect
     // or split a command line never reaches one.
     Text entry_drive = Left(entry, 2);
     if (entry_drive != repair_drive && !UnfitDrive(entry_drive)) {
-      Issue("net use " + entry_drive + " /DELETE >nul", test_run);
-      Issue("subst " + entry_drive + " " + repair_drive + "\\ >nul", test_run);
+      auto drive_finding = [&] { return DriveFinding(entry_drive, repair_drive); };
+      issue("net use " + entry_drive + " /DELETE >nul", drive_finding);
+      issue("subst " + entry_drive + " " + repair_drive + "\\ >nul", drive_finding);
     }
     Text remaining = Mid(entry, 4);
-    Issue(repair_drive, test_run);
-    Issue("cd " + repair_drive + "\\", test_run);
+    issue(repair_drive, CurrentDriveFinding);
+    issue("cd " + repair_drive + "\\", CurrentFolderFinding);
     Text chain = repair_drive + "\\";
     // Only folders followed by a backslash are made; a name cut off by the
     // prefix length is left alone. A link on the way could lead the chain
@@ -58,9 +99,9 @@ void RepairPaths(const PathList& paths, bool test_run) {
       Text segment = Left(remaining, slash - 1);
       // A test run enters no folder: it looks where the chain would stand.
       if (EndsTheChain(segment) || NamesLink(test_run ? chain + segment : segment)) break;
-      Issue("mkdir " + segment + " >nul", test_run);
+      issue("mkdir " + segment + " >nul", [&] { return FolderFinding(chain + segment); });
       const size_t depth = CurrentFolder(CurrentDrive()).names.size();
-      Issue("cd " + segment + " >nul", test_run);
+      issue("cd " + segment + " >nul", CurrentFolderFinding);
       // Made, but no folder of the drive to enter (a link or a file put in
       // its place since the look): the chain ends here, as at a link. Dots
       // alone and an empty segment move up or stay, as DOS has them.

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "common/path_list.h"
+#include "common/run_state.h"
 
 // `test_run`: every command line is shown ("TEST:   " + the line) where it
-// would run, and none is run.
-void RepairPaths(const PathList& paths, bool test_run = false);
+// would run, and none is run. `csv`: the record (report/csv_record.h) gets
+// a row for each command line, with what it found afterwards.
+void RepairPaths(const PathList& paths, bool test_run = false, FileNumber csv = 0);

@@ -38,6 +38,14 @@ struct OpenFile {
   // asks for next: the check costs one status call per file, not two.
   bool length_known = false;
   int64_t length = 0;
+  HostTime changed;
+  // A file written aside: where it lies until CommitTextFile gives it its
+  // name (`final_name` in the same `aside_folder`), and their host paths.
+  HostFolder aside_folder = HostFolder::kNone;
+  std::string aside_name;
+  std::string final_name;
+  std::string aside_path;
+  std::string final_path;
 };
 
 constexpr size_t kBufferSize = 64 * 1024;
@@ -70,6 +78,7 @@ FileNumber Register(OpenFile opened, const HostStatus* known = nullptr) {
     opened.on_device = info.kind == HostKind::kDevice;
     opened.length_known = true;
     opened.length = info.size;
+    opened.changed = info.changed;
   }
   for (size_t i = 0; i < g_files.size(); ++i) {
     if (g_files[i].mode == Mode::kClosed) {
@@ -135,6 +144,35 @@ bool AtEnd(OpenFile& file) {
   return true;
 }
 
+// A file written aside that was not given its name: the file goes, and
+// what has the name is as it was. Nothing is raised on the way out.
+void TakeAsideFileAway(const OpenFile& file) {
+  if (file.aside_name.empty()) return;
+  if (DeleteHostName(file.aside_folder, file.aside_name.c_str()) == HostError::kNone)
+    NoteFileDeleted(file.aside_path);
+}
+
+// Which host name a file about to be written by DOS name `name` has, after
+// the checks every text file written goes through.
+HostName CheckedWriteName(const Text& name) {
+  BreakCheck();
+  RequireValidName(name);
+  HostName host = ResolveFileName(name);
+  if (!host.exists) RequireCreatableName(name);
+  const HostPlace place = PlaceOf(host.path);
+  // A link is replaced, whatever it points to.
+  if ((host.is_folder || IsReadOnly(place.folder, place.name.c_str())) &&
+      !IsSymbolicLink(place.folder, place.name.c_str()))
+    RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  return host;
+}
+
+// The name beside `host_name` a file is written under until it is whole.
+constexpr std::string_view kAsideSuffix = ".$$$";
+// A name of that kind left by a run that was killed is taken over, a few
+// times if something keeps coming back to it, then refused.
+constexpr int kAsideAttempts = 8;
+
 }  // namespace
 
 FileNumber OpenTextRead(const Text& name) {
@@ -154,15 +192,8 @@ FileNumber OpenTextRead(const Text& name) {
 }
 
 FileNumber OpenTextWrite(const Text& name) {
-  BreakCheck();
-  RequireValidName(name);
-  HostName host = ResolveFileName(name);
-  if (!host.exists) RequireCreatableName(name);
+  HostName host = CheckedWriteName(name);
   const HostPlace place = PlaceOf(host.path);
-  // A link is replaced, whatever it points to.
-  if ((host.is_folder || IsReadOnly(place.folder, place.name.c_str())) &&
-      !IsSymbolicLink(place.folder, place.name.c_str()))
-    RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
   OpenFile opened;
   opened.mode = Mode::kTextWrite;
   bool replaced_link = false;
@@ -174,6 +205,57 @@ FileNumber OpenTextWrite(const Text& name) {
   if (replaced_link) NoteFileDeleted(host.path);
   if (!host.exists || replaced_link) NoteFileCreated(host.path);
   return Register(std::move(opened));
+}
+
+FileNumber OpenTextWriteAside(const Text& name) {
+  HostName host = CheckedWriteName(name);
+  const HostPlace final_place = PlaceOf(host.path);
+  const HostPlace aside_place = PlaceOf(host.path + std::string(kAsideSuffix));
+  OpenFile opened;
+  opened.mode = Mode::kTextWrite;
+  HostError error = HostError::kRefused;
+  for (int attempt = 0; attempt < kAsideAttempts; ++attempt) {
+    error = RetryingHostCall(
+        [&] { return CreateHostFile(aside_place.folder, aside_place.name.c_str(), &opened.file); });
+    if (error != HostError::kExists) break;
+    error = RetryingHostCall(
+        [&] { return DeleteHostName(aside_place.folder, aside_place.name.c_str()); });
+    if (error != HostError::kNone && error != HostError::kNotFound) break;
+    error = HostError::kRefused;
+  }
+  if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kOpenToWrite, error));
+  opened.aside_folder = aside_place.folder;
+  opened.aside_name = aside_place.name;
+  opened.final_name = final_place.name;
+  opened.aside_path = host.path + std::string(kAsideSuffix);
+  opened.final_path = host.path;
+  NoteFileCreated(opened.aside_path);
+  return Register(std::move(opened));
+}
+
+void CommitTextFile(FileNumber number) {
+  OpenFile& file = FileOf(number, Mode::kTextWrite);
+  if (file.aside_name.empty()) RaiseRunTimeError(RunTimeErrorNumber::kBadFileNameOrNumber);
+  PutLinesOnDisk(number);
+  OpenFile closing = std::move(file);
+  file = OpenFile();
+  HostError error = CloseHostFile(closing.file);
+  if (error != HostError::kNone && error != HostError::kInterrupted) {
+    TakeAsideFileAway(closing);
+    RaiseRunTimeError(TransferError(closing, error));
+  }
+  error = RetryingHostCall([&] {
+    return ReplaceHostName(closing.aside_folder, closing.aside_name.c_str(),
+                           closing.final_name.c_str());
+  });
+  if (error != HostError::kNone) {
+    TakeAsideFileAway(closing);
+    RaiseRunTimeError(ErrorNumberOf(HostStep::kOpenToWrite, error));
+  }
+  NoteFileDeleted(closing.aside_path);
+  // What had the name before, if anything, is gone with it.
+  NoteFileDeleted(closing.final_path);
+  NoteFileCreated(closing.final_path);
 }
 
 FileNumber OpenRandom(const Text& name) {
@@ -277,6 +359,14 @@ bool AtEndOfData(FileNumber number) {
   return AtEnd(FileOf(number, Mode::kTextRead));
 }
 
+bool FileStampOf(FileNumber number, FileStamp* stamp) {
+  OpenFile& file = FileOf(number, Mode::kRandom);
+  if (file.file == HostFile::kNone || !file.length_known) return false;
+  const HostLocalTime local = HostLocalTimeOf(file.changed.seconds);
+  *stamp = {local.year, local.month, local.day, local.hour, local.minute, local.second};
+  return true;
+}
+
 int64_t FileLength(FileNumber number) {
   BreakCheck();
   OpenFile& file = FileOf(number, Mode::kRandom);
@@ -345,6 +435,12 @@ void CloseFile(FileNumber number) {
   OpenFile closing = std::move(file);
   file = OpenFile();
   if (closing.file == HostFile::kNone) return;
+  // Not given its name: nothing of it is wanted any more.
+  if (!closing.aside_name.empty()) {
+    CloseHostFile(closing.file);
+    TakeAsideFileAway(closing);
+    return;
+  }
   try {
     if (!closing.pending.empty()) WriteOut(closing);
   } catch (...) {

@@ -15,6 +15,15 @@
 FileNumber OpenTextRead(const Text& name);
 // Creates the file, or empties an existing one.
 FileNumber OpenTextWrite(const Text& name);
+// A text file that takes the place of `name` only once it is whole: made
+// new under a name of its own beside it, after the checks of OpenTextWrite,
+// and given `name` by CommitTextFile. Closed before that, on any way out of
+// a run, it goes again, and what has the name stays as it was.
+FileNumber OpenTextWriteAside(const Text& name);
+// Writes the file out, waits until it is on the disk, closes it and gives
+// it its name, in one step replacing what had it: a link itself, never what
+// it points to, a pipe, or one of a file's names, which keeps the others.
+void CommitTextFile(FileNumber file);
 // For reading only. A missing name is not created: it reads as an empty
 // file, so a stale listing never litters a folder with empty files. A name
 // that is no regular file (a device, a pipe, a socket, also behind a link)
@@ -42,6 +51,13 @@ void ReadLine(FileNumber file, Text& line);
 bool AtEndOfData(FileNumber file);
 
 int64_t FileLength(FileNumber file);
+// When a file was last written, in local time to the second.
+struct FileStamp {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+// A random file's, from its status at the open; false for a name read as
+// empty.
+bool FileStampOf(FileNumber file, FileStamp* stamp);
 // `count` bytes from `position` (counted from 1); zero bytes past the end.
 Text ReadBlock(FileNumber file, int64_t position, size_t count);
 // The same into `block`, whose room is used again: no allocation per file.

@@ -305,6 +305,19 @@ HostError CreateNamelessHostFile(HostFolder folder, HostNewFile* made) {
   return HostError::kNone;
 }
 
+HostError CreateHostFile(HostFolder folder, const char* name, HostFile* file) {
+  int fd = openat(DescriptorOf(folder), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  0666);
+  if (fd < 0) return LastHostError();
+  *file = HostFile(fd);
+  return HostError::kNone;
+}
+
+HostError ReplaceHostName(HostFolder folder, const char* name, const char* new_name) {
+  const int at = DescriptorOf(folder);
+  return renameat(at, name, at, new_name) == 0 ? HostError::kNone : LastHostError();
+}
+
 namespace {
 
 bool SameFile(const struct stat& a, const struct stat& b) {

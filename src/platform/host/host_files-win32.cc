@@ -312,6 +312,20 @@ HostError CreateHostFile(const std::string& path, HostFile* file) {
   return HostError::kNone;
 }
 
+HostError CreateHostFile(HostFolder folder, const char* name, HostFile* file) {
+  return CreateHostFile(PathOf(folder, name), file);
+}
+
+// A link at the new name, a Unix one under Wine too, goes as a name: the
+// rename takes the entry, not what it points to.
+HostError ReplaceHostName(HostFolder folder, const char* name, const char* new_name) {
+  if (MoveFileExW(WidePathOf(PathOf(folder, name)).c_str(),
+                  WidePathOf(PathOf(folder, new_name)).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return HostError::kNone;
+  return LastHostError();
+}
+
 HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, bool link) {
   std::string path = PathOf(folder, name);
   HANDLE target = INVALID_HANDLE_VALUE;

@@ -97,6 +97,14 @@ HostError RenameHostName(HostFolder folder, const char* name, const std::string&
 HostError MoveHostName(HostFolder from, const char* name, HostFolder to, const char* to_name);
 // Makes the new file `path` for writing; one that exists gives kExists.
 HostError CreateHostFile(const std::string& path, HostFile* file);
+// The same for `name` in `folder`: whatever has the name already, a link to
+// nothing or a pipe too, gives kExists and is neither opened nor changed.
+HostError CreateHostFile(HostFolder folder, const char* name, HostFile* file);
+// Gives the file `name` in `folder` the name `new_name` there in one step:
+// what had that name (a file, a link itself, a pipe, one name of a file
+// with others) is replaced at once and never written to, and there is no
+// moment in which neither is there. A folder there is not replaced.
+HostError ReplaceHostName(HostFolder folder, const char* name, const char* new_name);
 
 // A new file in a held folder that has no name until NameHostFile gives it
 // one, so that a copy not finished never stands under a name; where the
