@@ -235,6 +235,33 @@ TEST_F(OptionsTest, TheScanFolderUnderAnotherLetterIsNoQuarantine) {
   EXPECT_TRUE(TempWorld::Exists(Kazaa() + "/KAPUTT.DAT"));
 }
 
+// A user who may not change the scan folder: standard error names the
+// folder's missing right and what to do, not just the error.
+TEST_F(OptionsTest, ARefusedDeletionSaysWhy) {
+  SKIP_UNDER_WINE("runs as another POSIX user, and Wine serves only the prefix's owner");
+  MakeStateFile(Kazaa() + "/KAPUTT.DAT", "..\\KAZAA\\KAPUTT.AVI");
+  OpenTheWayTo(world_.root(), Start());
+  OpenTheWayTo(world_.root(), Kazaa());
+  OpenTheWayTo(world_.root(), world_.Prefix() + "/dosdevices");
+  chmod(Start().c_str(), 0777);
+  chmod(Kazaa().c_str(), 0755);
+  chmod((Kazaa() + "/KAPUTT.DAT").c_str(), 0666);
+
+  ProgramRun run = RunUnprivileged({"E:\\KAZAA"}, Start());
+  if (run.status >= 125 && run.status <= 127)
+    GTEST_SKIP() << "cannot run the program as an unprivileged user here: " << run.status;
+
+  EXPECT_EQ(run.status, 75) << run.output;
+  EXPECT_NE(run.error_output.find(std::string(
+                "DATWACHT: Fehler 75 (Pfad-/Datei-Zugriffsfehler): E:\\KAZAA\\KAPUTT.DAT - "
+                "keine Schreibberechtigung im Ordner E:\\KAZAA\\\r\n"
+                "DATWACHT: Abhilfe: das Recht zum L\x94schen geben, oder mit /nokill nur pr\x81"
+                "fen.\r\n")),
+            std::string::npos)
+      << run.error_output;
+  EXPECT_TRUE(TempWorld::Exists(Kazaa() + "/KAPUTT.DAT"));
+}
+
 // A failed run names its failure and file on standard error; the screen's
 // report is as before.
 TEST_F(OptionsTest, AFailureIsNamedOnStandardError) {
@@ -245,8 +272,11 @@ TEST_F(OptionsTest, AFailureIsNamedOnStandardError) {
 
   EXPECT_EQ(run.status, 75);
   EXPECT_TRUE(MaskAddress(run.output).ends_with(Report("Pfad-/Datei-Zugriffsfehler")));
-  EXPECT_NE(run.error_output.find(
-                "DATWACHT: Fehler 75 (Pfad-/Datei-Zugriffsfehler): E:\\KAZAA\\KAPUTT.DAT\r\n"),
+  EXPECT_NE(run.error_output.find(std::string(
+                "DATWACHT: Fehler 75 (Pfad-/Datei-Zugriffsfehler): E:\\KAZAA\\KAPUTT.DAT - "
+                "die Datei ist schreibgesch\x81tzt\r\n"
+                "DATWACHT: Abhilfe: das Recht zum L\x94schen geben, oder mit /nokill nur pr\x81"
+                "fen.\r\n")),
             std::string::npos)
       << run.error_output;
 }

@@ -115,6 +115,16 @@ inline constexpr std::string_view kFailureMessageEnd = ")";
 inline constexpr std::string_view kConcerns = ": ";
 inline constexpr std::string_view kHeldElsewhere =
     " - die Datei hält ein anderes Programm, wohl ein laufendes Download-Programm, offen."_cp850;
+// What caused a failure, after its line: kCauseFolder and the folder, or
+// the file's or the disk's protection; then, for a file that could not go
+// (75) or that another program holds (70), what to do.
+inline constexpr std::string_view kCauseFolder = " - keine Schreibberechtigung im Ordner ";
+inline constexpr std::string_view kCauseFileReadOnly = " - die Datei ist schreibgeschützt"_cp850;
+inline constexpr std::string_view kCauseDiskReadOnly = " - das Laufwerk ist schreibgeschützt"_cp850;
+inline constexpr std::string_view kAdviceRefused =
+    "DATWACHT: Abhilfe: das Recht zum Löschen geben, oder mit /nokill nur prüfen."_cp850;
+inline constexpr std::string_view kAdviceHeld =
+    "DATWACHT: Abhilfe: das Download-Programm beenden, oder mit /nokill nur prüfen."_cp850;
 inline constexpr std::string_view kNoFolder = "DATWACHT: Ordner ";
 inline constexpr std::string_view kNoFolderEnd = " gibt es nicht.";
 // A scan folder (kNoFolder) or a /move: folder (kMoveFolder) whose way

@@ -44,6 +44,25 @@ void PromptForKeyOnConsole() {
   WriteReport("\r\n");
 }
 
+// The host's reason for a failure, where the failing step knew it; the
+// folder is the one that holds the name concerned.
+Text CauseWords(const RunTimeError& error) {
+  switch (error.cause) {
+    case FailureCause::kFolderNotWritable: {
+      const size_t cut = error.concern.rfind('\\');
+      return Text(app_text::kCauseFolder) +
+             (cut == std::string::npos ? Text() : Text(error.concern.substr(0, cut + 1)));
+    }
+    case FailureCause::kFileReadOnly:
+      return Text(app_text::kCauseFileReadOnly);
+    case FailureCause::kDiskReadOnly:
+      return Text(app_text::kCauseDiskReadOnly);
+    case FailureCause::kUnknown:
+      break;
+  }
+  return Text();
+}
+
 // The failure once more on standard error, for a user whose screen output
 // went into a file: its number, message and what it concerns. On the
 // terminal the report says it already.
@@ -53,9 +72,16 @@ void NameFailure(const RunTimeError& error) {
               Text(app_text::kFailureMessage) + Text(RunTimeErrorMessage(error.number)) +
               Text(app_text::kFailureMessageEnd);
   if (!error.concern.empty()) line += Text(app_text::kConcerns) + error.concern;
-  if (error.number == int(RunTimeErrorNumber::kPermissionDenied) && error.concerns_state_file)
-    line += app_text::kHeldElsewhere;
+  const bool held = error.number == int(RunTimeErrorNumber::kPermissionDenied);
+  if (held && error.concerns_state_file) line += app_text::kHeldElsewhere;
+  line += CauseWords(error);
   WriteErrorLine(line);
+  // Where deleting is what failed, the way to a run that ends.
+  if (held && error.concerns_state_file)
+    WriteErrorLine(app_text::kAdviceHeld);
+  else if (error.number == int(RunTimeErrorNumber::kPathFileAccessError) &&
+           error.cause != FailureCause::kUnknown)
+    WriteErrorLine(app_text::kAdviceRefused);
 }
 
 // A termination signal that came before the end, or at the key prompt,

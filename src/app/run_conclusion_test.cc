@@ -69,6 +69,11 @@ INSTANTIATE_TEST_SUITE_P(Numbers, FailureReportTest,
                                                     "ffnet"},
                                          ReportCase{12, "Fehler kann nicht ausgegeben werden"}));
 
+RunTimeError WithCause(RunTimeError error, FailureCause cause) {
+  error.cause = cause;
+  return error;
+}
+
 // Standard error gets the number, the message and the file the failing
 // step worked on; a state file held by another program gets a hint.
 TEST(RunConclusionTest, AFailureIsNamedOnStandardError) {
@@ -83,7 +88,27 @@ TEST(RunConclusionTest, AFailureIsNamedOnStandardError) {
        "DATWACHT: Fehler 61 (Diskette/Festplatte voll): datwacht.log"},
       {RaisedUnder(RunTimeErrorNumber::kPermissionDenied, {{"E:\\KAZAA\\A.DAT", true}}),
        "DATWACHT: Fehler 70 (Zugriff nicht gestattet): E:\\KAZAA\\A.DAT - die Datei h\x84lt "
-       "ein anderes Programm, wohl ein laufendes Download-Programm, offen."},
+       "ein anderes Programm, wohl ein laufendes Download-Programm, offen.\r\n"
+       "DATWACHT: Abhilfe: das Download-Programm beenden, oder mit /nokill nur pr\x81"
+       "fen."},
+      // The host's reason where the step knew it, and what to do.
+      {WithCause(
+           RaisedUnder(RunTimeErrorNumber::kPathFileAccessError, {{"E:\\KAZAA\\A.DAT", true}}),
+           FailureCause::kFolderNotWritable),
+       "DATWACHT: Fehler 75 (Pfad-/Datei-Zugriffsfehler): E:\\KAZAA\\A.DAT - keine "
+       "Schreibberechtigung im Ordner E:\\KAZAA\\\r\n"
+       "DATWACHT: Abhilfe: das Recht zum L\x94schen geben, oder mit /nokill nur pr\x81"
+       "fen."},
+      {WithCause(
+           RaisedUnder(RunTimeErrorNumber::kPathFileAccessError, {{"E:\\KAZAA\\A.DAT", true}}),
+           FailureCause::kDiskReadOnly),
+       "DATWACHT: Fehler 75 (Pfad-/Datei-Zugriffsfehler): E:\\KAZAA\\A.DAT - das Laufwerk "
+       "ist schreibgesch\x81tzt\r\n"
+       "DATWACHT: Abhilfe: das Recht zum L\x94schen geben, oder mit /nokill nur pr\x81"
+       "fen."},
+      // Without a known cause, only the line.
+      {RaisedUnder(RunTimeErrorNumber::kPathFileAccessError, {{"E:\\KAZAA\\A.DAT", true}}),
+       "DATWACHT: Fehler 75 (Pfad-/Datei-Zugriffsfehler): E:\\KAZAA\\A.DAT"},
       {RaisedUnder(RunTimeErrorNumber::kPermissionDenied, {{"datwacht.dum", false}}),
        "DATWACHT: Fehler 70 (Zugriff nicht gestattet): datwacht.dum"},
   };

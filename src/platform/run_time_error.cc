@@ -118,6 +118,13 @@ void RaiseRunTimeError(RunTimeErrorNumber number, const char* file, unsigned lin
   throw RunTimeErrorAt(number, file, line);
 }
 
+void RaiseRunTimeError(RunTimeErrorNumber number, FailureCause cause, const char* file,
+                       unsigned line) {
+  RunTimeError error = RunTimeErrorAt(number, file, line);
+  error.cause = cause;
+  throw error;
+}
+
 ConcernedName::ConcernedName(std::string_view dos_name, bool state_file)
     : saved_name_(g_concern), saved_state_file_(g_concern_is_state_file) {
   g_concern = dos_name;

@@ -59,6 +59,15 @@ enum class RunTimeErrorNumber : int {
   kUnprintableError = 255,
 };
 
+// What on the host caused a failure, where the step that failed knows it;
+// standard error names it after the failure.
+enum class FailureCause : uint8_t {
+  kUnknown,
+  kFolderNotWritable,  // no right to change the folder's entries
+  kFileReadOnly,
+  kDiskReadOnly,
+};
+
 struct RunTimeError {
   int number;  // as reported and as exit status
   // Where it was raised, shown as the address "SSSS:OOOO".
@@ -69,6 +78,7 @@ struct RunTimeError {
   std::string concern = {};
   // The concern is a download-state file, which a client may hold.
   bool concerns_state_file = false;
+  FailureCause cause = FailureCause::kUnknown;
 };
 struct RunEnded {
   int status;
@@ -77,6 +87,10 @@ struct RunEnded {
 // Ends the run with the report of error `number`; the address names the
 // module and line of the caller.
 [[noreturn]] void RaiseRunTimeError(RunTimeErrorNumber number, const char* file = __builtin_FILE(),
+                                    unsigned line = __builtin_LINE());
+// As RaiseRunTimeError, with what caused it.
+[[noreturn]] void RaiseRunTimeError(RunTimeErrorNumber number, FailureCause cause,
+                                    const char* file = __builtin_FILE(),
                                     unsigned line = __builtin_LINE());
 // The error as RaiseRunTimeError would raise it there, for an exception that
 // carries more.

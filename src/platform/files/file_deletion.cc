@@ -67,12 +67,19 @@ HostName HostNameToDelete(const Text& name) {
   return host;
 }
 
+// What the host's refusal of a name's removal or move says of the cause.
+FailureCause CauseOf(HostError error) {
+  if (error == HostError::kRefused) return FailureCause::kFolderNotWritable;
+  if (error == HostError::kReadOnlyDisk) return FailureCause::kDiskReadOnly;
+  return FailureCause::kUnknown;
+}
+
 // What an unlink's `result` means; the folder cache learns of a name gone,
 // also of one gone before the unlink came to it (53).
 void NoteUnlinked(const std::string& path, HostError result) {
   if (result != HostError::kNone) {
     if (result == HostError::kNotFound) NoteFileDeleted(path);
-    RaiseRunTimeError(ErrorNumberOf(HostStep::kUnlink, result));
+    RaiseRunTimeError(ErrorNumberOf(HostStep::kUnlink, result), CauseOf(result));
   }
   NoteFileDeleted(path);
 }
@@ -101,7 +108,8 @@ void DeleteWrittenFile(const Text& name, const FileIdentity& written) {
   HostStatus info;
   LookAtJudgedName(place.folder, place.name, written, &info);
   RequireNotHeldHere(info);
-  if (info.read_only) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  if (info.read_only)
+    RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError, FailureCause::kFileReadOnly);
   HeldFile held;
   HostError error = RetryingHostCall([&] {
     return OpenHostFileToRead(place.folder, place.name.c_str(), HostReadOpen::kNoWaitNoLink,
@@ -150,7 +158,8 @@ void CheckJudgedFile(const Text& name, const FileIdentity& judged, CheckedFile& 
   const bool link = LookAtJudgedName(folder, leaf, judged, &info);
   checked.link = link;
   RequireNotHeldHere(info);
-  if (info.read_only) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  if (info.read_only)
+    RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError, FailureCause::kFileReadOnly);
   HostError error = RetryingHostCall([&] {
     return OpenHostFileToRead(folder, leaf.c_str(),
                               link ? HostReadOpen::kNoWait : HostReadOpen::kNoWaitNoLink,
@@ -355,7 +364,7 @@ Text MoveJudgedFile(const Text& name, const FileIdentity& judged, const Text& fo
         if (error == HostError::kExists) continue;
         copy = error == HostError::kCrossDevice;
         if (!copy && error != HostError::kNone)
-          RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
+          RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error), CauseOf(error));
         if (copy) CopyHeldFile(checked, copied);
       }
       if (copy) {
