@@ -318,6 +318,26 @@ void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
   NoteUnlinked(checked.host.path, DeleteCheckedFile(checked));
 }
 
+namespace {
+
+// What a rename moved is looked at where it arrived: a file put at the
+// judged name in the last moment goes back under its name, and the run
+// ends with 53, as it would at a deletion.
+void RequireMovedFileJudged(const CheckedFile& checked, const std::string& target) {
+  HostStatus arrived;
+  const bool looked =
+      StatHostName(g_quarantine.held, target.c_str(), false, &arrived) == HostError::kNone;
+  const bool judged = looked && (checked.link ? arrived.kind == HostKind::kLink
+                                              : arrived.kind == HostKind::kFile &&
+                                                    arrived.device == checked.info.device &&
+                                                    arrived.inode == checked.info.inode);
+  if (judged) return;
+  if (looked) MoveHostName(g_quarantine.held, target.c_str(), checked.folder, checked.leaf.c_str());
+  RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
+}
+
+}  // namespace
+
 void HoldMoveFolder(const Text& folder) {
   ReleaseMoveFolder();
   std::optional<DosFolder> found = ExistingFolder(folder);
@@ -365,6 +385,7 @@ Text MoveJudgedFile(const Text& name, const FileIdentity& judged, const Text& fo
         copy = error == HostError::kCrossDevice;
         if (!copy && error != HostError::kNone)
           RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error), CauseOf(error));
+        if (!copy) RequireMovedFileJudged(checked, target);
         if (copy) CopyHeldFile(checked, copied);
       }
       if (copy) {
