@@ -60,13 +60,17 @@ TEST_F(HelpTest, EachSpellingAloneShowsBannerSyntaxStatusesAndManual) {
     lines.push_back(std::string(
         "In cmd den Ordner ohne oder in doppelten Anführungszeichen, nie in '...':"_cp850));
     lines.push_back("  datwacht E:\\KAZAA /test");
+    lines.push_back("  datwacht \"C:\\Programme\\KaZaA\\My Shared Folder\" /test");
   } else {
     lines.push_back(std::string(
         "Unter Linux den Ordner in Anführungszeichen: datwacht 'E:\\KAZAA' /test"_cp850));
+    lines.push_back("  (mit Leerzeichen: 'E:\\My Shared Folder'), oder ein Linux-Ordner auf einem");
+    lines.push_back("  Laufwerk: datwacht ~/kazaa /test");
   }
   for (const char* line :
-       {"Exit-Status: 0 normales Ende; 1 Parameter unbekannt, /move:-Ordner unbrauchbar;",
-        "  2-76 und 255 Laufzeitfehler (seine Nummer); 100 den Ordner gibt es nicht;",
+       {"Exit-Status: 0 normales Ende; 1 Parameter unbekannt, /move:-Ordner oder",
+        "  /csv:-Datei unbrauchbar; 2-76 und 255 Laufzeitfehler (seine Nummer);",
+        "  100 den Ordner gibt es nicht, oder er liegt auf keinem Laufwerk;",
         "  130 Strg+C; 143 SIGTERM, Fenster geschlossen; 129 SIGHUP; 131 SIGQUIT",
         "Umgebung: COMSPEC leer oder COMMAND.COM (Windows: cmd.exe), sonst Fehler 5;",
         "  DATWACHT_READ_AHEAD=0 liest nicht voraus; unter Linux sind die Laufwerke",

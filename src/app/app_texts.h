@@ -34,14 +34,18 @@ inline constexpr std::string_view kAloneWords =
     "Allein angegeben: --help, -h oder /? zeigt diese Hilfe, --version die Version.";
 inline constexpr std::string_view kShellFolderLines[] = {
     "Unter Linux den Ordner in Anführungszeichen: datwacht 'E:\\KAZAA' /test"_cp850,
+    "  (mit Leerzeichen: 'E:\\My Shared Folder'), oder ein Linux-Ordner auf einem",
+    "  Laufwerk: datwacht ~/kazaa /test",
 };
 inline constexpr std::string_view kCmdFolderLines[] = {
     "In cmd den Ordner ohne oder in doppelten Anführungszeichen, nie in '...':"_cp850,
     "  datwacht E:\\KAZAA /test",
+    "  datwacht \"C:\\Programme\\KaZaA\\My Shared Folder\" /test",
 };
 inline constexpr std::string_view kStatusLines[] = {
-    "Exit-Status: 0 normales Ende; 1 Parameter unbekannt, /move:-Ordner unbrauchbar;",
-    "  2-76 und 255 Laufzeitfehler (seine Nummer); 100 den Ordner gibt es nicht;",
+    "Exit-Status: 0 normales Ende; 1 Parameter unbekannt, /move:-Ordner oder",
+    "  /csv:-Datei unbrauchbar; 2-76 und 255 Laufzeitfehler (seine Nummer);",
+    "  100 den Ordner gibt es nicht, oder er liegt auf keinem Laufwerk;",
     "  130 Strg+C; 143 SIGTERM, Fenster geschlossen; 129 SIGHUP; 131 SIGQUIT",
 };
 inline constexpr std::string_view kEnvironmentLines[] = {
