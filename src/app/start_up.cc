@@ -151,9 +151,10 @@ std::optional<Text> TakeNamedOption(Text& tail, std::string_view option) {
                      Text(app_text::kSyntax)});
 }
 
-// A word in double quotes is one folder, blanks included, when its closing
-// quote ends it or a blank follows that; otherwise the first blank ends the
-// folder, and a quote is a character of it like any other.
+// A word that begins with a double quote and has a closing one is one
+// folder, blanks included, and what follows the closing quote is the rest;
+// otherwise the first blank ends the folder, and a quote is a character of
+// it like any other.
 void SplitFolderWord(const Text& tail, Text& folder, Text& rest) {
   size_t close = tail.starts_with('"') ? tail.find('"', 1) : Text::npos;
   if (close != Text::npos) {

@@ -109,6 +109,17 @@ bool LeadsElsewhere(const std::string& path) {
   return status.device == other.device && status.inode == other.inode;
 }
 
+// A file that has a second name, a hard link.
+bool HasOtherNames(const std::string& path) {
+  HANDLE handle = CreateFileW(WidePathOf(path).c_str(), FILE_READ_ATTRIBUTES, kAnyShare, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool more = GetFileInformationByHandle(handle, &info) && info.nNumberOfLinks > 1;
+  CloseHandle(handle);
+  return more;
+}
+
 HostError RemoveLink(const std::string& path) {
   std::wstring wide = WidePathOf(path);
   // A link to a folder is removed as a folder, whatever it points to.
@@ -190,6 +201,12 @@ HostError OpenHostFileToWrite(HostFolder folder, const char* name, bool append, 
       *replaced_link = true;
     } else if (looked == HostError::kNone && LeadsElsewhere(path)) {
       return HostError::kIsLink;
+    } else if (looked == HostError::kNone && HasOtherNames(path)) {
+      // Never emptied or written through one of its names: this name goes,
+      // and a new file takes it.
+      if (!DeleteFileW(wide.c_str())) return LastHostError();
+      *replaced_link = true;
+      link = true;
     }
     DWORD disposition = link ? CREATE_NEW : append ? OPEN_ALWAYS : CREATE_ALWAYS;
     HANDLE handle = CreateFileW(wide.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
