@@ -369,7 +369,10 @@ TEST_P(CsvStrangerTest, TheNameGetsTheRecordAndNothingIsWrittenThrough) {
   const std::vector<Row> rows = ReadCsv(Csv());
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1][3], "LIED.DAT");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(Csv() + ".$$$")));
+  // A stranger's entry at the name written aside stays as it was; the run
+  // took the next name, and that is gone again.
+  EXPECT_EQ(fs::exists(fs::symlink_status(Csv() + ".$$$")), c.kind == Stranger::kLinkAside);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Csv() + ".$$1")));
   if (c.kind == Stranger::kLink || c.kind == Stranger::kLinkAside)
     ExpectLinkTargetUntouched(target, c.target);
   if (c.kind == Stranger::kHardLink) {
@@ -437,7 +440,10 @@ TEST_P(CsvEndTest, ARunEndedEarlyLeavesTheRecordWholeOrAbsent) {
 
   EXPECT_EQ(next.status, 0) << next.output;
   EXPECT_EQ(ReadCsv(Csv()).size(), 4u);
-  EXPECT_FALSE(TempWorld::Exists(Csv() + ".$$$"));
+  // What a killed run left is not deleted by the next one, which writes
+  // beside it.
+  EXPECT_EQ(TempWorld::Exists(Csv() + ".$$$"), c.signal_number == SIGKILL);
+  EXPECT_FALSE(TempWorld::Exists(Csv() + ".$$1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, CsvEndTest,

@@ -167,10 +167,9 @@ HostName CheckedWriteName(const Text& name) {
   return host;
 }
 
-// The name beside `host_name` a file is written under until it is whole.
+// The name beside `host_name` a file is written under until it is whole;
+// where it is taken, ".$$1" to ".$$7" in turn, then refused.
 constexpr std::string_view kAsideSuffix = ".$$$";
-// A name of that kind left by a run that was killed is taken over, a few
-// times if something keeps coming back to it, then refused.
 constexpr int kAsideAttempts = 8;
 
 }  // namespace
@@ -210,24 +209,25 @@ FileNumber OpenTextWrite(const Text& name) {
 FileNumber OpenTextWriteAside(const Text& name) {
   HostName host = CheckedWriteName(name);
   const HostPlace final_place = PlaceOf(host.path);
-  const HostPlace aside_place = PlaceOf(host.path + std::string(kAsideSuffix));
   OpenFile opened;
   opened.mode = Mode::kTextWrite;
-  HostError error = HostError::kRefused;
-  for (int attempt = 0; attempt < kAsideAttempts; ++attempt) {
+  HostError error = HostError::kExists;
+  // A name taken, also one a run that was killed left, stays as it is: the
+  // next one is tried, and nothing is ever deleted to make room.
+  std::string aside_path;
+  HostPlace aside_place;
+  for (int attempt = 0; attempt < kAsideAttempts && error == HostError::kExists; ++attempt) {
+    aside_path = host.path + std::string(kAsideSuffix);
+    if (attempt > 0) aside_path.back() = char('0' + attempt);
+    aside_place = PlaceOf(aside_path);
     error = RetryingHostCall(
         [&] { return CreateHostFile(aside_place.folder, aside_place.name.c_str(), &opened.file); });
-    if (error != HostError::kExists) break;
-    error = RetryingHostCall(
-        [&] { return DeleteHostName(aside_place.folder, aside_place.name.c_str()); });
-    if (error != HostError::kNone && error != HostError::kNotFound) break;
-    error = HostError::kRefused;
   }
   if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kOpenToWrite, error));
   opened.aside_folder = aside_place.folder;
   opened.aside_name = aside_place.name;
   opened.final_name = final_place.name;
-  opened.aside_path = host.path + std::string(kAsideSuffix);
+  opened.aside_path = aside_path;
   opened.final_path = host.path;
   NoteFileCreated(opened.aside_path);
   return Register(std::move(opened));
