@@ -278,7 +278,9 @@ TEST_P(HeldReadAheadTest, TheCheckWaitsUntilTheThreadGivesTheFileBack) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(kHungAfterSeconds);
     while (!went_on && !WaitsInAFutex(check) && std::chrono::steady_clock::now() < give_up)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    gate.Let();
+    // The opens after it too: a thread that hands the file over opens it
+    // again.
+    gate.Release();
   });
   std::vector<std::string> open;
   if (pause) {
