@@ -61,6 +61,19 @@ void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryComman
     ReadTrailer(run.DownloadStateFile, run.Settings.ScanFolder, reading);
   }
   ClassifyStateFile(reading, entry, run.Settings.ScanFolder, judged);
+  // What was read ahead is a little older than the turn: a file that is to
+  // go is judged again on what it holds now.
+  if (run.Settings.DeleteMode && judged.verdict == Verdict::kDefective &&
+      WasReadAhead(run.DownloadStateFile)) {
+    CloseFile(run.DownloadStateFile);
+    run.DownloadStateFile = 0;
+    {
+      ConcernedName state_file(dos_name, true);
+      run.DownloadStateFile = OpenRandomAgain(entry.ShortName);
+      ReadTrailer(run.DownloadStateFile, run.Settings.ScanFolder, reading);
+    }
+    ClassifyStateFile(reading, entry, run.Settings.ScanFolder, judged);
+  }
   CarryOutVerdict(run, judged, reading, entry);
   CloseFile(run.DownloadStateFile);
   run.DownloadStateFile = 0;

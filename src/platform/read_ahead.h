@@ -1,9 +1,12 @@
-// Reading ahead for a folder that is not in the system's cache: while the
-// check goes through the listed state files in order, a few threads read
-// the tails of the files further down, so that the disk serves many at a
-// time. They only warm the cache: the check still opens and reads each file
-// itself at its turn, and judges the bytes it read then. Only files the
-// check will open are read ahead, and only regular ones.
+// Reading ahead for the check of a folder: while the check goes through the
+// listed state files in order, a few threads look at the files further
+// down. Where the host hands their work over (HostHandsOverReadAhead), they
+// open each file as the check would (only a regular file, never through a
+// link, its time of last access kept), take its status and read its tail,
+// a bounded window ahead, and close it again; the check takes what they
+// read at the file's turn. Elsewhere they only warm the cache, and the
+// check opens and reads each file itself. Only files the check will open
+// are read ahead.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/host_files.h"
 #include "platform/host/host_folders.h"
 
 // The next folder listing is the scan folder's, whose files the check opens.
@@ -23,21 +27,39 @@ void ReadAheadNextListing();
 bool ReadAheadThisListing();
 // Reads ahead the files `host_names` of the host folder `folder`, from the
 // first on, in the order the check opens them, and looks at their status
-// for the listing being made.
-void ReadAheadFiles(const std::string& folder, const std::vector<std::string_view>& host_names);
+// for the listing being made. `held`: the check's handle on the folder,
+// when it has one; what is read ahead is handed over only when the threads'
+// own handle leads to that same folder.
+void ReadAheadFiles(const std::string& folder, const std::vector<std::string_view>& host_names,
+                    HostFolder held = HostFolder::kNone);
 // The status of the `index`-th of those files, as a read-ahead thread found
 // it while the listing was being made, when one has looked already and it
 // was no link.
 bool ReadAheadStatusOf(size_t index, HostStatus* status);
 
+// What a read-ahead thread found of a listed regular file: its status as
+// its open took it, and the bytes from `offset` (counted from 0) to its
+// end, at most kBytes; past what the file still held when they were read,
+// they are zero, as a reading of the file gives them.
+struct ReadAheadTail {
+  static constexpr size_t kBytes = 301;
+  HostStatus status;
+  int64_t offset = 0;
+  size_t count = 0;
+  char bytes[kBytes];
+};
+
 // The check opens the file at host path `path` now. From here on no
 // read-ahead thread has it open, and they keep to the files after it. A
-// path that is not the next listed file stops the reading ahead.
-void ReadAheadTurnOf(const std::string& path);
+// path that is not the next listed file stops the reading ahead. Gives
+// what a thread read of the file, valid until the next turn, or null when
+// the check is to open it itself.
+const ReadAheadTail* ReadAheadTurnOf(const std::string& path);
 
 // While one stands, no read-ahead thread has any file open: a deletion that
 // asks whether another program holds the file does not see the program's
-// own reading of the same file under another name.
+// own reading of the same file under another name. What the threads hand
+// over holds no file open either.
 class ReadAheadPause {
  public:
   ReadAheadPause();

@@ -12,6 +12,7 @@
 #include "platform/files/file_checks.h"
 #include "platform/files/folder_handle.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_paths.h"
 #include "platform/host_error_numbers.h"
 #include "platform/read_ahead.h"
 #include "platform/run_time_error.h"
@@ -46,6 +47,12 @@ struct OpenFile {
   std::string final_name;
   std::string aside_path;
   std::string final_path;
+  // A random file that a read-ahead thread opened, looked at and read: no
+  // host file is open, and its tail is here.
+  bool ahead = false;
+  int64_t ahead_offset = 0;
+  size_t ahead_count = 0;
+  char ahead_bytes[ReadAheadTail::kBytes];
 };
 
 constexpr size_t kBufferSize = 64 * 1024;
@@ -258,13 +265,14 @@ void CommitTextFile(FileNumber number) {
   NoteFileCreated(closing.final_path);
 }
 
-FileNumber OpenRandom(const Text& name) {
-  BreakCheck();
-  RequireValidName(name);
-  // One path for every state file the check opens.
-  static HostName host;
-  ResolveFileName(name, host);
-  ReadAheadTurnOf(host.path);
+namespace {
+
+// The host path of each random file read ahead, by its number, in case
+// more of it is read than its tail; their room is kept.
+std::vector<std::string> g_ahead_paths;
+
+// Opens the random file `host` now, as its turn finds it.
+FileNumber OpenRandomNow(const HostName& host) {
   OpenFile opened;
   opened.mode = Mode::kRandom;
   HostStatus info;
@@ -312,10 +320,69 @@ FileNumber OpenRandom(const Text& name) {
   return Register(std::move(opened), known);
 }
 
+// The file as a read-ahead thread opened and read it, from the folder the
+// check holds now: what the folder showed as a regular file, opened by the
+// same rules as at its turn.
+FileNumber OpenReadAhead(const HostName& host, const ReadAheadTail& tail) {
+  OpenFile opened;
+  opened.mode = Mode::kRandom;
+  opened.ahead = true;
+  opened.device = tail.status.device;
+  opened.inode = tail.status.inode;
+  opened.length_known = true;
+  opened.length = tail.status.size;
+  opened.ahead_offset = tail.offset;
+  opened.ahead_count = tail.count;
+  std::memcpy(opened.ahead_bytes, tail.bytes, tail.count);
+  const FileNumber number = Register(std::move(opened));
+  if (g_ahead_paths.size() < size_t(number)) g_ahead_paths.resize(size_t(number));
+  g_ahead_paths[size_t(number) - 1].assign(host.path);
+  return number;
+}
+
+// More of a file read ahead than its tail: it is opened now, and only as
+// the very file that was read.
+void OpenAheadFile(OpenFile& file, FileNumber number) {
+  HostStatus info;
+  HostError error = OpenListedFile(g_ahead_paths[size_t(number) - 1], HostReadOpen::kNoWaitNoLink,
+                                   &file.file, &info);
+  if (error == HostError::kNone && (info.device != file.device || info.inode != file.inode)) {
+    CloseHostFile(file.file);
+    file.file = HostFile::kNone;
+    error = HostError::kNotFound;
+  }
+  if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
+}
+
+}  // namespace
+
+FileNumber OpenRandom(const Text& name) {
+  BreakCheck();
+  RequireValidName(name);
+  // One path for every state file the check opens.
+  static HostName host;
+  ResolveFileName(name, host);
+  const ReadAheadTail* tail = ReadAheadTurnOf(host.path);
+  if (tail && host.exists && !host.is_folder && host.is_plain_file &&
+      FolderHandleCurrent(SplitHostPath(host.path).folder))
+    return OpenReadAhead(host, *tail);
+  return OpenRandomNow(host);
+}
+
+FileNumber OpenRandomAgain(const Text& name) {
+  BreakCheck();
+  RequireValidName(name);
+  return OpenRandomNow(ResolveFileName(name));
+}
+
+bool WasReadAhead(FileNumber number) {
+  return number >= 1 && size_t(number) <= g_files.size() && g_files[number - 1].ahead;
+}
+
 FileIdentity IdentityOf(FileNumber number) {
   if (number < 1 || size_t(number) > g_files.size()) return {};
   const OpenFile& file = g_files[number - 1];
-  if (file.mode == Mode::kClosed || file.file == HostFile::kNone) return {};
+  if (file.mode == Mode::kClosed || (file.file == HostFile::kNone && !file.ahead)) return {};
   return {file.device, file.inode, file.through_link, file.start_folder_name};
 }
 
@@ -370,7 +437,7 @@ bool FileStampOf(FileNumber number, FileStamp* stamp) {
 int64_t FileLength(FileNumber number) {
   BreakCheck();
   OpenFile& file = FileOf(number, Mode::kRandom);
-  if (file.file == HostFile::kNone) return 0;
+  if (file.file == HostFile::kNone && !file.ahead) return 0;
   if (file.length_known) return file.length;
   HostStatus info;
   HostError error = StatusOfHostFile(file.file, &info);
@@ -387,6 +454,14 @@ Text ReadBlock(FileNumber number, int64_t position, size_t count) {
 void ReadBlock(FileNumber number, int64_t position, size_t count, Text& block) {
   BreakCheck();
   OpenFile& file = FileOf(number, Mode::kRandom);
+  if (file.ahead && file.file == HostFile::kNone && position >= 1) {
+    const int64_t from = position - 1 - file.ahead_offset;
+    if (from >= 0 && from + int64_t(count) <= int64_t(file.ahead_count)) {
+      block.assign(file.ahead_bytes + from, count);
+      return;
+    }
+    OpenAheadFile(file, number);
+  }
   block.assign(count, '\0');
   if (file.file == HostFile::kNone || position < 1) return;
   size_t done = 0;
@@ -470,8 +545,8 @@ void CloseAllFiles() {
 
 bool IsOpenHere(uint64_t device, uint64_t inode) {
   for (const OpenFile& file : g_files)
-    if (file.mode != Mode::kClosed && file.file != HostFile::kNone && file.device == device &&
-        file.inode == inode)
+    if (file.mode != Mode::kClosed && (file.file != HostFile::kNone || file.ahead) &&
+        file.device == device && file.inode == inode)
       return true;
   return false;
 }

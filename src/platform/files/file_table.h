@@ -28,7 +28,14 @@ void CommitTextFile(FileNumber file);
 // file, so a stale listing never litters a folder with empty files. A name
 // that is no regular file (a device, a pipe, a socket, also behind a link)
 // is never opened and reads as empty too.
+// The check's turn of the next listed file: what the reading ahead opened
+// and read of it shortly before, when it did (WasReadAhead), else opened
+// now.
 FileNumber OpenRandom(const Text& name);
+// As OpenRandom, but opened now, whatever was read ahead, and outside the
+// turns: what is deleted is judged on what it holds then.
+FileNumber OpenRandomAgain(const Text& name);
+bool WasReadAhead(FileNumber file);
 
 // Which host file an open file is, kept past its close, so that a deletion
 // takes only the file that was read. Inode 0: no file (a name read as empty).

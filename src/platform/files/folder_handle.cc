@@ -64,6 +64,11 @@ HostFolder FolderHandle(std::string_view folder, bool* opened_now) {
   return held;
 }
 
+bool FolderHandleCurrent(std::string_view folder) {
+  return g_handle.held != HostFolder::kNone && g_handle.folder == folder &&
+         g_handle.readings == FolderReadings();
+}
+
 void ReleaseFolderHandle() {
   CloseHostFolder(g_handle.held);
   g_handle = Handle{};

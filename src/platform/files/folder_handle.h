@@ -14,6 +14,9 @@
 // was opened by this call.
 HostFolder FolderHandle(std::string_view folder, bool* opened_now);
 void ReleaseFolderHandle();
+// Whether FolderHandle would give `folder` the handle it holds now, which
+// leads where the folder's last reading found it.
+bool FolderHandleCurrent(std::string_view folder);
 
 // Opening and status of the file at host path `path`, from its folder's
 // handle, or by the path when the name is not there. Ctrl+C while a call

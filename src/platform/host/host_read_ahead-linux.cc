@@ -20,6 +20,10 @@ struct Descriptor {
 
 }  // namespace
 
+bool HostHandsOverReadAhead() {
+  return true;
+}
+
 void EnterReadAheadThread() {
   sigset_t all;
   sigfillset(&all);

@@ -1,5 +1,11 @@
 #include "platform/host/host_read_ahead.h"
 
+// The check opens each file itself at its turn: the threads only warm the
+// cache, as a Windows open of a listed file costs one call.
+bool HostHandsOverReadAhead() {
+  return false;
+}
+
 // Ctrl+C reaches a Windows program on a thread of its own anyway.
 void EnterReadAheadThread() {}
 

@@ -8,6 +8,12 @@
 
 #include "platform/host/host_files.h"
 
+// Whether the check takes the files as the read-ahead threads opened and
+// read them, ahead of its turn, rather than opening each itself: where the
+// host's own opens cost the check most (Linux, whose safe open takes three
+// calls).
+bool HostHandsOverReadAhead();
+
 // Called first in each read-ahead thread: the host's signals go to the
 // program's own thread, as they did before there were others.
 void EnterReadAheadThread();

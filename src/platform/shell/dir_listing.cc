@@ -396,7 +396,7 @@ void ListEntries(CommandOutput& output, const std::string& host, std::string_vie
   // from the threads that do it, looked at while the listing is made.
   std::vector<bool> read_ahead;
   if (read_ahead_announced && held != HostFolder::kNone)
-    ReadAheadFiles(host, FilesOfEntryLines(entries, matching, read_ahead));
+    ReadAheadFiles(host, FilesOfEntryLines(entries, matching, read_ahead), held);
   size_t read_ahead_index = 0;
   std::string name;
   const Text folder_field = FolderField();
