@@ -331,6 +331,7 @@ FileNumber OpenReadAhead(const HostName& host, const ReadAheadTail& tail) {
   opened.inode = tail.status.inode;
   opened.length_known = true;
   opened.length = tail.status.size;
+  opened.changed = tail.status.changed;
   opened.ahead_offset = tail.offset;
   opened.ahead_count = tail.count;
   std::memcpy(opened.ahead_bytes, tail.bytes, tail.count);
@@ -428,7 +429,7 @@ bool AtEndOfData(FileNumber number) {
 
 bool FileStampOf(FileNumber number, FileStamp* stamp) {
   OpenFile& file = FileOf(number, Mode::kRandom);
-  if (file.file == HostFile::kNone || !file.length_known) return false;
+  if ((file.file == HostFile::kNone && !file.ahead) || !file.length_known) return false;
   const HostLocalTime local = HostLocalTimeOf(file.changed.seconds);
   *stamp = {local.year, local.month, local.day, local.hour, local.minute, local.second};
   return true;
