@@ -225,8 +225,8 @@ TEST_F(RecordTest, TheLogIsOnTheDiskBeforeEachDeletion) {
   std::string call, last;
   size_t checked = 0;
   while (std::getline(calls, call)) {
-    const bool takes_name = call.find("unlink") != std::string::npos ||
-                            call.find("renameat2") != std::string::npos;
+    const bool takes_name =
+        call.find("unlink") != std::string::npos || call.find("renameat2") != std::string::npos;
     if (takes_name && call.find(".DAT\"") != std::string::npos) {
       ++checked;
       EXPECT_NE(last.find("fdatasync("), std::string::npos) << call << " came after " << last;
