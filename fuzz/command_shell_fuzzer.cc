@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "memory_folder.h"
-#include "platform/console.h"
-#include "platform/dos_world.h"
-#include "platform/drive_map.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
 #include "platform/shell/command_shell.h"
+#include "platform/world/console.h"
+#include "platform/world/dos_world.h"
+#include "platform/world/drive_map.h"
 #include "report/path_repair.h"
 #include "support/guarded_world.h"
 #include "support/host_snapshot.h"

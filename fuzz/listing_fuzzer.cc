@@ -12,9 +12,9 @@
 #include "common/text.h"
 #include "listing/listing_reader.h"
 #include "memory_folder.h"
-#include "platform/dos_world.h"
 #include "platform/files/file_table.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/dos_world.h"
 #include "support/temp_world.h"
 
 namespace {

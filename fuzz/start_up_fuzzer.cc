@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "app/start_up.h"
-#include "platform/console.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string screen, errors;

@@ -1,6 +1,6 @@
 // The application's own texts. Each layer words its own in one table: the
 // command interpreter in platform/shell/shell_texts.h, the run-time errors
-// in platform/run_time_error.cc, the verdict lines in
+// in platform/run_end/run_time_error.cc, the verdict lines in
 // statefile/statefile_texts.h, the log's header, the path list and the
 // summary in report/report_texts.h. A wording is corrected there and
 // nowhere else.

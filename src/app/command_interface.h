@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
 
 // Each found in any letter case anywhere on the command line; the folder of
 // /move: follows it up to the next blank.

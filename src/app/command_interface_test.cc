@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/start_up.h"
-#include "platform/console.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/console.h"
 
 namespace {
 

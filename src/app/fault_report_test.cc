@@ -7,7 +7,7 @@
 
 #include "app/run_conclusion.h"
 #include "platform/files/file_table.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
 #include "support/captured_run.h"
 #include "support/temp_world.h"
 

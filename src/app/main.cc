@@ -7,11 +7,11 @@
 #include "app/run_conclusion.h"
 #include "app/run_sequence.h"
 #include "app/start_up.h"
-#include "platform/console.h"
-#include "platform/dos_world.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_signals.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/console.h"
+#include "platform/world/dos_world.h"
 
 int main(int argc, char** argv) {
   StartConsole();

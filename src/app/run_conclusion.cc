@@ -9,12 +9,12 @@
 #include "app/command_interface.h"
 #include "common/cp850.h"
 #include "common/text.h"
-#include "platform/break_flag.h"
-#include "platform/console.h"
 #include "platform/files/file_table.h"
 #include "platform/host/host_keyboard.h"
-#include "platform/run_time_error.h"
-#include "platform/world_refusal.h"
+#include "platform/run_end/break_flag.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/console.h"
+#include "platform/world/world_refusal.h"
 
 namespace {
 

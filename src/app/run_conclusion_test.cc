@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/break_flag.h"
-#include "platform/console.h"
-#include "platform/run_time_error.h"
-#include "platform/world_refusal.h"
+#include "platform/run_end/break_flag.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/console.h"
+#include "platform/world/world_refusal.h"
 
 namespace {
 

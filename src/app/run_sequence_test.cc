@@ -7,11 +7,11 @@
 
 #include "app/command_interface.h"
 #include "app/start_up.h"
-#include "platform/console.h"
-#include "platform/dos_world.h"
 #include "platform/files/file_table.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
 #include "platform/shell/command_shell.h"
+#include "platform/world/console.h"
+#include "platform/world/dos_world.h"
 #include "support/captured_run.h"
 #include "support/temp_dos_world.h"
 

@@ -12,11 +12,11 @@
 #include "app/run_sequence.h"
 #include "common/cp850.h"
 #include "listing/listing_reader.h"
-#include "platform/console.h"
-#include "platform/dos_world.h"
 #include "platform/files/file_checks.h"
 #include "platform/files/file_deletion.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/console.h"
+#include "platform/world/dos_world.h"
 #include "report/report_channels.h"
 
 namespace {

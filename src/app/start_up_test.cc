@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/cp850.h"
-#include "platform/console.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/console.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <set>
 
 #include "common/cp850.h"
-#include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/clock.h"
+#include "platform/world/console.h"
 #include "report/log_file.h"
 #include "report/summary.h"
 #include "statefile/classification.h"

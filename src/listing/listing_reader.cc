@@ -5,8 +5,8 @@
 
 #include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
-#include "platform/read_ahead.h"
-#include "platform/run_time_error.h"
+#include "platform/read_ahead/read_ahead.h"
+#include "platform/run_end/run_time_error.h"
 #include "platform/shell/command_shell.h"
 #include "platform/shell/shell_texts.h"
 

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/dos_world.h"
 #include "platform/files/file_table.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
 #include "platform/shell/command_shell.h"
+#include "platform/world/dos_world.h"
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 

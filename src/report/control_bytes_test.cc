@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/files/file_table.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/console.h"
 #include "report/report_channels.h"
 #include "support/captured_run.h"
 #include "support/temp_dos_world.h"

@@ -4,7 +4,7 @@
 
 #include "common/cp850.h"
 #include "common/windows1252.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
 #include "report/report_texts.h"
 
 namespace {

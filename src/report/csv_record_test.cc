@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "common/cp850.h"
-#include "platform/clock.h"
 #include "platform/files/file_table.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/clock.h"
 #include "support/temp_dos_world.h"
 
 namespace {

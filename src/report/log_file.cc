@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "common/version.h"
-#include "platform/clock.h"
 #include "platform/files/file_table.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/clock.h"
 #include "report/report_channels.h"
 #include "report/report_texts.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/run_state.h"
-#include "platform/clock.h"
+#include "platform/world/clock.h"
 
 // The clock now, the date read first, its seconds rounded to the nearest
 // (hundredths 0); past 23:59:59.50 the next day's midnight.

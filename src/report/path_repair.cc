@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "platform/break_flag.h"
-#include "platform/dos_world.h"
+#include "platform/run_end/break_flag.h"
 #include "platform/shell/command_shell.h"
+#include "platform/world/dos_world.h"
 #include "report/csv_record.h"
 #include "report/report_channels.h"
 #include "report/report_texts.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
 #include "platform/shell/command_shell.h"
 #include "support/temp_dos_world.h"
 

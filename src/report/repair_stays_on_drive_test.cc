@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/dos_world.h"
 #include "platform/shell/command_shell.h"
+#include "platform/world/dos_world.h"
 #include "report/path_repair.h"
 #include "support/guarded_world.h"
 #include "support/host_snapshot.h"

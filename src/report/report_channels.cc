@@ -1,9 +1,9 @@
 #include "report/report_channels.h"
 
-#include "platform/break_flag.h"
-#include "platform/console.h"
 #include "platform/files/file_table.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/break_flag.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/console.h"
 
 void ShowLine(std::string_view text) {
   BreakCheck();

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "common/cp850.h"
-#include "platform/console.h"
 #include "platform/files/file_table.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/console.h"
 #include "support/captured_run.h"
 #include "support/full_disk.h"
 #include "support/temp_dos_world.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
 #include "platform/files/file_table.h"
+#include "platform/world/console.h"
 #include "support/captured_run.h"
 #include "support/temp_dos_world.h"
 

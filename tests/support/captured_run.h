@@ -9,9 +9,9 @@
 #include <string>
 
 #include "common/run_state.h"
-#include "platform/console.h"
 #include "platform/files/file_table.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/console.h"
 #include "support/temp_dos_world.h"
 
 // `Base` is testing::Test, or testing::TestWithParam<...> for a table.

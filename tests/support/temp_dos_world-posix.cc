@@ -1,4 +1,4 @@
-#include "platform/dos_world.h"
+#include "platform/world/dos_world.h"
 #include "support/temp_dos_world.h"
 
 TempDosWorld::TempDosWorld() {

@@ -1,5 +1,5 @@
-#include "platform/dos_world.h"
-#include "platform/drive_map.h"
+#include "platform/world/dos_world.h"
+#include "platform/world/drive_map.h"
 #include "support/temp_dos_world.h"
 
 TempDosWorld::TempDosWorld() {

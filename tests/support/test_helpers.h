@@ -1,7 +1,7 @@
 // Small helpers the unit tests share.
 #pragma once
 
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
 
 // The run-time error number `action` raised, or 0.
 template <typename Action>

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
 
 namespace {
 

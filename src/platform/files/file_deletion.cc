@@ -6,16 +6,16 @@
 #include <string_view>
 
 #include "common/cp850.h"
-#include "platform/break_flag.h"
-#include "platform/dos_world.h"
 #include "platform/files/file_checks.h"
 #include "platform/files/folder_handle.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_paths.h"
-#include "platform/host_error_numbers.h"
-#include "platform/read_ahead.h"
-#include "platform/run_time_error.h"
-#include "platform/start_folder.h"
+#include "platform/read_ahead/read_ahead.h"
+#include "platform/run_end/break_flag.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/dos_world.h"
+#include "platform/world/host_error_numbers.h"
+#include "platform/world/start_folder.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
 #include "support/full_disk.h"
 #include "support/posix_process.h"
 #include "support/temp_dos_world.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/break_flag.h"
 #include "platform/host/host_files.h"
+#include "platform/run_end/break_flag.h"
 
 // A handle on the host folder `folder`, kNone when none can be had. One
 // folder holds a handle at a time; after the folder was read again, or a new

@@ -5,8 +5,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/break_flag.h"
 #include "platform/host/host_keyboard.h"
+#include "platform/run_end/break_flag.h"
 
 namespace {
 

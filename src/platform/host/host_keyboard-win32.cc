@@ -1,6 +1,6 @@
-#include "platform/break_flag.h"
 #include "platform/host/host_keyboard.h"
 #include "platform/host/win32_error.h"
+#include "platform/run_end/break_flag.h"
 
 namespace {
 

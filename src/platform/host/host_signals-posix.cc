@@ -1,7 +1,7 @@
 #include <signal.h>
 
-#include "platform/break_flag.h"
 #include "platform/host/host_signals.h"
+#include "platform/run_end/break_flag.h"
 
 namespace {
 

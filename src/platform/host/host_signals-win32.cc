@@ -1,8 +1,8 @@
 #include <csignal>
 
-#include "platform/break_flag.h"
 #include "platform/host/host_signals.h"
 #include "platform/host/win32_error.h"
+#include "platform/run_end/break_flag.h"
 
 namespace {
 

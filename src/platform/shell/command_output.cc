@@ -1,10 +1,10 @@
 #include "platform/shell/command_output.h"
 
-#include "platform/console.h"
-#include "platform/dos_world.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_paths.h"
-#include "platform/start_folder.h"
+#include "platform/world/console.h"
+#include "platform/world/dos_world.h"
+#include "platform/world/start_folder.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 #include <array>
 #include <optional>
 
-#include "platform/break_flag.h"
-#include "platform/console.h"
-#include "platform/dos_world.h"
-#include "platform/drive_map.h"
 #include "platform/host/host_folders.h"
 #include "platform/host/host_paths.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/break_flag.h"
+#include "platform/run_end/run_time_error.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/command_output.h"
 #include "platform/shell/dir_listing.h"
 #include "platform/shell/shell_texts.h"
+#include "platform/world/console.h"
+#include "platform/world/dos_world.h"
+#include "platform/world/drive_map.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "common/cp850.h"
-#include "platform/break_flag.h"
-#include "platform/console.h"
-#include "platform/dos_world.h"
+#include "platform/run_end/break_flag.h"
+#include "platform/world/console.h"
+#include "platform/world/dos_world.h"
 #include "support/captured_run.h"
 #include "support/posix_process.h"
 #include "support/temp_dos_world.h"

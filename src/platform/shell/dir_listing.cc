@@ -8,16 +8,16 @@
 #include <utility>
 
 #include "common/cp850.h"
-#include "platform/break_flag.h"
-#include "platform/dos_world.h"
 #include "platform/files/folder_handle.h"
 #include "platform/folder_cache/folder_cache.h"
 #include "platform/folder_cache/name_forms.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_folders.h"
-#include "platform/read_ahead.h"
+#include "platform/read_ahead/read_ahead.h"
+#include "platform/run_end/break_flag.h"
 #include "platform/shell/shell_texts.h"
+#include "platform/world/dos_world.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "platform/dos_world.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/command_output.h"
+#include "platform/world/dos_world.h"
 
 // Lists the folder (the current one without an argument) or the entries of
 // a folder that match a pattern, and gives the folder it listed: none when

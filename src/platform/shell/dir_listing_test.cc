@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "common/cp850.h"
-#include "platform/console.h"
-#include "platform/read_ahead.h"
+#include "platform/read_ahead/read_ahead.h"
 #include "platform/shell/command_shell.h"
+#include "platform/world/console.h"
 #include "support/temp_dos_world.h"
 
 namespace fs = std::filesystem;

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "platform/console.h"
 #include "platform/files/file_table.h"
 #include "platform/shell/command_shell.h"
+#include "platform/world/console.h"
 #include "support/link_target.h"
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"

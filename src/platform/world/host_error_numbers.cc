@@ -1,4 +1,4 @@
-#include "platform/host_error_numbers.h"
+#include "platform/world/host_error_numbers.h"
 
 #include <array>
 #include <cstddef>

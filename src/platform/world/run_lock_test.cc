@@ -1,4 +1,4 @@
-#include "platform/run_lock.h"
+#include "platform/world/run_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/dos_world.h"
+#include "platform/world/dos_world.h"
 
 #include <algorithm>
 #include <array>
@@ -7,15 +7,15 @@
 #include <optional>
 
 #include "common/cp850.h"
-#include "platform/drive_map.h"
 #include "platform/folder_cache/folder_cache.h"
 #include "platform/folder_cache/name_forms.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_folders.h"
 #include "platform/host/host_paths.h"
 #include "platform/host/host_roots.h"
-#include "platform/run_time_error.h"
-#include "platform/world_refusal.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/drive_map.h"
+#include "platform/world/world_refusal.h"
 
 namespace {
 

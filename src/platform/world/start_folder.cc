@@ -1,4 +1,4 @@
-#include "platform/start_folder.h"
+#include "platform/world/start_folder.h"
 
 #include "platform/host/host_paths.h"
 

@@ -1,10 +1,10 @@
-#include "platform/console.h"
+#include "platform/world/console.h"
 
 #include "common/cp850.h"
 #include "common/text.h"
 #include "platform/host/host_console.h"
-#include "platform/host_error_numbers.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/host_error_numbers.h"
 
 namespace {
 

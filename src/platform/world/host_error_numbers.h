@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/host/host_error.h"
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
 
 enum class HostStep {
   kOpenToRead,      // a text file opened to be read

@@ -1,4 +1,4 @@
-#include "platform/drive_map.h"
+#include "platform/world/drive_map.h"
 
 #include <filesystem>
 #include <optional>
@@ -8,8 +8,8 @@
 #include "platform/host/host_drives.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_folders.h"
-#include "platform/run_time_error.h"
-#include "platform/world_refusal.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/world_refusal.h"
 
 namespace {
 

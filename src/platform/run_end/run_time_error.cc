@@ -1,4 +1,4 @@
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
 
 #include <cstring>
 #include <string_view>

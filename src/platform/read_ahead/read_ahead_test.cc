@@ -1,4 +1,4 @@
-#include "platform/read_ahead.h"
+#include "platform/read_ahead/read_ahead.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/break_flag.h"
 #include "platform/host/host_read_ahead.h"
+#include "platform/run_end/break_flag.h"
 #include "support/open_gate.h"
 #include "support/program_deadline.h"
 

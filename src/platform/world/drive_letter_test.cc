@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/dos_world.h"
-#include "platform/drive_map.h"
+#include "platform/world/dos_world.h"
+#include "platform/world/drive_map.h"
 #include "support/temp_dos_world.h"
 
 namespace {

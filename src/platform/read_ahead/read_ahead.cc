@@ -1,4 +1,4 @@
-#include "platform/read_ahead.h"
+#include "platform/read_ahead/read_ahead.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,10 +10,10 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/break_flag.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_read_ahead.h"
+#include "platform/run_end/break_flag.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "platform/world/clock.h"
 
 #include <optional>
 

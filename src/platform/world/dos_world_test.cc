@@ -1,4 +1,4 @@
-#include "platform/dos_world.h"
+#include "platform/world/dos_world.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/console.h"
-#include "platform/drive_map.h"
-#include "platform/run_time_error.h"
-#include "platform/world_refusal.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/console.h"
+#include "platform/world/drive_map.h"
+#include "platform/world/world_refusal.h"
 #include "support/posix_process.h"
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
 
 struct WorldRefusal : RunTimeError {
   enum class Reason {

@@ -1,11 +1,11 @@
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
-#include "platform/dos_world.h"
+#include "platform/world/dos_world.h"
 #include "support/temp_dos_world.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // reached by its 8.3 alias is as long as the alias, whatever its long name.
 #include <gtest/gtest.h>
 
-#include "platform/dos_world.h"
+#include "platform/world/dos_world.h"
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 

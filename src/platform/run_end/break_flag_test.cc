@@ -1,4 +1,4 @@
-#include "platform/break_flag.h"
+#include "platform/run_end/break_flag.h"
 
 #include <gtest/gtest.h>
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/run_time_error.h"
+#include "platform/run_end/run_time_error.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSourceRoot = fs::path(__FILE__).parent_path().parent_path();
+const fs::path kSourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
 
 // Base name to the paths of the program's modules (tests left out).
 std::map<std::string, std::vector<fs::path>> ModuleFiles() {

@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "platform/world/console.h"
 
 #include <gtest/gtest.h>
 

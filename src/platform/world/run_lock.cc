@@ -1,9 +1,9 @@
-#include "platform/run_lock.h"
+#include "platform/world/run_lock.h"
 
-#include "platform/dos_world.h"
 #include "platform/host/host_lock.h"
-#include "platform/run_time_error.h"
-#include "platform/start_folder.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/dos_world.h"
+#include "platform/world/start_folder.h"
 
 // A start directory that cannot be locked, or a file system without locks,
 // lets the run go on without.
