@@ -104,9 +104,19 @@ std::string HelpOutput() {
   return screen;
 }
 
+// Built anew rather than replaced in place: GCC 12 at -O2 takes the
+// in-place replace for an overlapping copy (a false -Wrestrict).
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
+  std::string result;
+  result.reserve(text.size());
+  size_t done = 0;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, done)) {
+    result.append(text, done, at - done);
+    result.append(to);
+    done = at + from.size();
+  }
+  result.append(text, done, std::string::npos);
+  text = std::move(result);
 }
 
 // The document as plain text: line ends LF, roff's escaped minus and
@@ -172,7 +182,10 @@ TEST_P(DocumentTest, NamesEveryOptionStatusAndVariable) {
   const std::string statuses = SectionOf(text, document.statuses);
   for (const StatusRange& range : kExitStatuses) {
     std::string named = std::to_string(range.first);
-    if (range.last != range.first) named += "-" + std::to_string(range.last);
+    if (range.last != range.first) {
+      named += '-';
+      named += std::to_string(range.last);
+    }
     EXPECT_TRUE(NamesWord(statuses, named))
         << shown << " names no status " << named << " where it tells the statuses";
   }

@@ -39,30 +39,48 @@ void Issue(const Text& line, bool test_run) {
 // What the record says of a drive letter after "net use" or "subst":
 // whether it is there, and whether it stands for the repair drive's root.
 Text DriveFinding(const Text& entry_drive, const Text& repair_drive) {
-  const Text line = Text(report_text::kCsvDrive) + entry_drive;
+  // Appended piece by piece, not as sums of temporaries: those draw a false
+  // -Wrestrict from GCC 12 at -O2.
+  Text line(report_text::kCsvDrive);
+  line += entry_drive;
   const int drive = entry_drive[0] - 'A';
   if (entry_drive.size() < 2 || entry_drive[1] != ':' || drive < 0 || drive >= 26 ||
-      !IsDrive(drive))
-    return line + Text(report_text::kCsvNoDrive);
+      !IsDrive(drive)) {
+    line += report_text::kCsvNoDrive;
+    return line;
+  }
   const int repair = DriveOfName(repair_drive);
   const bool same = IsDrive(repair) && SameHostFolder(DosFolder{drive, {}}, DosFolder{repair, {}});
-  return line + Text(same ? report_text::kCsvPointsTo : report_text::kCsvPointsElsewhere) +
-         repair_drive + "\\";
+  line += same ? report_text::kCsvPointsTo : report_text::kCsvPointsElsewhere;
+  line += repair_drive;
+  line += '\\';
+  return line;
 }
 
 Text CurrentDriveFinding() {
-  return Text(report_text::kCsvCurrentDrive) + char('A' + CurrentDrive()) + ":";
+  Text line(report_text::kCsvCurrentDrive);
+  line += char('A' + CurrentDrive());
+  line += ':';
+  return line;
 }
 
 Text CurrentFolderFinding() {
-  return Text(report_text::kCsvCurrentFolder) + DosPathOf(CurrentFolder(CurrentDrive()));
+  Text line(report_text::kCsvCurrentFolder);
+  line += DosPathOf(CurrentFolder(CurrentDrive()));
+  return line;
 }
 
 Text FolderFinding(const Text& folder) {
   std::optional<DosFolder> found = ExistingFolder(folder);
-  return Text(report_text::kCsvFolder) +
-         (found ? DosPathOf(*found) + Text(report_text::kCsvFolderThere)
-                : folder + Text(report_text::kCsvFolderMissing));
+  Text line(report_text::kCsvFolder);
+  if (found) {
+    line += DosPathOf(*found);
+    line += report_text::kCsvFolderThere;
+  } else {
+    line += folder;
+    line += report_text::kCsvFolderMissing;
+  }
+  return line;
 }
 
 }  // namespace
