@@ -81,12 +81,65 @@ void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryComman
   CommandShell(commands.leave_folder);
 }
 
+namespace {
+
+// What the command line named is checked before anything changes.
+void CheckTheNamedFolders(RunSettings& settings) {
+  ReachHostFolder(settings);
+  RequireMoveFolderOnItsDrive(settings);
+  CheckMoveFolder(settings);
+  RequireScanFolderOnItsDrive(settings);
+  CheckCsvFile(settings);
+}
+
+// Checks each file the listing names, in its order; gives the identity of
+// the work file that was read.
+FileIdentity CheckEveryListedFile(RunState& run) {
+  // Each file is entered from the folders the listing was made from: a
+  // scan folder relative to its drive's current folder ("E:KAZAA\") would
+  // otherwise lead one folder deeper with every file.
+  const CurrentFolders listed_from = TakeCurrentFolders();
+  const EntryCommands commands = MakeEntryCommands(run.Settings);
+  // The first line is read before any end test. One line and one entry for
+  // the run: a folder of 100,000 files costs no allocation per line.
+  Text line;
+  ListingEntry entry;
+  do {
+    BreakCheck();
+    ReadWorkFile([&] { NextListingLine(run.ListingFile, line); });
+    if (ParseListingEntry(line, entry)) {
+      CheckListedFile(run, entry, commands);
+      PutBackCurrentFolders(listed_from);
+    }
+  } while (!ReadWorkFile([&] { return ListingAtEnd(run.ListingFile); }));
+  const FileIdentity work_file = IdentityOf(run.ListingFile);
+  CloseListing(run.ListingFile);
+  return work_file;
+}
+
+// The path list and its repair, the way back, the summary and the records
+// put on the disk; every file closed.
+void EndTheRun(RunState& run) {
+  ShowPathList(run.Paths);
+  RepairPaths(run.Paths, run.Settings.TestRun, run.CsvFile);
+  CommandShell(run.Settings.StartDrive);
+  CommandShell("cd " + run.Settings.StartDirectory);
+  ReportSummary(run.Counts, run.LogFile);
+  // A run whose output reached no one does not end as if it had.
+  CommitRecord(run.LogFile);
+  CommitCsvRecord(run.CsvFile);
+  run.CsvFile = 0;
+  {
+    ConcernedName log(kLogFileName);
+    CloseAllFiles();
+  }
+  run.LogFile = 0;
+}
+
+}  // namespace
+
 void RunSequence(RunState& run) {
-  ReachHostFolder(run.Settings);
-  RequireMoveFolderOnItsDrive(run.Settings);
-  CheckMoveFolder(run.Settings);
-  RequireScanFolderOnItsDrive(run.Settings);
-  CheckCsvFile(run.Settings);
+  CheckTheNamedFolders(run.Settings);
   // Before the first command, which already writes the work file.
   LockStartDirectory();
   run.Paths.Seed(run.Settings.ScanFolder);
@@ -108,43 +161,9 @@ void RunSequence(RunState& run) {
   if (!run.Settings.CsvFile.empty())
     run.CsvFile = OpenCsvRecord(run.Settings.CsvFile, run.Settings, started);
 
-  // Each file is entered from the folders the listing was made from: a
-  // scan folder relative to its drive's current folder ("E:KAZAA\") would
-  // otherwise lead one folder deeper with every file.
-  const CurrentFolders listed_from = TakeCurrentFolders();
-  const EntryCommands commands = MakeEntryCommands(run.Settings);
-  // The first line is read before any end test. One line and one entry for
-  // the run: a folder of 100,000 files costs no allocation per line.
-  Text line;
-  ListingEntry entry;
   std::optional<FileIdentity> work_file;
-  if (listed) {
-    do {
-      BreakCheck();
-      ReadWorkFile([&] { NextListingLine(run.ListingFile, line); });
-      if (ParseListingEntry(line, entry)) {
-        CheckListedFile(run, entry, commands);
-        PutBackCurrentFolders(listed_from);
-      }
-    } while (!ReadWorkFile([&] { return ListingAtEnd(run.ListingFile); }));
-    work_file = IdentityOf(run.ListingFile);
-    CloseListing(run.ListingFile);
-  }
-
-  ShowPathList(run.Paths);
-  RepairPaths(run.Paths, run.Settings.TestRun, run.CsvFile);
-  CommandShell(run.Settings.StartDrive);
-  CommandShell("cd " + run.Settings.StartDirectory);
-  ReportSummary(run.Counts, run.LogFile);
-  // A run whose output reached no one does not end as if it had.
-  CommitRecord(run.LogFile);
-  CommitCsvRecord(run.CsvFile);
-  run.CsvFile = 0;
-  {
-    ConcernedName log(kLogFileName);
-    CloseAllFiles();
-  }
-  run.LogFile = 0;
+  if (listed) work_file = CheckEveryListedFile(run);
+  EndTheRun(run);
   // Found only when the return to the start directory worked, and only the
   // work file this run wrote and read.
   if (work_file) ReadWorkFile([&] { DeleteWrittenFile(kWorkFileUpper, *work_file); });
