@@ -83,12 +83,6 @@ void SplitInto(std::string_view path, std::deque<std::string>& parts, bool at_fr
     parts.insert(parts.end(), split.begin(), split.end());
 }
 
-int Fail(std::vector<int>& folders, int error) {
-  CloseAll(folders);
-  errno = error;
-  return -1;
-}
-
 void AddRoot(const std::string& path) {
   const size_t count = g_root_count.load(std::memory_order_relaxed);
   if (count == kMostRoots) return;
@@ -120,92 +114,111 @@ void ReleaseHostRoots() {
   }
 }
 
-int WalkBeneath(int root, const std::string& root_path, std::string_view relative, int flags) {
-  // The folders walked down, each held; none: at the root.
+namespace {
+
+// A walk from a root: the folders walked down, each held (none: at the
+// root), and the names still to go.
+struct Walk {
+  int root;
+  const std::string& root_path;
   std::vector<int> folders;
-  auto here = [&] { return folders.empty() ? root : folders.back(); };
   std::deque<std::string> parts;
-  SplitInto(relative, parts, false);
   int links = 0;
-  while (!parts.empty()) {
-    std::string part = std::move(parts.front());
-    parts.pop_front();
-    const bool last = parts.empty();
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (folders.empty()) return Fail(folders, ELOOP);
-      close(folders.back());
-      folders.pop_back();
-      continue;
-    }
-    if (last && (flags & O_NOFOLLOW)) {
-      int fd = openat(here(), part.c_str(), flags | O_CLOEXEC, 0666);
-      int error = errno;
-      CloseAll(folders);
-      errno = error;
-      return fd;
-    }
-    // Looked at before anything is opened: a link is read, not followed.
-    int at = openat(here(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (at < 0) {
-      if (last && errno == ENOENT && (flags & O_CREAT)) {
-        int fd = openat(here(), part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
-        int error = errno;
-        CloseAll(folders);
-        errno = error;
-        return fd;
-      }
-      return Fail(folders, errno);
-    }
-    struct stat info {};
-    if (fstat(at, &info) != 0) {
-      int error = errno;
-      close(at);
-      return Fail(folders, error);
-    }
-    if (S_ISLNK(info.st_mode)) {
-      char target[4096];
-      ssize_t size = readlinkat(at, "", target, sizeof target);
-      close(at);
-      if (++links > kMostLinks || size <= 0 || size_t(size) == sizeof target)
-        return Fail(folders, ELOOP);
-      std::string_view to(target, size_t(size));
-      if (to[0] == '/') {
-        // An absolute link counts where it lands, from the root again.
-        std::string_view rest;
-        if (!Below(root_path, to, &rest)) return Fail(folders, ELOOP);
-        CloseAll(folders);
-        to = rest;
-      }
-      if (to.empty()) to = ".";
-      SplitInto(to, parts, true);
-      continue;
-    }
-    if (!last) {
-      if (!S_ISDIR(info.st_mode)) {
-        close(at);
-        return Fail(folders, ENOTDIR);
-      }
-      folders.push_back(at);
-      continue;
-    }
-    if ((flags & O_PATH) && !((flags & O_DIRECTORY) && !S_ISDIR(info.st_mode))) {
-      CloseAll(folders);
-      return at;
-    }
-    close(at);
-    // A link put there meanwhile is refused, not followed.
-    int fd = openat(here(), part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
-    int error = errno;
+
+  int Here() const { return folders.empty() ? root : folders.back(); }
+  ~Walk() { CloseAll(folders); }
+  // Ends the walk with `fd` and the errno of the call that gave it.
+  int End(int fd) {
+    const int error = errno;
     CloseAll(folders);
     errno = error;
     return fd;
   }
-  int fd = openat(here(), ".", (flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW)) | O_CLOEXEC);
-  int error = errno;
-  CloseAll(folders);
-  errno = error;
-  return fd;
+  int Fail(int error) {
+    CloseAll(folders);
+    errno = error;
+    return -1;
+  }
+};
+
+// The link `at` (an O_PATH handle on it) read and put in front of the
+// names still to go; false with errno where it leads out of the root.
+bool FollowLink(Walk& walk, int at) {
+  char target[4096];
+  const ssize_t size = readlinkat(at, "", target, sizeof target);
+  close(at);
+  if (++walk.links > kMostLinks || size <= 0 || size_t(size) == sizeof target) {
+    errno = ELOOP;
+    return false;
+  }
+  std::string_view to(target, size_t(size));
+  if (to[0] == '/') {
+    // An absolute link counts where it lands, from the root again.
+    std::string_view rest;
+    if (!Below(walk.root_path, to, &rest)) {
+      errno = ELOOP;
+      return false;
+    }
+    CloseAll(walk.folders);
+    to = rest;
+  }
+  if (to.empty()) to = ".";
+  SplitInto(to, walk.parts, true);
+  return true;
+}
+
+// The walk's last name, looked at already through `at`, opened with
+// `flags`.
+int OpenLast(Walk& walk, int at, const struct stat& info, const std::string& part, int flags) {
+  if ((flags & O_PATH) && !((flags & O_DIRECTORY) && !S_ISDIR(info.st_mode))) return walk.End(at);
+  close(at);
+  // A link put there meanwhile is refused, not followed.
+  return walk.End(openat(walk.Here(), part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666));
+}
+
+}  // namespace
+
+int WalkBeneath(int root, const std::string& root_path, std::string_view relative, int flags) {
+  Walk walk{root, root_path, {}, {}};
+  SplitInto(relative, walk.parts, false);
+  while (!walk.parts.empty()) {
+    std::string part = std::move(walk.parts.front());
+    walk.parts.pop_front();
+    const bool last = walk.parts.empty();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (walk.folders.empty()) return walk.Fail(ELOOP);
+      close(walk.folders.back());
+      walk.folders.pop_back();
+      continue;
+    }
+    if (last && (flags & O_NOFOLLOW))
+      return walk.End(openat(walk.Here(), part.c_str(), flags | O_CLOEXEC, 0666));
+    // Looked at before anything is opened: a link is read, not followed.
+    const int at = openat(walk.Here(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (at < 0) {
+      if (last && errno == ENOENT && (flags & O_CREAT))
+        return walk.End(openat(walk.Here(), part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666));
+      return walk.Fail(errno);
+    }
+    struct stat info {};
+    if (fstat(at, &info) != 0) {
+      const int error = errno;
+      close(at);
+      return walk.Fail(error);
+    }
+    if (S_ISLNK(info.st_mode)) {
+      if (!FollowLink(walk, at)) return walk.Fail(errno);
+      continue;
+    }
+    if (last) return OpenLast(walk, at, info, part, flags);
+    if (!S_ISDIR(info.st_mode)) {
+      close(at);
+      return walk.Fail(ENOTDIR);
+    }
+    walk.folders.push_back(at);
+  }
+  return walk.End(openat(walk.Here(), ".", (flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW)) | O_CLOEXEC));
 }
 
 bool BelowHeldRoot(const std::string& path) {
