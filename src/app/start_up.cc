@@ -13,7 +13,7 @@
 #include "common/cp850.h"
 #include "listing/listing_reader.h"
 #include "platform/files/file_checks.h"
-#include "platform/files/file_deletion.h"
+#include "platform/files/judged_move.h"
 #include "platform/run_end/run_time_error.h"
 #include "platform/world/console.h"
 #include "platform/world/dos_world.h"

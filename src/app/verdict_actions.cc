@@ -3,6 +3,7 @@
 #include "app/app_texts.h"
 #include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
+#include "platform/files/judged_move.h"
 #include "platform/run_end/run_time_error.h"
 #include "report/csv_record.h"
 #include "report/report_channels.h"

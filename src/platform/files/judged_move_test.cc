@@ -1,6 +1,7 @@
+#include "platform/files/judged_move.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"

@@ -77,6 +77,8 @@ constexpr FailureModule kModules[] = {
     {"dos_world.cc", 0x5120},
     {"file_deletion.cc", 0x5130},
     {"file_checks.cc", 0x5140},
+    {"judged_file.cc", 0x5150},
+    {"judged_move.cc", 0x5160},
     // Lack of memory and a fault of the program's own are reported where
     // the run concludes, still under the number of the module that once did
     // it.
