@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "platform/files/file_table.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_names.h"
 #include "platform/run_end/run_time_error.h"
 #include "platform/world/dos_world.h"
 

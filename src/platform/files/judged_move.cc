@@ -10,6 +10,7 @@
 #include "platform/files/folder_handle.h"
 #include "platform/files/judged_file.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_names.h"
 #include "platform/host/host_paths.h"
 #include "platform/read_ahead/read_ahead.h"
 #include "platform/run_end/break_flag.h"

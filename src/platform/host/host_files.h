@@ -73,54 +73,6 @@ HostError StatHostName(HostFolder folder, const char* name, bool follow_link, Ho
 bool IsReadOnly(HostFolder folder, const char* name);
 // `name` in `folder` is itself a symbolic link.
 bool IsSymbolicLink(HostFolder folder, const char* name);
-// Deletes the file `name` in `folder`; a link goes, not what it points to,
-// or where the host cannot do that (Wine), nothing goes and kIsLink is given.
-HostError DeleteHostName(HostFolder folder, const char* name);
-// Deletes `file`, which was opened as `name` in the held `folder` and found
-// to be the file wanted; with `link`, `name` is a symbolic link to it and
-// only the link goes. On POSIX the name is first moved from the folder's
-// handle into a folder of the program's own made beside it for the
-// deletion, and goes only when it is the file (or link) wanted there;
-// anything put at the name in the last moment goes back, with kNotFound
-// (EndHostDeletions takes the folder away again); on Windows `file` goes
-// through its own handle, with the right to delete, and a link through a handle on the link itself.
-HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, bool link);
-// What DeleteHostFile keeps for the folders it deletes in goes; every end of
-// a run calls it, and the program's own end.
-void EndHostDeletions();
-
-// Gives the file `name` in `folder` the new host path `to`, never replacing
-// what is there (kExists); on another file system kCrossDevice.
-HostError RenameHostName(HostFolder folder, const char* name, const std::string& to);
-// Moves `name` in `from` to `to_name` in the held `to`, never over what is
-// there (kExists); on another file system kCrossDevice.
-HostError MoveHostName(HostFolder from, const char* name, HostFolder to, const char* to_name);
-// Makes the new file `path` for writing; one that exists gives kExists.
-HostError CreateHostFile(const std::string& path, HostFile* file);
-// The same for `name` in `folder`: whatever has the name already, a link to
-// nothing or a pipe too, gives kExists and is neither opened nor changed.
-HostError CreateHostFile(HostFolder folder, const char* name, HostFile* file);
-// Gives the file `name` in `folder` the name `new_name` there in one step:
-// what had that name (a file, a link itself, a pipe, one name of a file
-// with others) is replaced at once and never written to, and there is no
-// moment in which neither is there. A folder there is not replaced.
-HostError ReplaceHostName(HostFolder folder, const char* name, const char* new_name);
-
-// A new file in a held folder that has no name until NameHostFile gives it
-// one, so that a copy not finished never stands under a name; where the
-// host cannot make such a file, it has a temporary name of its own
-// (`temporary`) until then.
-struct HostNewFile {
-  HostFile file = HostFile::kNone;
-  std::string temporary;
-};
-HostError CreateNamelessHostFile(HostFolder folder, HostNewFile* made);
-// Gives the new file `name` in `folder`, never over an existing one
-// (kExists); named, it is no longer taken away by DiscardHostFile.
-HostError NameHostFile(HostFolder folder, HostNewFile& made, const char* name);
-// Closes a new file never named; its temporary name goes while it is still
-// the file's own.
-void DiscardHostFile(HostFolder folder, HostNewFile& made);
 // Writes at `offset`, leaving no position behind.
 HostError WriteHostFileAt(HostFile file, int64_t offset, std::string_view bytes, size_t* written);
 HostError SetHostFileSize(HostFile file, int64_t size);

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/host/host_names.h"
+
 namespace {
 
 namespace fs = std::filesystem;

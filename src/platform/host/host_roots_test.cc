@@ -15,6 +15,7 @@
 
 #include "platform/host/host_files.h"
 #include "platform/host/host_folders.h"
+#include "platform/host/host_names.h"
 #include "platform/host/posix_beneath.h"
 
 namespace {

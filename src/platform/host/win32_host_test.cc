@@ -13,6 +13,7 @@
 #include "platform/host/host_environment.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_folders.h"
+#include "platform/host/host_names.h"
 #include "platform/host/win32_error.h"
 #include "platform/host/win32_text.h"
 
