@@ -23,13 +23,14 @@
 #   BENCH_COLD     0 to leave out the cold runs (default 1; they need root)
 #   BENCH_DIR      where the world is made (default /var/tmp); cold runs need
 #                  it on a disk, not in memory (tmpfs)
-#   BENCH_DELETE   1 to run 1,000 defective files in delete mode, with and
-#                  without the log put on the disk before each deletion, and
-#                  with /nokill (default 1)
+#   BENCH_DELETE   1 to run defective files in delete mode, with and without
+#                  the log put on the disk before each deletion, with /nokill,
+#                  and the peer deleting them (default 1)
+#   BENCH_DELETE_COUNT  how many defective files (default 1000)
 #   BENCH_PYTHON   the peer's Python (default python3; without one the peer is
 #                  skipped)
-#   BENCH_PEER_WARM, BENCH_PEER_COLD  the peer's processes warm and cold
-#                  (default 4 and 64)
+#   BENCH_PEER_WARM, BENCH_PEER_COLD  the peer's processes warm (and deleting)
+#                  and cold (default 4 and 64)
 #   BENCH_BUILD    build folder (default build-bench)
 #   BENCH_KEEP     1 to keep the world folder afterwards
 #   JOBS           parallel build jobs (default 2)
@@ -39,6 +40,7 @@ repo=$(pwd)
 sizes=${BENCH_SIZES:-1000 10000 100000}
 run_sparse=${BENCH_SPARSE:-1}
 run_delete=${BENCH_DELETE:-1}
+delete_count=${BENCH_DELETE_COUNT:-1000}
 peer_warm=${BENCH_PEER_WARM:-4}
 peer_cold=${BENCH_PEER_COLD:-64}
 build=${BENCH_BUILD:-build-bench}
@@ -311,9 +313,10 @@ if [[ $run_sparse == 1 ]]; then
   bench_set SPARSE 100 5
 fi
 
-# delete_turn MODE: E:\DEL\ made anew from the 1,000 defective files, then one
+# delete_turn MODE: E:\DEL\ made anew from the defective files, then one
 # measured run: "sync" deletes them, "nosync" too without putting the log on
-# the disk (fdatasync preloaded away), "nokill" keeps them.
+# the disk (fdatasync preloaded away), "nokill" keeps them, "peer" is the peer
+# deleting them.
 delete_turn() {
   local mode=$1 left status
   rm -rf "${world:?}/drive_e/DEL"
@@ -321,23 +324,37 @@ delete_turn() {
   local args=("E:\\DEL\\") preload=()
   [[ $mode == nokill ]] && args+=(/nokill)
   [[ $mode == nosync ]] && preload=(env LD_PRELOAD="$build/libno_sync.so")
-  (cd "$start" && WINEPREFIX="$world/prefix" "${preload[@]}" "$measure" "$results/DEL.$mode" \
-    "$datwacht" "${args[@]}" <"/dev/null" >"$results/DEL.$mode.out") || true
+  if [[ $mode == peer ]]; then
+    "$measure" "$results/DEL.peer" "$python" "$peer" "$world/drive_e/DEL" "E:\\DEL\\" \
+      "$start/peer.log" "$peer_warm" --delete <"/dev/null" >"$results/DEL.peer.out" || true
+  else
+    (cd "$start" && WINEPREFIX="$world/prefix" "${preload[@]}" "$measure" "$results/DEL.$mode" \
+      "$datwacht" "${args[@]}" <"/dev/null" >"$results/DEL.$mode.out") || true
+  fi
   status=$(tail -n 1 "$results/DEL.$mode" | awk '{print $5}')
   left=$(find "$world/drive_e/DEL" -iname '*.dat' | wc -l)
-  if [[ $status != 0 || ($mode != nokill && $left != 0) || ($mode == nokill && $left != 1000) ]]; then
-    printf 'datwacht %s on the defective files: status %s, %s files left\n' "$mode" "$status" "$left" >&2
+  if [[ $status != 0 || ($mode != nokill && $left != 0) || ($mode == nokill && $left != "$delete_count") ]]; then
+    printf '%s on the defective files: status %s, %s files left\n' "$mode" "$status" "$left" >&2
     exit 1
   fi
 }
 
 if [[ $run_delete == 1 ]]; then
-  echo "Making 1,000 defective files ..."
-  make_set DELSOURCE 1000 --mix 0,1,0,0
-  echo "Running them in delete mode, without the sync, and with /nokill, 5 turns each ..."
-  for mode in sync nosync nokill; do delete_turn "$mode"; : >"$results/DEL.$mode"; done
+  delete_modes=(sync nosync nokill)
+  by_peer=""
+  if [[ $with_peer == 1 ]]; then
+    delete_modes+=(peer)
+    by_peer=" and by the peer"
+  fi
+  echo "Making $delete_count defective files ..."
+  make_set DELSOURCE "$delete_count" --mix 0,1,0,0
+  echo "Running them in delete mode, without the sync, with /nokill$by_peer, 5 turns each ..."
+  for mode in "${delete_modes[@]}"; do delete_turn "$mode"; done
+  [[ $with_peer == 1 ]] && compare_peer "$results/DEL.sync.out" "$results/DEL.peer.out" \
+    "$delete_count defective files, deleted"
+  for mode in "${delete_modes[@]}"; do : >"$results/DEL.$mode"; done
   for ((rep = 0; rep < 5; rep++)); do
-    for mode in sync nosync nokill; do delete_turn "$mode"; done
+    for mode in "${delete_modes[@]}"; do delete_turn "$mode"; done
   done
 fi
 
@@ -363,15 +380,20 @@ if [[ $run_delete == 1 ]]; then
   sync_wall=$(figure "$results/DEL.sync" 1)
   nosync_wall=$(figure "$results/DEL.nosync" 1)
   nokill_wall=$(figure "$results/DEL.nokill" 1)
-  echo "1,000 defective files on $(df -T "$world" | awk 'NR == 2 { print $2 }'), wall:" \
+  peer_wall=$(figure "$results/DEL.peer" 1)
+  echo "$delete_count defective files on $(df -T "$world" | awk 'NR == 2 { print $2 }'), wall:" \
     "deleted with the log on the disk before each $sync_wall, without that $nosync_wall," \
     "kept (/nokill) $nokill_wall; ratios $(ratio "$sync_wall" "$nosync_wall") and" \
     "$(ratio "$sync_wall" "$nokill_wall")"
+  if [[ $with_peer == 1 ]]; then
+    echo "Deleted by the peer ($peer_warm processes, the log on the disk once per 256 lines, then" \
+      "their deletions): $peer_wall; datwacht deleting / peer $(ratio "$sync_wall" "$peer_wall")"
+  fi
 fi
 echo
 if [[ $with_peer == 1 ]]; then
-  echo "The peer: bench/python_peer.py on $("$python" -V 2>&1), $peer_warm processes warm," \
-    "$peer_cold cold. Its verdict lines against datwacht's:"
+  echo "The peer: bench/python_peer.py on $("$python" -V 2>&1), $peer_warm processes warm and" \
+    "deleting, $peer_cold cold. Its verdict lines against datwacht's:"
   printf '  %s\n' "${peer_checks[@]}"
 else
   echo "$peer_note"
