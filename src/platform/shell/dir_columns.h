@@ -21,7 +21,10 @@ inline constexpr size_t kExtensionColumn = kNameWidth + 2;
 inline constexpr size_t kExtensionWidth = 3;
 inline constexpr size_t kSizeColumn = kExtensionColumn + kExtensionWidth;
 inline constexpr size_t kSizeWidth = 14;
-inline constexpr size_t kLongNameColumn = 45;
+inline constexpr size_t kDateColumn = kSizeColumn + kSizeWidth + 2;
+inline constexpr size_t kTimeColumn = kDateColumn + 10;
+inline constexpr size_t kLongNameColumn = kTimeColumn + 6;
+static_assert(kLongNameColumn == 45);
 
 // The line from `column` on; empty past its end.
 constexpr std::string_view FromColumn(std::string_view line, size_t column) {

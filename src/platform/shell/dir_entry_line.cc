@@ -26,6 +26,8 @@ size_t PutTwoDigits(char* at, int value) {
 
 // The columns of the date and time, "DD.MM.YY  HH:MM ", into `at`, which
 // has room for 64 bytes; gives the count written.
+constexpr std::string_view kStampForm = "DD.MM.YY  HH:MM ";
+static_assert(kStampForm.size() == dir_columns::kLongNameColumn - dir_columns::kDateColumn);
 size_t PutStamp(char* at, const HostLocalTime& local) {
   size_t size = PutTwoDigits(at, local.day % 100);
   at[size++] = '.';
