@@ -8,6 +8,7 @@
 #include "app/command_interface.h"
 #include "app/start_up.h"
 #include "platform/files/file_table.h"
+#include "platform/read_ahead/read_ahead.h"
 #include "platform/run_end/run_time_error.h"
 #include "platform/shell/command_shell.h"
 #include "platform/world/console.h"
@@ -213,6 +214,31 @@ TEST_F(RunSequenceTest, AFileGoneSinceTheListingIsJudgedEmptyAndNotCreated) {
   EXPECT_TRUE(std::filesystem::is_empty(world_.DriveE() + "/KAZAA"));
   FlushScreen();
   EXPECT_EQ(screen_, "NOFILE: gone.dat\r\n");
+}
+
+// The listing tells the reading ahead which files the check will open, in
+// their order; were its lines and the check's reading of them apart on any
+// name, the reading ahead would stop at that file's turn, and the run would
+// show nothing of it. Here it keeps up to the last file of a folder with
+// names of every kind.
+TEST_F(RunSequenceTest, TheReadingAheadKeepsUpWithTheCheckToTheLastFile) {
+  const std::string kazaa = world_.DriveE() + "/KAZAA";
+  for (int i = 0; i < 80; ++i) {
+    const std::string n = std::to_string(i);
+    for (const std::string& name :
+         {"F" + n + ".DAT", "lower" + n + ".dat", "Long name number " + n + ".dat",
+          "Song " + n + ".data", "a.b" + n + ".dat", "\xc3\x84rger " + n + ".dat",
+          "x <DIR> " + n + ".dat", "readme" + n + ".txt", "NODOT" + n})
+      TempWorld::WriteFile(kazaa + "/" + name, "no trailer");
+    TempWorld::MakeFolder(kazaa + "/Folder" + n + ".dat");
+    TempWorld::MakeFolder(kazaa + "/SUB" + n);
+  }
+  Scan("E:\\KAZAA\\ /nokill");
+  EXPECT_EQ(Run(), 0);
+  // The files with "DAT" in their alias's extension, none with the folder
+  // mark in its line.
+  EXPECT_EQ(run_.Counts.Total(), 80 * 6);
+  EXPECT_EQ(int64_t(ReadAheadTurnsInOrder()), run_.Counts.Total());
 }
 
 }  // namespace

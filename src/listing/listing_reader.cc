@@ -1,20 +1,18 @@
 #include "listing/listing_reader.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
-#include "platform/read_ahead/read_ahead.h"
 #include "platform/run_end/run_time_error.h"
 #include "platform/shell/command_shell.h"
+#include "platform/shell/dir_columns.h"
 #include "platform/shell/shell_texts.h"
 
 namespace {
 
-// The listing is read by the texts that wrote it.
+// The listing is read by the texts and the columns that wrote it.
 constexpr std::string_view kMarker = shell_text::kDirectoryOf;
-constexpr std::string_view kFolderMark = shell_text::kFolderMark;
 
 }  // namespace
 
@@ -46,8 +44,7 @@ void FindStartDirectory(RunSettings& settings) {
 
 FileNumber ListScanFolder(const Text& scan_folder) {
   // The check opens the files of this listing, one after another.
-  ReadAheadNextListing();
-  CommandShell("dir \"" + scan_folder + "\"*.dat >" + kWorkFile);
+  CommandShell("dir \"" + scan_folder + "\"*.dat >" + kWorkFile, ListingReader::kTheCheck);
   return OpenTextRead(kWorkFileUpper);
 }
 
@@ -71,14 +68,9 @@ std::optional<ListingEntry> ParseListingEntry(const Text& line) {
 
 bool ParseListingEntry(const Text& line, ListingEntry& entry) {
   // The columns as Mid and Left give them, read in place.
-  const std::string_view view = line;
-  auto from_column = [&](size_t column) { return view.substr(std::min(column - 1, view.size())); };
-  if (view.find(kFolderMark) != std::string_view::npos || from_column(10).substr(0, 3) != "DAT")
-    return false;
-  std::string_view name = view.substr(0, 8);
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  entry.ShortName.assign(name).append(".DAT");
-  entry.LongName.assign(from_column(45));
+  if (!IsCheckedFileLine(line)) return false;
+  entry.ShortName.assign(dir_columns::NameOf(line)).append(".").append(kCheckedExtension);
+  entry.LongName.assign(dir_columns::LongNameOf(line));
   return true;
 }
 

@@ -175,7 +175,6 @@ ReadAhead& State() {
   return *state;
 }
 
-bool g_next_listing = false;  // the check's thread alone
 std::atomic<uint64_t> g_warmed{0};
 
 // The threads' first work: the files' status for the listing, and their
@@ -326,31 +325,21 @@ void ReadAheadThread(size_t number) {
   if (State().hand_over) HandOver(number);
 }
 
-bool TurnedOff() {
-  std::optional<std::string> setting = HostEnvironmentValue("DATWACHT_READ_AHEAD");
-  return setting && *setting == "0";
-}
-
 }  // namespace
 
-void ReadAheadNextListing() {
-  g_next_listing = true;
-}
-
-bool ReadAheadThisListing() {
-  bool announced = g_next_listing;
-  g_next_listing = false;
-  return announced && !TurnedOff();
+bool ReadAheadTurnedOff() {
+  std::optional<std::string> setting = HostEnvironmentValue("DATWACHT_READ_AHEAD");
+  return setting && *setting == "0";
 }
 
 void ReadAheadFiles(const std::string& folder, const std::vector<std::string_view>& host_names,
                     HostFolder held) {
   StopReadAhead();
-  if (host_names.empty()) return;
   ReadAhead& state = State();
+  state.reached.store(0);
+  if (host_names.empty()) return;
   std::lock_guard<std::mutex> hold(state.lock);
   state.next = 0;
-  state.reached.store(0);
   state.listed.store(0, std::memory_order_relaxed);
   state.cached_run = 0;
   state.cached = false;
@@ -500,4 +489,8 @@ void StopReadAhead() {
 
 uint64_t ReadAheadFilesWarmed() {
   return g_warmed.load();
+}
+
+size_t ReadAheadTurnsInOrder() {
+  return State().reached.load();
 }

@@ -18,13 +18,9 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_folders.h"
 
-// The next folder listing is the scan folder's, whose files the check opens.
-void ReadAheadNextListing();
-
-// Whether the listing being made is the one announced; it is taken with the
-// answer. The environment variable DATWACHT_READ_AHEAD=0 turns the reading
-// ahead off, and the answer is no.
-bool ReadAheadThisListing();
+// Whether the environment variable DATWACHT_READ_AHEAD=0 turns the reading
+// ahead off: nothing is to be read ahead then.
+bool ReadAheadTurnedOff();
 // Reads ahead the files `host_names` of the host folder `folder`, from the
 // first on, in the order the check opens them, and looks at their status
 // for the listing being made. `held`: the check's handle on the folder,
@@ -77,3 +73,6 @@ void StopReadAhead();
 // stand), after which they have ended.
 uint64_t ReadAheadFilesWarmed();
 void FinishReadAhead();
+// For the tests: how many of the files last read ahead had their turn in
+// their order, up to a turn out of order, which stopped the reading ahead.
+size_t ReadAheadTurnsInOrder();

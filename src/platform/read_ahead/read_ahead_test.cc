@@ -440,15 +440,21 @@ TEST_F(ReadAheadTest, CtrlCWithTheThreadsAheadStopsThemAndTheCheckGoesOn) {
   EXPECT_THROW(BreakCheck(), RunInterrupted);
 }
 
-TEST_F(ReadAheadTest, OnlyTheAnnouncedListingIsReadAheadUnlessTurnedOff) {
-  EXPECT_FALSE(ReadAheadThisListing());
-  ReadAheadNextListing();
-  EXPECT_TRUE(ReadAheadThisListing());
-  EXPECT_FALSE(ReadAheadThisListing());
-  setenv("DATWACHT_READ_AHEAD", "0", 1);
-  ReadAheadNextListing();
-  EXPECT_FALSE(ReadAheadThisListing());
-  unsetenv("DATWACHT_READ_AHEAD");
+// What a test of a whole listing and its check looks at: the turns in
+// order, and none counted after the first out of it.
+TEST_F(ReadAheadTest, CountsTheTurnsInOrderUpToTheFirstOutOfIt) {
+  const std::vector<std::string> names = MakeFiles(100);
+  std::vector<std::string_view> views(names.begin(), names.end());
+  ReadAheadFiles(folder_, views);
+  EXPECT_EQ(ReadAheadTurnsInOrder(), 0u);
+  ReadAheadTurnOf(At("F0.DAT"));
+  ReadAheadTurnOf(At("F1.DAT"));
+  EXPECT_EQ(ReadAheadTurnsInOrder(), 2u);
+  EXPECT_EQ(ReadAheadTurnOf(At("F5.DAT")), nullptr);
+  EXPECT_EQ(ReadAheadTurnOf(At("F2.DAT")), nullptr);
+  EXPECT_EQ(ReadAheadTurnsInOrder(), 2u);
+  ReadAheadFiles(folder_, views);
+  EXPECT_EQ(ReadAheadTurnsInOrder(), 0u);
 }
 
 }  // namespace

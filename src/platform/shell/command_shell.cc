@@ -205,7 +205,7 @@ void CancelConnection(const std::vector<Text>& arguments, CommandOutput& output)
   Say(output, Text(arguments[1]), shell_text::kConnectionDeleted);
 }
 
-void RunCommand(PreparedLine& prepared, CommandOutput& output) {
+void RunCommand(PreparedLine& prepared, CommandOutput& output, ListingReader reader) {
   const std::vector<Text>& arguments = prepared.parsed.arguments;
   switch (prepared.command) {
     case Command::kNone:
@@ -213,7 +213,7 @@ void RunCommand(PreparedLine& prepared, CommandOutput& output) {
     case Command::kSwitchDrive:
       return SwitchDrive(prepared.drive, output);
     case Command::kDir:
-      g_listed_folder = ListDirectory(prepared.parsed, output);
+      g_listed_folder = ListDirectory(prepared.parsed, output, reader);
       return;
     case Command::kCd:
       return ChangeDirectory(prepared, output);
@@ -231,7 +231,7 @@ void RunCommand(PreparedLine& prepared, CommandOutput& output) {
 
 }  // namespace
 
-void CommandShell(const Text& line) {
+void CommandShell(const Text& line, ListingReader reader) {
   BreakCheck();
   if (line.size() > kLongestLine) RaiseRunTimeError(RunTimeErrorNumber::kIllegalFunctionCall);
   if (!ComspecIsBuiltIn()) RaiseRunTimeError(RunTimeErrorNumber::kIllegalFunctionCall);
@@ -248,7 +248,7 @@ void CommandShell(const Text& line) {
     output.target = CommandOutput::Target::kNowhere;
   else if (parsed.redirected && !RedirectCommandOutput(output, parsed.output, parsed.append))
     return WriteScreenLine(shell_text::kCannotCreateFile);
-  RunCommand(prepared, output);
+  RunCommand(prepared, output, reader);
 }
 
 void RecordCommands(std::vector<Text>* sink) {

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "common/text.h"
+#include "platform/shell/dir_columns.h"
 
 // A line of more than 124 bytes raises 5, as does a COMSPEC that named any
-// interpreter but COMMAND.COM when the DOS world started.
-void CommandShell(const Text& line);
+// interpreter but COMMAND.COM when the DOS world started. A "dir" in it
+// lists for `reader`; every other command is alike for any reader.
+void CommandShell(const Text& line, ListingReader reader = ListingReader::kAnyone);
 
 // Whether "cd " + `folder` leads to the current folder of the current drive,
 // taken apart and looked up as the built-in "cd" does it.

@@ -64,8 +64,9 @@ class DirListingTest : public testing::Test {
   }
 
   // The lines "dir" writes for `arguments` into a file.
-  std::vector<std::string> Listing(const std::string& arguments) {
-    CommandShell("dir " + arguments + " >C:\\START\\list.txt");
+  std::vector<std::string> Listing(const std::string& arguments,
+                                   ListingReader reader = ListingReader::kAnyone) {
+    CommandShell("dir " + arguments + " >C:\\START\\list.txt", reader);
     return LinesOf(TempWorld::ReadFile(world_.DriveC() + "/START/list.txt"));
   }
 
@@ -172,17 +173,19 @@ TEST_F(DirListingTest, ASwitchOrASlashNameListsNothing) {
   EXPECT_EQ(screen, invalid_switch + "/H\\\r\n" + invalid_folder + invalid_folder);
 }
 
-// The listing announced as the check's is the next one made, whatever it
-// lists: one that names no folder leaves no announcement for a later one.
-TEST_F(DirListingTest, OnlyTheNextListingIsReadAhead) {
+// Only a listing for the check is read ahead, its files alone, and none
+// when DATWACHT_READ_AHEAD=0 turns the reading ahead off.
+TEST_F(DirListingTest, OnlyAListingForTheCheckIsReadAhead) {
   const uint64_t before = ReadAheadFilesWarmed();
-  ReadAheadNextListing();
   Listing("E:\\KAZAA\\*.dat");
   FinishReadAhead();
+  EXPECT_EQ(ReadAheadFilesWarmed() - before, 0u);
+  Listing("E:\\KAZAA\\*.dat", ListingReader::kTheCheck);
+  FinishReadAhead();
   EXPECT_EQ(ReadAheadFilesWarmed() - before, 3u);
-  ReadAheadNextListing();
-  Listing("E:\\NIX\\*.dat");
-  Listing("E:\\KAZAA\\*.dat");
+  setenv("DATWACHT_READ_AHEAD", "0", 1);
+  Listing("E:\\KAZAA\\*.dat", ListingReader::kTheCheck);
+  unsetenv("DATWACHT_READ_AHEAD");
   FinishReadAhead();
   EXPECT_EQ(ReadAheadFilesWarmed() - before, 3u);
 }
@@ -214,29 +217,5 @@ TEST_F(DirListingTest, WithoutRedirectionTheListingGoesToTheScreen) {
             std::string::npos)
       << screen;
 }
-
-struct PatternCase {
-  std::string pattern;
-  std::string name;
-  bool matches;
-};
-
-class MatchesPatternTest : public testing::TestWithParam<PatternCase> {};
-
-TEST_P(MatchesPatternTest, MatchesAsDosMatches) {
-  EXPECT_EQ(MatchesPattern(GetParam().pattern, GetParam().name), GetParam().matches)
-      << GetParam().pattern << " " << GetParam().name;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, MatchesPatternTest,
-    testing::Values(PatternCase{"*.dat", "A.DAT", true}, PatternCase{"*.DAT", "a.dat", true},
-                    PatternCase{"*.dat", "song.data", false}, PatternCase{"*.*", "README", true},
-                    PatternCase{"*", "x.y", true}, PatternCase{"", "x", true},
-                    PatternCase{"*.", "README", true}, PatternCase{"*.", "A.DAT", false},
-                    PatternCase{"a?c", "ABC", true}, PatternCase{"a?c", "AC", false},
-                    PatternCase{"readme.*", "README", true}, PatternCase{"*a*b", "xaxab", true},
-                    PatternCase{"*a*b", "xaxa", false}, PatternCase{"\x84*", "\x84rger", true},
-                    PatternCase{"\x8E*", "\x84rger", false}));
 
 }  // namespace

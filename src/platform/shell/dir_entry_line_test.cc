@@ -1,9 +1,9 @@
 // Files of any size keep the columns of "dir": the size stays in columns 13
 // to 26, so the long name starts at column 45. Whether the listing reader
 // then finds every name is tested beside the reader.
-#include <gtest/gtest.h>
+#include "platform/shell/dir_entry_line.h"
 
-#include "platform/shell/dir_listing.h"
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,0 +1,9 @@
+// What "dir" says of a drive's volume: its label and its serial number.
+#pragma once
+
+#include "common/text.h"
+
+// " Datenträger in Laufwerk X: ist LABEL", or "... hat keine Bezeichnung".
+Text VolumeLine(int drive);
+// "1A2B-3C4D".
+Text SerialNumber(int drive);
