@@ -152,9 +152,10 @@ void RequireMovedFileJudged(const CheckedFile& checked, const std::string& targe
   HostStatus arrived;
   const bool looked =
       StatHostName(g_quarantine.held, target.c_str(), false, &arrived) == HostError::kNone;
+  // A rename stays on one file system, so the inode alone tells the file;
+  // Wine numbers the volume of each drive letter of its own.
   const bool judged = looked && (checked.link ? arrived.kind == HostKind::kLink
                                               : arrived.kind == HostKind::kFile &&
-                                                    arrived.device == checked.info.device &&
                                                     arrived.inode == checked.info.inode);
   if (judged) return;
   if (looked) MoveHostName(g_quarantine.held, target.c_str(), checked.folder, checked.leaf.c_str());
