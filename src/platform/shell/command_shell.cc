@@ -14,6 +14,7 @@
 #include "platform/world/console.h"
 #include "platform/world/dos_world.h"
 #include "platform/world/drive_map.h"
+#include "platform/world/run_memory.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ bool SameFolder(const DosFolder& a, const DosFolder& b) {
 enum class Command { kNone, kSwitchDrive, kDir, kCd, kMd, kSubst, kNetUse, kUnknown };
 
 // Where a "cd" went. The same "cd", from the same current drive and folder
-// of its drive, while DosWorldGeneration stands still, goes there again.
+// of its drive, while DosWorldGeneration (see run_memory.h) stands still,
+// goes there again.
 struct CdTarget {
   bool known = false;
   uint64_t generation = 0;
@@ -92,22 +94,25 @@ Command CommandOf(const CommandLine& line) {
   return Command::kUnknown;
 }
 
-// Forgotten with each new world, with the folder listed: a cd target's
-// generation counts within one world only.
+// Kept for the world they were made in, with the folder listed.
 std::array<PreparedLine, 4> g_prepared_lines;
 size_t g_next_prepared_line = 0;
 // The lines come round in the same order, so the one after the last line
 // found is looked at first.
 size_t g_last_found_line = 0;
+uint64_t g_lines_world = 0;
 
-void ForgetWorldsLines() {
+// Nothing of a world before is taken for this one's. Asked only once the
+// world has started.
+void ForgetLinesOfWorldsBefore() {
+  const uint64_t world = DosWorldNumber();
+  if (g_lines_world == world) return;
+  g_lines_world = world;
   g_prepared_lines = {};
   g_next_prepared_line = 0;
   g_last_found_line = 0;
   g_listed_folder.reset();
 }
-[[maybe_unused]] const bool g_forgets_with_world =
-    (ForgetWithEachDosWorld(ForgetWorldsLines), true);
 
 PreparedLine& PreparedOnce(const Text& line) {
   const size_t count = g_prepared_lines.size();
@@ -235,6 +240,7 @@ void CommandShell(const Text& line) {
   BreakCheck();
   if (line.size() > kLongestLine) RaiseRunTimeError(RunTimeErrorNumber::kIllegalFunctionCall);
   if (!ComspecIsBuiltIn()) RaiseRunTimeError(RunTimeErrorNumber::kIllegalFunctionCall);
+  ForgetLinesOfWorldsBefore();
   if (g_record) g_record->push_back(line);
   PreparedLine& prepared = PreparedOnce(line);
   const CommandLine& parsed = prepared.parsed;
@@ -265,5 +271,7 @@ bool LeadsToCurrentFolder(const Text& folder) {
 }
 
 bool InListedFolder() {
+  if (!g_listed_folder) return false;
+  ForgetLinesOfWorldsBefore();
   return g_listed_folder && SameFolder(*g_listed_folder, CurrentFolder(CurrentDrive()));
 }
