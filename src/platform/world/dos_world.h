@@ -19,9 +19,9 @@ struct DriveMap;
 
 // Reads the drive map and COMSPEC, and makes the host's current directory
 // the current drive and directory; every other drive starts at its root, and
-// what was known of folders is forgotten (see run_memory.h). When the host's current directory
-// lies on no drive, 76 is raised as a WorldRefusal that names it and the
-// drives there are.
+// what was known of folders is forgotten (see run_memory.h). When the host's
+// current directory lies on no drive, 76 is raised as a WorldRefusal that
+// names it and the drives there are.
 void StartDosWorld();
 // The same on the drives of `map` instead of the host's: a world of a
 // test's own folders where the host's drives are the system's (Windows).
