@@ -16,7 +16,6 @@
 #include "platform/run_end/run_time_error.h"
 #include "platform/world/dos_world.h"
 #include "platform/world/host_error_numbers.h"
-#include "platform/world/run_memory.h"
 #include "platform/world/start_folder.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include "platform/host/host_paths.h"
 #include "platform/world/console.h"
 #include "platform/world/dos_world.h"
-#include "platform/world/run_memory.h"
 #include "platform/world/start_folder.h"
 
 namespace {

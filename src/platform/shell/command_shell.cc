@@ -14,7 +14,6 @@
 #include "platform/world/console.h"
 #include "platform/world/dos_world.h"
 #include "platform/world/drive_map.h"
-#include "platform/world/run_memory.h"
 
 namespace {
 
@@ -57,8 +56,7 @@ bool SameFolder(const DosFolder& a, const DosFolder& b) {
 enum class Command { kNone, kSwitchDrive, kDir, kCd, kMd, kSubst, kNetUse, kUnknown };
 
 // Where a "cd" went. The same "cd", from the same current drive and folder
-// of its drive, while DosWorldGeneration (see run_memory.h) stands still,
-// goes there again.
+// of its drive, while DosWorldGeneration stands still, goes there again.
 struct CdTarget {
   bool known = false;
   uint64_t generation = 0;
@@ -97,17 +95,14 @@ Command CommandOf(const CommandLine& line) {
 // Kept for the world they were made in, with the folder listed.
 std::array<PreparedLine, 4> g_prepared_lines;
 size_t g_next_prepared_line = 0;
-// The lines come round in the same order, so the one after the last line
-// found is looked at first.
+// The lines come round in order: the one after the last found is looked at first.
 size_t g_last_found_line = 0;
 uint64_t g_lines_world = 0;
 
-// Nothing of a world before is taken for this one's. Asked only once the
-// world has started.
+// Nothing of a world before is taken for this one's; asked once it started.
 void ForgetLinesOfWorldsBefore() {
-  const uint64_t world = DosWorldNumber();
-  if (g_lines_world == world) return;
-  g_lines_world = world;
+  if (g_lines_world == DosWorldNumber()) return;
+  g_lines_world = DosWorldNumber();
   g_prepared_lines = {};
   g_next_prepared_line = 0;
   g_last_found_line = 0;

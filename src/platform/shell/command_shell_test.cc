@@ -13,7 +13,6 @@
 #include "platform/run_end/break_flag.h"
 #include "platform/world/console.h"
 #include "platform/world/dos_world.h"
-#include "platform/world/run_memory.h"
 #include "support/captured_run.h"
 #include "support/posix_process.h"
 #include "support/temp_dos_world.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "platform/world/run_memory.h"
 
 struct DriveMap;
 
