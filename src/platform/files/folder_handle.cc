@@ -1,16 +1,16 @@
 #include "platform/files/folder_handle.h"
 
-#include "platform/folder_cache/folder_cache.h"
 #include "platform/host/host_paths.h"
+#include "platform/world/run_memory.h"
 
 namespace {
 
-// The one folder that holds a handle, and the count of folder readings when
-// it was opened: after another reading another folder may stand there.
+// The one folder that holds a handle, and HeldFolderGeneration when it was
+// opened: after another reading another folder may stand there.
 struct Handle {
   std::string folder;
   HostFolder held = HostFolder::kNone;
-  uint64_t readings = 0;
+  uint64_t generation = 0;
 };
 Handle g_handle;
 
@@ -43,7 +43,7 @@ HostError AtListedFile(const std::string& path, const auto& act) {
 HostFolder FolderHandle(std::string_view folder, bool* opened_now) {
   *opened_now = false;
   if (g_handle.held != HostFolder::kNone && g_handle.folder == folder) {
-    if (g_handle.readings == FolderReadings()) return g_handle.held;
+    if (g_handle.generation == HeldFolderGeneration()) return g_handle.held;
     // The new handle comes before the old one goes, so that the program
     // never holds fewer handles than before; without a free one the old
     // handle serves on.
@@ -51,14 +51,14 @@ HostFolder FolderHandle(std::string_view folder, bool* opened_now) {
     if (fresh == HostFolder::kNone) return g_handle.held;
     CloseHostFolder(g_handle.held);
     g_handle.held = fresh;
-    g_handle.readings = FolderReadings();
+    g_handle.generation = HeldFolderGeneration();
     return fresh;
   }
   ReleaseFolderHandle();
   std::string path(folder);
   HostFolder held = OpenHostFolder(path);
   if (held != HostFolder::kNone) {
-    g_handle = Handle{std::move(path), held, FolderReadings()};
+    g_handle = Handle{std::move(path), held, HeldFolderGeneration()};
     *opened_now = true;
   }
   return held;
@@ -66,7 +66,7 @@ HostFolder FolderHandle(std::string_view folder, bool* opened_now) {
 
 bool FolderHandleCurrent(std::string_view folder) {
   return g_handle.held != HostFolder::kNone && g_handle.folder == folder &&
-         g_handle.readings == FolderReadings();
+         g_handle.generation == HeldFolderGeneration();
 }
 
 void ReleaseFolderHandle() {

@@ -56,10 +56,11 @@ void NoteFolderEntryRemoved(const std::string& folder, std::string_view host_nam
 void ForgetFolders();
 
 // Counts the changes to what is known of folders: while it stands still, a
-// name found before is found alike.
+// name found before is found alike. Asked above through run_memory
+// (DosWorldGeneration), never reset.
 uint64_t FolderCacheGeneration();
 
 // Counts the times a folder was read again from the host, and the new DOS
 // worlds: a handle on a host folder taken before may lead to another
-// folder now.
+// folder now. Asked above through run_memory (HeldFolderGeneration).
 uint64_t FolderReadings();

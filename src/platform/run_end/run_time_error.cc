@@ -74,11 +74,12 @@ constexpr FailureModule kModules[] = {
     {"listing_reader.cc", 0x2100},
     {"command_shell.cc", 0x5100},
     {"file_table.cc", 0x5110},
-    {"dos_world.cc", 0x5120},
+    {"dos_names.cc", 0x5120},
     {"file_deletion.cc", 0x5130},
     {"file_checks.cc", 0x5140},
     {"judged_file.cc", 0x5150},
     {"judged_move.cc", 0x5160},
+    {"drives.cc", 0x5170},
     // Lack of memory and a fault of the program's own are reported where
     // the run concludes, still under the number of the module that once did
     // it.

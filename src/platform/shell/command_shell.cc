@@ -92,22 +92,22 @@ Command CommandOf(const CommandLine& line) {
   return Command::kUnknown;
 }
 
-// Forgotten with each new world, with the folder listed: a cd target's
-// generation counts within one world only.
+// Kept for the world they were made in, with the folder listed.
 std::array<PreparedLine, 4> g_prepared_lines;
 size_t g_next_prepared_line = 0;
-// The lines come round in the same order, so the one after the last line
-// found is looked at first.
+// The lines come round in order: the one after the last found is looked at first.
 size_t g_last_found_line = 0;
+uint64_t g_lines_world = 0;
 
-void ForgetWorldsLines() {
+// Nothing of a world before is taken for this one's; asked once it started.
+void ForgetLinesOfWorldsBefore() {
+  if (g_lines_world == DosWorldNumber()) return;
+  g_lines_world = DosWorldNumber();
   g_prepared_lines = {};
   g_next_prepared_line = 0;
   g_last_found_line = 0;
   g_listed_folder.reset();
 }
-[[maybe_unused]] const bool g_forgets_with_world =
-    (ForgetWithEachDosWorld(ForgetWorldsLines), true);
 
 PreparedLine& PreparedOnce(const Text& line) {
   const size_t count = g_prepared_lines.size();
@@ -235,6 +235,7 @@ void CommandShell(const Text& line, ListingReader reader) {
   BreakCheck();
   if (line.size() > kLongestLine) RaiseRunTimeError(RunTimeErrorNumber::kIllegalFunctionCall);
   if (!ComspecIsBuiltIn()) RaiseRunTimeError(RunTimeErrorNumber::kIllegalFunctionCall);
+  ForgetLinesOfWorldsBefore();
   if (g_record) g_record->push_back(line);
   PreparedLine& prepared = PreparedOnce(line);
   const CommandLine& parsed = prepared.parsed;
@@ -265,5 +266,7 @@ bool LeadsToCurrentFolder(const Text& folder) {
 }
 
 bool InListedFolder() {
+  if (!g_listed_folder) return false;
+  ForgetLinesOfWorldsBefore();
   return g_listed_folder && SameFolder(*g_listed_folder, CurrentFolder(CurrentDrive()));
 }

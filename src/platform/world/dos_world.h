@@ -1,32 +1,32 @@
 // The DOS world: drive letters mapped to host folders the way Wine maps
 // them, one current drive and one current directory per drive, shared by the
-// program's file names and the built-in command interpreter.
+// program's file names and the built-in command interpreter. Its drives and
+// current folders are drives.cc, its names dos_names.cc, its paths
+// dos_paths.cc; what it remembers, and what a change must tell it, is
+// run_memory.h.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/text.h"
+#include "platform/world/run_memory.h"
 
 struct DriveMap;
 
 // Reads the drive map and COMSPEC, and makes the host's current directory
 // the current drive and directory; every other drive starts at its root, and
-// what was known of folders is forgotten. When the host's current directory
-// lies on no drive, 76 is raised as a WorldRefusal that names it and the
-// drives there are.
+// what was known of folders is forgotten (see run_memory.h). When the host's
+// current directory lies on no drive, 76 is raised as a WorldRefusal that
+// names it and the drives there are.
 void StartDosWorld();
 // The same on the drives of `map` instead of the host's: a world of a
 // test's own folders where the host's drives are the system's (Windows).
 void StartDosWorldOn(const DriveMap& map);
-
-// What a module above keeps of a world (the lines the interpreter took
-// apart, the folder it listed) it forgets in `forget`, which every new world
-// calls first: nothing of a world before is taken for the new one's.
-void ForgetWithEachDosWorld(void (*forget)());
 
 // Whether COMSPEC, as it was when the world started, leaves the commands to
 // the built-in interpreter: unset, empty or naming COMMAND.COM.
@@ -47,13 +47,6 @@ struct HostName {
 HostName ResolveFileName(const Text& name);
 // The same into `host`, whose path keeps its room from name to name.
 void ResolveFileName(const Text& name, HostName& host);
-
-// The program tells the DOS world of each file or folder it creates or
-// deletes itself, so that the folders it has read stay right without being
-// read again.
-void NoteFileCreated(const std::string& host_path);
-void NoteFolderCreated(const std::string& host_path);
-void NoteFileDeleted(const std::string& host_path);
 
 // A folder of the DOS world: its drive (0 for A:) and the host names of the
 // folders from the drive's root down to it.
@@ -108,16 +101,6 @@ const std::string& DriveLinkFolder();
 // Whether `name` names an entry that is a link (on Windows a junction or any
 // reparse point too), which may lead off every drive.
 bool NamesLink(const Text& name);
-
-// A number that grows whenever what is known of folders changes, a new world
-// included. While it stays the same, looking up a name again from the same
-// current drive and current folders gives the same result. Adding a drive
-// does not change it: no name that was found before leads elsewhere.
-uint64_t DosWorldGeneration();
-
-// Counts the worlds started; it never goes back, so that what was held in
-// one world is never taken for the next one's.
-uint64_t DosWorldNumber();
 
 // The drive a DOS name starts from: the one its "X:" names, else the current
 // drive.
