@@ -196,23 +196,25 @@ TEST_F(RecordTest, APipeClosedByItsReaderEndsTheRunWithError57) {
 }
 
 // The system calls of a run, as strace sees them: each state file's name is
-// taken away (unlinked, or moved to be unlinked) right after the log was
-// put on the disk, which a power loss cannot take back.
-TEST_F(RecordTest, TheLogIsOnTheDiskBeforeEachDeletion) {
+// taken away (unlinked, or moved to be unlinked) only after its DEFEKT line
+// was written to the log and a wait for the disk followed, which a power
+// loss cannot take back. The deletions share their waits.
+TEST_F(RecordTest, EachDeletionComesAfterAWaitForTheDiskThatFollowedItsLine) {
   SKIP_UNDER_WINE("traces the Linux build's system calls");
   const std::string strace = "/usr/bin/strace";
   if (!TempWorld::Exists(strace))
     GTEST_SKIP() << "no " << strace
                  << " here (Debian package strace, in the test set of scripts/install-deps.sh)";
-  MakeStateFolder(Kazaa(), 12, "E:\\KAZAA\\", {"--mix", "1,1,0,0"});
+  // More defective files than one group takes.
+  MakeStateFolder(Kazaa(), 200, "E:\\KAZAA\\", {"--mix", "1,1,0,0"});
   const std::set<std::string> before = NamesIn(Kazaa());
   const std::string trace = world_.root() + "/trace.txt";
 
-  RunningProgram running =
-      StartProgram({"-f", "-qq", "-e", "trace=fdatasync,unlink,unlinkat,renameat2", "-o", trace,
-                    DATWACHT_BINARY, "E:\\KAZAA"},
-                   // The leak check of a sanitized build cannot work under a tracer.
-                   Start(), {"ASAN_OPTIONS=detect_leaks=0"}, {}, strace);
+  RunningProgram running = StartProgram(
+      {"-f", "-qq", "-y", "-s", "100000", "-e", "trace=write,fdatasync,unlink,unlinkat,renameat2",
+       "-o", trace, DATWACHT_BINARY, "E:\\KAZAA"},
+      // The leak check of a sanitized build cannot work under a tracer.
+      Start(), {"ASAN_OPTIONS=detect_leaks=0"}, {}, strace);
   ProgramRun run = FinishProgramWithin(running, kHungAfterSeconds);
   if (run.status != 0 && !TempWorld::Exists(trace))
     GTEST_SKIP() << "strace cannot trace here: " << run.output;
@@ -222,18 +224,33 @@ TEST_F(RecordTest, TheLogIsOnTheDiskBeforeEachDeletion) {
   ExpectEveryDeletionLogged(before, &deleted);
   ASSERT_GT(deleted, 0u);
   std::istringstream calls(TempWorld::ReadFile(trace));
-  std::string call, last;
-  size_t checked = 0;
+  std::string call;
+  // The names whose lines the log was given, and those whose lines are on
+  // the disk since.
+  std::set<std::string> written, on_disk;
+  size_t checked = 0, waits = 0;
   while (std::getline(calls, call)) {
-    const bool takes_name =
-        call.find("unlink") != std::string::npos || call.find("renameat2") != std::string::npos;
-    if (takes_name && call.find(".DAT\"") != std::string::npos) {
+    // Without the process number that -f puts first.
+    call.erase(0, call.find_first_not_of("0123456789 "));
+    const bool on_log = call.find("datwacht.log>") != std::string::npos;
+    if (on_log && call.starts_with("write(")) {
+      for (const std::string& name : before)
+        if (call.find("DEFEKT: " + name + " - ") != std::string::npos) written.insert(name);
+    } else if (on_log && call.starts_with("fdatasync(")) {
+      ++waits;
+      on_disk.insert(written.begin(), written.end());
+    } else if ((call.find("unlink") != std::string::npos ||
+                call.find("renameat2") != std::string::npos) &&
+               call.find(".DAT\"") != std::string::npos) {
       ++checked;
-      EXPECT_NE(last.find("fdatasync("), std::string::npos) << call << " came after " << last;
+      const size_t end = call.find(".DAT\"");
+      const size_t begin = call.find_last_of("\"/", end - 1) + 1;
+      const std::string name = call.substr(begin, end + 4 - begin);
+      EXPECT_TRUE(on_disk.count(name)) << call << ": its line not on the disk before";
     }
-    last = call;
   }
   EXPECT_EQ(checked, deleted);
+  EXPECT_LT(waits, deleted / 10) << "each deletion waited on its own";
 }
 
 }  // namespace

@@ -60,6 +60,15 @@ void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryComman
     run.DownloadStateFile = OpenRandom(entry.ShortName);
     ReadTrailer(run.DownloadStateFile, run.Settings.ScanFolder, reading);
   }
+  // Another name of a file that is to go reads as it will read once it went.
+  if (HoldsDeletionOf(IdentityOf(run.DownloadStateFile))) {
+    CloseFile(run.DownloadStateFile);
+    run.DownloadStateFile = 0;
+    CarryOutHeldVerdicts(run);
+    ConcernedName state_file(dos_name, true);
+    run.DownloadStateFile = OpenRandomAgain(entry.ShortName);
+    ReadTrailer(run.DownloadStateFile, run.Settings.ScanFolder, reading);
+  }
   ClassifyStateFile(reading, entry, run.Settings.ScanFolder, judged);
   // What was read ahead is a little older than the turn: a file that is to
   // go is judged again on what it holds now.
@@ -104,14 +113,24 @@ FileIdentity CheckEveryListedFile(RunState& run) {
   // the run: a folder of 100,000 files costs no allocation per line.
   Text line;
   ListingEntry entry;
-  do {
-    BreakCheck();
-    ReadWorkFile([&] { NextListingLine(run.ListingFile, line); });
-    if (ParseListingEntry(line, entry)) {
-      CheckListedFile(run, entry, commands);
-      PutBackCurrentFolders(listed_from);
-    }
-  } while (!ReadWorkFile([&] { return ListingAtEnd(run.ListingFile); }));
+  try {
+    do {
+      BreakCheck();
+      ReadWorkFile([&] { NextListingLine(run.ListingFile, line); });
+      if (ParseListingEntry(line, entry)) {
+        CheckListedFile(run, entry, commands);
+        PutBackCurrentFolders(listed_from);
+      }
+    } while (!ReadWorkFile([&] { return ListingAtEnd(run.ListingFile); }));
+  } catch (...) {
+    // What was judged before the failure is carried out ahead of its report;
+    // a failure in that comes first and is reported instead.
+    CloseFile(run.DownloadStateFile);
+    run.DownloadStateFile = 0;
+    CarryOutHeldVerdicts(run);
+    throw;
+  }
+  CarryOutHeldVerdicts(run);
   const FileIdentity work_file = IdentityOf(run.ListingFile);
   CloseListing(run.ListingFile);
   return work_file;

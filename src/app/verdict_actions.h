@@ -6,10 +6,23 @@
 
 #include "common/listing_entry.h"
 #include "common/run_state.h"
+#include "platform/files/file_table.h"
 #include "statefile/classification.h"
 #include "statefile/trailer_reader.h"
 
 // Uses run.DownloadStateFile as the open file; deletes by the entry's
-// ShortName in the current directory.
+// ShortName in the current directory. In delete mode without /move: a
+// defective file, and every file after it, is held: its line is shown and
+// logged, and the file deleted, when the group of them is carried out.
 void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerReading& reading,
                      const ListingEntry& entry);
+// The held files carried out in their order: their lines in the log and on
+// the disk, one wait, then each one's line on the screen and its deletion,
+// in the folder they were judged in. A failure at one file leaves screen and
+// log as they would have been had each been carried out at its turn: its
+// line shown, nothing after it. Called when the group is full, and before
+// anything else is shown: at the end of the listing and on every way out.
+void CarryOutHeldVerdicts(RunState& run);
+// Whether a held file that is to go is the host file `identity` names:
+// another name of it is judged only after it went.
+bool HoldsDeletionOf(const FileIdentity& identity);

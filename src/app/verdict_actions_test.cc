@@ -69,10 +69,12 @@ class ClassifyTest : public CapturedRun<> {
     }
     CloseFile(run_.DownloadStateFile);
   }
-  // The verdict judged and carried out, as the run does with each file.
+  // The verdict judged and carried out, as the run does with each file,
+  // the group it may be held in carried out too.
   void Act(const TrailerReading& reading, const ListingEntry& entry) {
     CarryOutVerdict(run_, ClassifyStateFile(reading, entry, run_.Settings.ScanFolder), reading,
                     entry);
+    CarryOutHeldVerdicts(run_);
   }
   std::string Log() {
     CloseFile(run_.LogFile);

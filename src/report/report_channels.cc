@@ -32,16 +32,34 @@ void LogLine(FileNumber log, std::string_view text) {
 void ReportLine(FileNumber log, std::string_view text) {
   // One look for control bytes serves the screen and the log.
   const bool holds_control_byte = HoldsControlByte(text);
-  BreakCheck();
-  WriteScreenLine(text, holds_control_byte);
-  CheckScreen();
-  if (log != kNoLog) PutInLog(log, text, holds_control_byte);
+  ShowReportedLine(text, holds_control_byte);
+  LogReportedLine(log, text, holds_control_byte);
 }
 
 void CommitRecord(FileNumber log) {
-  {
-    ConcernedName concern(kLogFileName);
-    PutLinesOnDisk(log);
-  }
+  PutRecordOnDisk(log);
   CommitScreen();
+}
+
+void ShowReportedLine(std::string_view text, bool holds_control_byte) {
+  BreakCheck();
+  WriteScreenLine(text, holds_control_byte);
+  CheckScreen();
+}
+
+void LogReportedLine(FileNumber log, std::string_view text, bool holds_control_byte) {
+  if (log != kNoLog) PutInLog(log, text, holds_control_byte);
+}
+
+void PutRecordOnDisk(FileNumber log) {
+  ConcernedName concern(kLogFileName);
+  PutLinesOnDisk(log);
+}
+
+int64_t RecordLength(FileNumber log) {
+  return TextLength(log);
+}
+
+void CutRecordBack(FileNumber log, int64_t length) {
+  CutTextFile(log, length);
 }

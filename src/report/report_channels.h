@@ -21,3 +21,15 @@ void ReportLine(FileNumber log, std::string_view text);
 // until the log's lines are on the disk, so that nothing is done ahead of a
 // record that a power loss could take; a failure ends the run.
 void CommitRecord(FileNumber log);
+
+// The halves of ReportLine, for lines held back until the deletions they
+// record can wait for the disk together: the screen's, then the log's.
+void ShowReportedLine(std::string_view text, bool holds_control_byte);
+void LogReportedLine(FileNumber log, std::string_view text, bool holds_control_byte);
+// CommitRecord's wait for the disk alone.
+void PutRecordOnDisk(FileNumber log);
+// How long the log is so far; and the log cut back to such a length, on
+// the disk too, so that it holds no line ahead of what a failure left
+// undone (never raises).
+int64_t RecordLength(FileNumber log);
+void CutRecordBack(FileNumber log, int64_t length);

@@ -552,3 +552,37 @@ bool IsOpenHere(uint64_t device, uint64_t inode) {
       return true;
   return false;
 }
+
+// At the end, so that the lines that raise, which the failure addresses
+// name, stay where they were.
+int64_t TextLength(FileNumber number) {
+  if (number < 1 || size_t(number) > g_files.size()) return 0;
+  const OpenFile& file = g_files[number - 1];
+  if (file.mode != Mode::kTextWrite) return 0;
+  HostStatus info;
+  const bool sized = file.file != HostFile::kNone && !file.on_device &&
+                     StatusOfHostFile(file.file, &info) == HostError::kNone;
+  return (sized ? info.size : 0) + int64_t(file.pending.size());
+}
+
+void CutTextFile(FileNumber number, int64_t length) {
+  if (number < 1 || size_t(number) > g_files.size()) return;
+  OpenFile& file = g_files[number - 1];
+  if (file.mode != Mode::kTextWrite || length < 0) return;
+  HostStatus info;
+  const bool sized = file.file != HostFile::kNone && !file.on_device &&
+                     StatusOfHostFile(file.file, &info) == HostError::kNone;
+  const int64_t handed = sized ? info.size : 0;
+  if (length >= handed) {
+    file.pending.resize(std::min(file.pending.size(), size_t(length - handed)));
+    return;
+  }
+  file.pending.clear();
+  if (SetHostFileSize(file.file, length) != HostError::kNone ||
+      SetHostFilePosition(file.file, length) != HostError::kNone)
+    return;
+  HostError error;
+  do {
+    error = SyncHostFile(file.file);
+  } while (error == HostError::kInterrupted);
+}

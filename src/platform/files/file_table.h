@@ -78,6 +78,13 @@ void WritePendingLines(FileNumber file);
 // As WritePendingLines, and waits until the system has them on the disk.
 void PutLinesOnDisk(FileNumber file);
 
+// How long a text file open for writing is, with what it holds buffered.
+int64_t TextLength(FileNumber file);
+// Drops what a text file open for writing holds beyond `length`, buffered
+// or on the disk, and waits until the disk has it so. Never raises: it
+// takes back what a failure made untrue, on the way to that failure's report.
+void CutTextFile(FileNumber file, int64_t length);
+
 // Writes out what is buffered; a file that is not open is no error.
 void CloseFile(FileNumber file);
 void CloseAllFiles();

@@ -203,6 +203,11 @@ HostError SetHostFileSize(HostFile file, int64_t size) {
   return ftruncate(DescriptorOf(file), off_t(size)) != 0 ? LastHostError() : HostError::kNone;
 }
 
+HostError SetHostFilePosition(HostFile file, int64_t offset) {
+  return lseek(DescriptorOf(file), off_t(offset), SEEK_SET) < 0 ? LastHostError()
+                                                                : HostError::kNone;
+}
+
 HostError NextHostFileData(HostFile file, int64_t offset, int64_t* start, int64_t* end) {
   const int fd = DescriptorOf(file);
   struct stat info {};

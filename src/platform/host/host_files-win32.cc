@@ -200,6 +200,11 @@ HostError SetHostFileSize(HostFile file, int64_t size) {
   return LastHostError();
 }
 
+HostError SetHostFilePosition(HostFile file, int64_t offset) {
+  FileOf(file)->next = offset;
+  return HostError::kNone;
+}
+
 HostError NextHostFileData(HostFile file, int64_t offset, int64_t* start, int64_t* end) {
   HostStatus status;
   if (HostError error = StatusOfHostFile(file, &status); error != HostError::kNone) return error;

@@ -76,6 +76,8 @@ bool IsSymbolicLink(HostFolder folder, const char* name);
 // Writes at `offset`, leaving no position behind.
 HostError WriteHostFileAt(HostFile file, int64_t offset, std::string_view bytes, size_t* written);
 HostError SetHostFileSize(HostFile file, int64_t size);
+// Where the next WriteHostFile writes.
+HostError SetHostFilePosition(HostFile file, int64_t offset);
 // The next part of `file` from `offset` on that holds data, [`start`,
 // `end`); `start` at the file's size: none. A host without holes in files
 // gives the rest of the file.
