@@ -110,6 +110,12 @@ struct ReadAhead {
   std::atomic<int> threads_asleep{0};
   std::atomic<uint32_t> check_wake{0};
   std::atomic<bool> check_asleep{false};
+  // Where a side sleeps: a lock and a condition each, not the words' own
+  // wait, which libstdc++ 12 builds for Windows from a pool that can miss a
+  // wake-up. Taken only by a side that sleeps and by one that wakes it.
+  std::mutex sleep_lock;
+  std::condition_variable check_sleeps;
+  std::condition_variable threads_sleep;
 
   size_t Count() const { return starts.empty() ? 0 : starts.size() - 1; }
   std::string_view Name(size_t i) const {
@@ -139,29 +145,37 @@ struct ReadAhead {
   }
 
   void WakeCheck() {
-    check_wake.fetch_add(1);
-    check_wake.notify_all();
+    {
+      std::lock_guard<std::mutex> hold(sleep_lock);
+      check_wake.fetch_add(1);
+    }
+    check_sleeps.notify_all();
   }
   void WakeThreads() {
-    thread_wake.fetch_add(1);
-    thread_wake.notify_all();
+    {
+      std::lock_guard<std::mutex> hold(sleep_lock);
+      thread_wake.fetch_add(1);
+    }
+    threads_sleep.notify_all();
   }
   // The check's thread sleeps until `ready`; a thread that changes what it
   // waits for sees it asleep and wakes it.
   void CheckSleepsUntil(const auto& ready) {
     while (!ready()) {
+      std::unique_lock<std::mutex> hold(sleep_lock);
       const uint32_t seen = check_wake.load();
       check_asleep.store(true);
-      if (!ready()) check_wake.wait(seen);
+      if (!ready()) check_sleeps.wait(hold, [&] { return check_wake.load() != seen; });
       check_asleep.store(false);
     }
   }
   // The same for a read-ahead thread; `ready` is also true for the end.
   void ThreadSleepsUntil(const auto& ready) {
     while (!ready()) {
+      std::unique_lock<std::mutex> hold(sleep_lock);
       const uint32_t seen = thread_wake.load();
       threads_asleep.fetch_add(1);
-      if (!ready()) thread_wake.wait(seen);
+      if (!ready()) threads_sleep.wait(hold, [&] { return thread_wake.load() != seen; });
       threads_asleep.fetch_sub(1);
     }
   }
