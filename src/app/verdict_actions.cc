@@ -211,6 +211,40 @@ bool HoldsDeletionOf(const FileIdentity& identity) {
   return false;
 }
 
+namespace {
+
+// A defective file's line is out: it is deleted or moved, or with the
+// record kept as what would have become of it.
+void ActOnDefective(RunState& run, const ListingEntry& entry, StateFileRecord* record) {
+  const FileIdentity identity = IdentityOf(run.DownloadStateFile);
+  // Closed first, so that the deletion never meets the file still open.
+  CloseFile(run.DownloadStateFile);
+  run.DownloadStateFile = 0;
+  if (!run.Settings.DeleteMode) {
+    if (record) WouldBe(run.Settings, *record);
+    return;
+  }
+  // A deletion cannot be undone: its line is out before it happens.
+  CommitRecord(run.LogFile);
+  const Text dos_name = run.Settings.ScanFolder + entry.LongName;
+  Text moved_to;
+  {
+    ConcernedName state_file(dos_name, true);
+    if (run.Settings.MoveFolder.empty())
+      DeleteJudgedFile(entry.ShortName, identity);
+    else
+      moved_to = MoveJudgedFile(entry.ShortName, identity, run.Settings.MoveFolder);
+  }
+  // So that the user can move it back.
+  if (!moved_to.empty()) ReportLine(run.LogFile, Text(app_text::kMovedTo) + moved_to);
+  if (record) {
+    record->fate = moved_to.empty() ? Fate::kDeleted : Fate::kMoved;
+    record->where = moved_to;
+  }
+}
+
+}  // namespace
+
 void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerReading& reading,
                      const ListingEntry& entry) {
   ++run.Counts[judged.verdict];
@@ -235,36 +269,11 @@ void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerR
     case Verdict::kOk:
       ReportLine(run.LogFile, judged.line);
       break;
-    case Verdict::kDefective: {
+    case Verdict::kDefective:
       ReportLine(run.LogFile, judged.line);
       if (run.Settings.TestRun) ShowWhy(run, reading, entry, judged.verdict);
-      const FileIdentity identity = IdentityOf(run.DownloadStateFile);
-      // Closed first, so that the deletion never meets the file still open.
-      CloseFile(run.DownloadStateFile);
-      run.DownloadStateFile = 0;
-      if (run.Settings.DeleteMode) {
-        // A deletion cannot be undone: its line is out before it happens.
-        CommitRecord(run.LogFile);
-        const Text dos_name = run.Settings.ScanFolder + entry.LongName;
-        Text moved_to;
-        {
-          ConcernedName state_file(dos_name, true);
-          if (run.Settings.MoveFolder.empty())
-            DeleteJudgedFile(entry.ShortName, identity);
-          else
-            moved_to = MoveJudgedFile(entry.ShortName, identity, run.Settings.MoveFolder);
-        }
-        // So that the user can move it back.
-        if (!moved_to.empty()) ReportLine(run.LogFile, Text(app_text::kMovedTo) + moved_to);
-        if (recorded) {
-          record.fate = moved_to.empty() ? Fate::kDeleted : Fate::kMoved;
-          record.where = moved_to;
-        }
-      } else if (recorded) {
-        WouldBe(run.Settings, record);
-      }
+      ActOnDefective(run, entry, recorded ? &record : nullptr);
       break;
-    }
     case Verdict::kOtherPath:
       run.Paths.Update(reading.StoredPrefix);
       ReportLine(run.LogFile, judged.line);

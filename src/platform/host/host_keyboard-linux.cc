@@ -48,23 +48,12 @@ void DiscardTypeAhead() {
   if (isatty(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
-// The signals the run takes are held back outside the two waits below, so
-// that none comes between a look at the flags and the wait and is missed:
-// each wait lets them in for exactly its own time.
-void WaitForKey() {
-  termios saved{};
-  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
-  sigset_t taken;
-  sigemptyset(&taken);
-  sigaddset(&taken, SIGINT);
-  sigaddset(&taken, SIGTSTP);
-  for (int ending : kEndingSignals) sigaddset(&taken, ending);
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &taken, &before);
+namespace {
 
-  // Ctrl+C in the pause is a key typed ahead: it waits and is dropped.
-  // Ctrl+Z stops the process as it would anywhere: the terminal is still
-  // as it was.
+// The pause before the wait: Ctrl+C in it is a key typed ahead, which waits
+// and is dropped; Ctrl+Z stops the process as it would anywhere, the
+// terminal still as it was. True when an end request came.
+bool PauseBeforeTheKey(const sigset_t& before) {
   sigset_t in_pause = before;
   sigaddset(&in_pause, SIGINT);
   sigdelset(&in_pause, SIGTSTP);
@@ -78,41 +67,61 @@ void WaitForKey() {
   timespec now{0, 0};
   while (sigtimedwait(&ctrl_c, nullptr, &now) == SIGINT) {
   }
+  return ended;
+}
 
-  if (!ended) {
-    termios raw = saved;
-    raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    struct sigaction on_stop {};
-    on_stop.sa_handler = OnStop;
-    sigemptyset(&on_stop.sa_mask);
-    struct sigaction stop_before {};
-    sigaction(SIGTSTP, &on_stop, &stop_before);
-    g_stop_asked = 0;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);  // also discards what was typed ahead
-    sigset_t in_wait = before;
-    sigdelset(&in_wait, SIGINT);
-    sigdelset(&in_wait, SIGTSTP);
-    for (int ending : kEndingSignals) sigdelset(&in_wait, ending);
-    pollfd key{STDIN_FILENO, POLLIN, 0};
-    // A key, a hangup or a signal ends the wait; Ctrl+Z only holds it.
-    for (;;) {
-      int ready = ppoll(&key, 1, nullptr, &in_wait);
-      if (ready > 0) {
-        char typed;
-        [[maybe_unused]] ssize_t got = read(STDIN_FILENO, &typed, 1);
-      } else if (ready < 0 && errno == EINTR && g_stop_asked && TerminationSignal() == 0) {
-        g_stop_asked = 0;
-        StopWithTerminalGivenBack(saved, raw);
-        continue;
-      }
-      break;
+// The wait itself, the terminal raw: a key, a hangup or a signal ends it;
+// Ctrl+Z only holds it.
+void WaitWithTheTerminalRaw(const termios& saved, const sigset_t& before) {
+  termios raw = saved;
+  raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  struct sigaction on_stop {};
+  on_stop.sa_handler = OnStop;
+  sigemptyset(&on_stop.sa_mask);
+  struct sigaction stop_before {};
+  sigaction(SIGTSTP, &on_stop, &stop_before);
+  g_stop_asked = 0;
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);  // also discards what was typed ahead
+  sigset_t in_wait = before;
+  sigdelset(&in_wait, SIGINT);
+  sigdelset(&in_wait, SIGTSTP);
+  for (int ending : kEndingSignals) sigdelset(&in_wait, ending);
+  pollfd key{STDIN_FILENO, POLLIN, 0};
+  for (;;) {
+    int ready = ppoll(&key, 1, nullptr, &in_wait);
+    if (ready > 0) {
+      char typed;
+      [[maybe_unused]] ssize_t got = read(STDIN_FILENO, &typed, 1);
+    } else if (ready < 0 && errno == EINTR && g_stop_asked && TerminationSignal() == 0) {
+      g_stop_asked = 0;
+      StopWithTerminalGivenBack(saved, raw);
+      continue;
     }
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    // A Ctrl+Z that came after the wait stops the process once the
-    // terminal is given back.
-    sigaction(SIGTSTP, &stop_before, nullptr);
+    break;
   }
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+  // A Ctrl+Z that came after the wait stops the process once the terminal
+  // is given back.
+  sigaction(SIGTSTP, &stop_before, nullptr);
+}
+
+}  // namespace
+
+// The signals the run takes are held back outside the two waits, so that
+// none comes between a look at the flags and the wait and is missed: each
+// wait lets them in for exactly its own time.
+void WaitForKey() {
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  sigset_t taken;
+  sigemptyset(&taken);
+  sigaddset(&taken, SIGINT);
+  sigaddset(&taken, SIGTSTP);
+  for (int ending : kEndingSignals) sigaddset(&taken, ending);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &taken, &before);
+  if (!PauseBeforeTheKey(before)) WaitWithTheTerminalRaw(saved, before);
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
