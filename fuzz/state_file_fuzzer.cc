@@ -19,6 +19,7 @@
 #include "common/text.h"
 #include "memory_folder.h"
 #include "platform/files/file_table.h"
+#include "platform/files/random_files.h"
 #include "platform/run_end/run_time_error.h"
 #include "platform/shell/command_shell.h"
 #include "platform/world/console.h"

@@ -10,6 +10,7 @@
 #include "listing/listing_reader.h"
 #include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
+#include "platform/files/random_files.h"
 #include "platform/run_end/break_flag.h"
 #include "platform/run_end/run_time_error.h"
 #include "platform/shell/command_shell.h"

@@ -9,6 +9,7 @@
 #include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
 #include "platform/files/judged_move.h"
+#include "platform/files/random_files.h"
 #include "platform/run_end/break_flag.h"
 #include "platform/run_end/run_time_error.h"
 #include "platform/world/console.h"

@@ -8,6 +8,7 @@
 #include "common/cp850.h"
 #include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
+#include "platform/files/random_files.h"
 #include "platform/run_end/run_time_error.h"
 #include "platform/world/clock.h"
 #include "platform/world/console.h"

@@ -14,6 +14,7 @@
 #include "common/listing_entry.h"
 #include "common/run_state.h"
 #include "platform/files/file_table.h"
+#include "platform/files/random_files.h"
 #include "report/log_file.h"
 
 // The record of a run without /csv:.

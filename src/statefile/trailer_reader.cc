@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/files/file_table.h"
+#include "platform/files/random_files.h"
 
 namespace {
 

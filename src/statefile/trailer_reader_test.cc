@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/files/file_table.h"
+#include "platform/files/random_files.h"
 #include "support/temp_dos_world.h"
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
+#include "platform/files/random_files.h"
 #include "platform/run_end/run_time_error.h"
 #include "support/full_disk.h"
 #include "support/posix_process.h"

@@ -9,6 +9,7 @@
 
 #include "platform/files/file_checks.h"
 #include "platform/files/folder_handle.h"
+#include "platform/files/open_files.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_names.h"
 #include "platform/host/host_paths.h"
@@ -21,41 +22,6 @@
 
 namespace {
 
-enum class Mode { kClosed, kTextRead, kTextWrite, kRandom };
-
-struct OpenFile {
-  Mode mode = Mode::kClosed;
-  HostFile file = HostFile::kNone;  // none with kRandom: a missing name, read as empty
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  bool on_device = false;         // a character or block device, or a pipe
-  bool through_link = false;      // a random file's name was a symbolic link
-  std::string start_folder_name;  // its host name there, when it lies in the start folder
-  std::string pending;            // lines not yet written out
-  std::string input;              // bytes read ahead for ReadLine
-  size_t next = 0;                // first unread byte of `input`
-  size_t fill = 0;                // how much the next read asks for
-  bool input_ended = false;
-  // A random file's length as its status gave it at the open, which FileLength
-  // asks for next: the check costs one status call per file, not two.
-  bool length_known = false;
-  int64_t length = 0;
-  HostTime changed;
-  // A file written aside: where it lies until CommitTextFile gives it its
-  // name (`final_name` in the same `aside_folder`), and their host paths.
-  HostFolder aside_folder = HostFolder::kNone;
-  std::string aside_name;
-  std::string final_name;
-  std::string aside_path;
-  std::string final_path;
-  // A random file that a read-ahead thread opened, looked at and read: no
-  // host file is open, and its tail is here.
-  bool ahead = false;
-  int64_t ahead_offset = 0;
-  size_t ahead_count = 0;
-  char ahead_bytes[ReadAheadTail::kBytes];
-};
-
 constexpr size_t kBufferSize = 64 * 1024;
 // Most text files read are short (the start folder's listing): the first
 // read asks for little, and each one after for twice as much, up to a
@@ -66,41 +32,6 @@ constexpr char kCtrlZ = 26;
 // The bytes a line's plain run stops at: its ends, and Ctrl+Z (NUL is
 // strcspn's own).
 constexpr char kLineStops[] = {'\r', '\n', kCtrlZ, '\0'};
-
-std::vector<OpenFile> g_files;
-
-OpenFile& FileOf(FileNumber file, Mode mode) {
-  if (file < 1 || size_t(file) > g_files.size() || g_files[file - 1].mode != mode)
-    RaiseRunTimeError(RunTimeErrorNumber::kBadFileNameOrNumber);
-  return g_files[file - 1];
-}
-
-// `known`: the open file's status, taken already.
-FileNumber Register(OpenFile opened, const HostStatus* known = nullptr) {
-  HostStatus info;
-  if (known) info = *known;
-  if (opened.file != HostFile::kNone &&
-      (known || StatusOfHostFile(opened.file, &info) == HostError::kNone)) {
-    opened.device = info.device;
-    opened.inode = info.inode;
-    opened.on_device = info.kind == HostKind::kDevice;
-    opened.length_known = true;
-    opened.length = info.size;
-    opened.changed = info.changed;
-  }
-  for (size_t i = 0; i < g_files.size(); ++i) {
-    if (g_files[i].mode == Mode::kClosed) {
-      g_files[i] = std::move(opened);
-      return FileNumber(i + 1);
-    }
-  }
-  g_files.push_back(std::move(opened));
-  return FileNumber(g_files.size());
-}
-
-RunTimeErrorNumber TransferError(const OpenFile& file, HostError error) {
-  return ErrorNumberOf(file.on_device ? HostStep::kDeviceTransfer : HostStep::kTransfer, error);
-}
 
 void WriteOut(OpenFile& file) {
   std::string_view bytes = file.pending;
@@ -181,6 +112,41 @@ constexpr std::string_view kAsideSuffix = ".$$$";
 constexpr int kAsideAttempts = 8;
 
 }  // namespace
+
+std::vector<OpenFile> g_files;
+
+OpenFile& FileOf(FileNumber file, Mode mode) {
+  if (file < 1 || size_t(file) > g_files.size() || g_files[file - 1].mode != mode)
+    RaiseRunTimeError(RunTimeErrorNumber::kBadFileNameOrNumber);
+  return g_files[file - 1];
+}
+
+// `known`: the open file's status, taken already.
+FileNumber Register(OpenFile opened, const HostStatus* known) {
+  HostStatus info;
+  if (known) info = *known;
+  if (opened.file != HostFile::kNone &&
+      (known || StatusOfHostFile(opened.file, &info) == HostError::kNone)) {
+    opened.device = info.device;
+    opened.inode = info.inode;
+    opened.on_device = info.kind == HostKind::kDevice;
+    opened.length_known = true;
+    opened.length = info.size;
+    opened.changed = info.changed;
+  }
+  for (size_t i = 0; i < g_files.size(); ++i) {
+    if (g_files[i].mode == Mode::kClosed) {
+      g_files[i] = std::move(opened);
+      return FileNumber(i + 1);
+    }
+  }
+  g_files.push_back(std::move(opened));
+  return FileNumber(g_files.size());
+}
+
+RunTimeErrorNumber TransferError(const OpenFile& file, HostError error) {
+  return ErrorNumberOf(file.on_device ? HostStep::kDeviceTransfer : HostStep::kTransfer, error);
+}
 
 FileNumber OpenTextRead(const Text& name) {
   BreakCheck();
@@ -266,121 +232,6 @@ void CommitTextFile(FileNumber number) {
   NoteFileCreated(closing.final_path);
 }
 
-namespace {
-
-// The host path of each random file read ahead, by its number, in case
-// more of it is read than its tail; their room is kept.
-std::vector<std::string> g_ahead_paths;
-
-// Opens the random file `host` now, as its turn finds it.
-FileNumber OpenRandomNow(const HostName& host) {
-  OpenFile opened;
-  opened.mode = Mode::kRandom;
-  HostStatus info;
-  if (host.exists) {
-    if (host.is_folder) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
-    // A device, pipe or socket is never opened, as that may wait or change
-    // something: it reads as empty. Gone since it was listed: empty too.
-    // What the folder showed as a regular file is opened at once, links
-    // refused, saving a look per file; anything else is looked at first.
-    bool look = !host.is_plain_file;
-    if (host.is_plain_file) {
-      HostError error = OpenListedFile(host.path, HostReadOpen::kNoWaitNoLink, &opened.file, &info);
-      // A link or a socket by now.
-      look = error == HostError::kIsLink || error == HostError::kNoDevice;
-      if (error != HostError::kNone && !look && error != HostError::kNotFound)
-        RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
-    }
-    if (look) {
-      HostError looked = StatListedFile(host.path, false, &info);
-      opened.through_link = looked == HostError::kNone && info.kind == HostKind::kLink;
-      if (opened.through_link) looked = StatListedFile(host.path, true, &info);
-      // A link that leads off the drive reads as empty, as a device does.
-      if (looked != HostError::kNone) {
-        if (looked != HostError::kNotFound && looked != HostError::kIsLink)
-          RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, looked));
-      } else if (info.kind == HostKind::kFile) {
-        // Swapped for a pipe or a device since the look: not opened.
-        info.kind = HostKind::kOther;
-        HostError error = OpenListedFile(host.path, HostReadOpen::kNoWait, &opened.file, &info);
-        if (error != HostError::kNone && error != HostError::kNotFound &&
-            error != HostError::kNoDevice && error != HostError::kIsLink)
-          RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
-      }
-    }
-    // Swapped for something else since the look at it; the host's open
-    // tells, where it took the status.
-    if (opened.file != HostFile::kNone && info.kind != HostKind::kFile &&
-        (StatusOfHostFile(opened.file, &info) != HostError::kNone ||
-         info.kind != HostKind::kFile)) {
-      CloseHostFile(opened.file);
-      opened.file = HostFile::kNone;
-    }
-  }
-  const HostStatus* known = opened.file != HostFile::kNone ? &info : nullptr;
-  return Register(std::move(opened), known);
-}
-
-// The file as a read-ahead thread opened and read it, from the folder the
-// check holds now: what the folder showed as a regular file, opened by the
-// same rules as at its turn.
-FileNumber OpenReadAhead(const HostName& host, const ReadAheadTail& tail) {
-  OpenFile opened;
-  opened.mode = Mode::kRandom;
-  opened.ahead = true;
-  opened.device = tail.status.device;
-  opened.inode = tail.status.inode;
-  opened.length_known = true;
-  opened.length = tail.status.size;
-  opened.changed = tail.status.changed;
-  opened.ahead_offset = tail.offset;
-  opened.ahead_count = tail.count;
-  std::memcpy(opened.ahead_bytes, tail.bytes, tail.count);
-  const FileNumber number = Register(std::move(opened));
-  if (g_ahead_paths.size() < size_t(number)) g_ahead_paths.resize(size_t(number));
-  g_ahead_paths[size_t(number) - 1].assign(host.path);
-  return number;
-}
-
-// More of a file read ahead than its tail: it is opened now, and only as
-// the very file that was read.
-void OpenAheadFile(OpenFile& file, FileNumber number) {
-  HostStatus info;
-  HostError error = OpenListedFile(g_ahead_paths[size_t(number) - 1], HostReadOpen::kNoWaitNoLink,
-                                   &file.file, &info);
-  if (error == HostError::kNone && (info.device != file.device || info.inode != file.inode)) {
-    CloseHostFile(file.file);
-    file.file = HostFile::kNone;
-    error = HostError::kNotFound;
-  }
-  if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
-}
-
-}  // namespace
-
-FileNumber OpenRandom(const Text& name) {
-  BreakCheck();
-  RequireValidName(name);
-  // One path for every state file the check opens.
-  static HostName host;
-  ResolveFileName(name, host);
-  const ReadAheadTail* tail = ReadAheadTurnOf(host.path);
-  if (tail && host.exists && !host.is_folder && host.is_plain_file &&
-      FolderHandleCurrent(SplitHostPath(host.path).folder))
-    return OpenReadAhead(host, *tail);
-  return OpenRandomNow(host);
-}
-
-FileNumber OpenRandomAgain(const Text& name) {
-  BreakCheck();
-  RequireValidName(name);
-  return OpenRandomNow(ResolveFileName(name));
-}
-
-bool WasReadAhead(FileNumber number) {
-  return number >= 1 && size_t(number) <= g_files.size() && g_files[number - 1].ahead;
-}
-
 FileIdentity IdentityOf(FileNumber number) {
   if (number < 1 || size_t(number) > g_files.size()) return {};
   const OpenFile& file = g_files[number - 1];
@@ -426,56 +277,6 @@ void ReadLine(FileNumber number, Text& line) {
 bool AtEndOfData(FileNumber number) {
   BreakCheck();
   return AtEnd(FileOf(number, Mode::kTextRead));
-}
-
-bool FileStampOf(FileNumber number, FileStamp* stamp) {
-  OpenFile& file = FileOf(number, Mode::kRandom);
-  if ((file.file == HostFile::kNone && !file.ahead) || !file.length_known) return false;
-  const HostLocalTime local = HostLocalTimeOf(file.changed.seconds);
-  *stamp = {local.year, local.month, local.day, local.hour, local.minute, local.second};
-  return true;
-}
-
-int64_t FileLength(FileNumber number) {
-  BreakCheck();
-  OpenFile& file = FileOf(number, Mode::kRandom);
-  if (file.file == HostFile::kNone && !file.ahead) return 0;
-  if (file.length_known) return file.length;
-  HostStatus info;
-  HostError error = StatusOfHostFile(file.file, &info);
-  if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
-  return info.size;
-}
-
-Text ReadBlock(FileNumber number, int64_t position, size_t count) {
-  Text block;
-  ReadBlock(number, position, count, block);
-  return block;
-}
-
-void ReadBlock(FileNumber number, int64_t position, size_t count, Text& block) {
-  BreakCheck();
-  OpenFile& file = FileOf(number, Mode::kRandom);
-  if (file.ahead && file.file == HostFile::kNone && position >= 1) {
-    const int64_t from = position - 1 - file.ahead_offset;
-    if (from >= 0 && from + int64_t(count) <= int64_t(file.ahead_count)) {
-      block.assign(file.ahead_bytes + from, count);
-      return;
-    }
-    OpenAheadFile(file, number);
-  }
-  block.assign(count, '\0');
-  if (file.file == HostFile::kNone || position < 1) return;
-  size_t done = 0;
-  while (done < count) {
-    size_t got = 0;
-    HostError error = ReadHostFileAt(file.file, position - 1 + int64_t(done), block.data() + done,
-                                     count - done, &got);
-    if (error == HostError::kInterrupted) continue;
-    if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
-    if (got == 0) break;  // the rest lies past the end and stays zero
-    done += got;
-  }
 }
 
 void WriteLine(FileNumber number, std::string_view text) {

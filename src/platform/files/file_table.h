@@ -24,19 +24,6 @@ FileNumber OpenTextWriteAside(const Text& name);
 // it its name, in one step replacing what had it: a link itself, never what
 // it points to, a pipe, or one of a file's names, which keeps the others.
 void CommitTextFile(FileNumber file);
-// For reading only. A missing name is not created: it reads as an empty
-// file, so a stale listing never litters a folder with empty files. A name
-// that is no regular file (a device, a pipe, a socket, also behind a link)
-// is never opened and reads as empty too.
-// The check's turn of the next listed file: what the reading ahead opened
-// and read of it shortly before, when it did (WasReadAhead), else opened
-// now.
-FileNumber OpenRandom(const Text& name);
-// As OpenRandom, but opened now, whatever was read ahead, and outside the
-// turns: what is deleted is judged on what it holds then.
-FileNumber OpenRandomAgain(const Text& name);
-bool WasReadAhead(FileNumber file);
-
 // Which host file an open file is, kept past its close, so that a deletion
 // takes only the file that was read. Inode 0: no file (a name read as empty).
 struct FileIdentity {
@@ -57,18 +44,6 @@ void ReadLine(FileNumber file, Text& line);
 // True at the physical end or before a Ctrl+Z byte.
 bool AtEndOfData(FileNumber file);
 
-int64_t FileLength(FileNumber file);
-// When a file was last written, in local time to the second.
-struct FileStamp {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-};
-// A random file's, from its status at the open; false for a name read as
-// empty.
-bool FileStampOf(FileNumber file, FileStamp* stamp);
-// `count` bytes from `position` (counted from 1); zero bytes past the end.
-Text ReadBlock(FileNumber file, int64_t position, size_t count);
-// The same into `block`, whose room is used again: no allocation per file.
-void ReadBlock(FileNumber file, int64_t position, size_t count, Text& block);
 // The text and CR LF, buffered; a full disk raises 61.
 void WriteLine(FileNumber file, std::string_view text);
 

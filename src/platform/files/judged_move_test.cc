@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/file_table.h"
+#include "platform/files/random_files.h"
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 

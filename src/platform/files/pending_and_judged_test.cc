@@ -4,6 +4,7 @@
 
 #include "platform/files/file_deletion.h"
 #include "platform/files/file_table.h"
+#include "platform/files/random_files.h"
 #include "support/full_disk.h"
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"

@@ -80,6 +80,7 @@ constexpr FailureModule kModules[] = {
     {"judged_file.cc", 0x5150},
     {"judged_move.cc", 0x5160},
     {"drives.cc", 0x5170},
+    {"random_files.cc", 0x5180},
     // Lack of memory and a fault of the program's own are reported where
     // the run concludes, still under the number of the module that once did
     // it.

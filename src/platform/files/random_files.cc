@@ -1,0 +1,182 @@
+#include "platform/files/random_files.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/files/file_checks.h"
+#include "platform/files/folder_handle.h"
+#include "platform/files/open_files.h"
+#include "platform/host/host_files.h"
+#include "platform/host/host_paths.h"
+#include "platform/read_ahead/read_ahead.h"
+#include "platform/run_end/break_flag.h"
+#include "platform/run_end/run_time_error.h"
+#include "platform/world/dos_world.h"
+#include "platform/world/host_error_numbers.h"
+
+namespace {
+
+// The host path of each random file read ahead, by its number, in case
+// more of it is read than its tail; their room is kept.
+std::vector<std::string> g_ahead_paths;
+
+// Opens the random file `host` now, as its turn finds it.
+FileNumber OpenRandomNow(const HostName& host) {
+  OpenFile opened;
+  opened.mode = Mode::kRandom;
+  HostStatus info;
+  if (host.exists) {
+    if (host.is_folder) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+    // A device, pipe or socket is never opened, as that may wait or change
+    // something: it reads as empty. Gone since it was listed: empty too.
+    // What the folder showed as a regular file is opened at once, links
+    // refused, saving a look per file; anything else is looked at first.
+    bool look = !host.is_plain_file;
+    if (host.is_plain_file) {
+      HostError error = OpenListedFile(host.path, HostReadOpen::kNoWaitNoLink, &opened.file, &info);
+      // A link or a socket by now.
+      look = error == HostError::kIsLink || error == HostError::kNoDevice;
+      if (error != HostError::kNone && !look && error != HostError::kNotFound)
+        RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
+    }
+    if (look) {
+      HostError looked = StatListedFile(host.path, false, &info);
+      opened.through_link = looked == HostError::kNone && info.kind == HostKind::kLink;
+      if (opened.through_link) looked = StatListedFile(host.path, true, &info);
+      // A link that leads off the drive reads as empty, as a device does.
+      if (looked != HostError::kNone) {
+        if (looked != HostError::kNotFound && looked != HostError::kIsLink)
+          RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, looked));
+      } else if (info.kind == HostKind::kFile) {
+        // Swapped for a pipe or a device since the look: not opened.
+        info.kind = HostKind::kOther;
+        HostError error = OpenListedFile(host.path, HostReadOpen::kNoWait, &opened.file, &info);
+        if (error != HostError::kNone && error != HostError::kNotFound &&
+            error != HostError::kNoDevice && error != HostError::kIsLink)
+          RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
+      }
+    }
+    // Swapped for something else since the look at it; the host's open
+    // tells, where it took the status.
+    if (opened.file != HostFile::kNone && info.kind != HostKind::kFile &&
+        (StatusOfHostFile(opened.file, &info) != HostError::kNone ||
+         info.kind != HostKind::kFile)) {
+      CloseHostFile(opened.file);
+      opened.file = HostFile::kNone;
+    }
+  }
+  const HostStatus* known = opened.file != HostFile::kNone ? &info : nullptr;
+  return Register(std::move(opened), known);
+}
+
+// The file as a read-ahead thread opened and read it, from the folder the
+// check holds now: what the folder showed as a regular file, opened by the
+// same rules as at its turn.
+FileNumber OpenReadAhead(const HostName& host, const ReadAheadTail& tail) {
+  OpenFile opened;
+  opened.mode = Mode::kRandom;
+  opened.ahead = true;
+  opened.device = tail.status.device;
+  opened.inode = tail.status.inode;
+  opened.length_known = true;
+  opened.length = tail.status.size;
+  opened.changed = tail.status.changed;
+  opened.ahead_offset = tail.offset;
+  opened.ahead_count = tail.count;
+  std::memcpy(opened.ahead_bytes, tail.bytes, tail.count);
+  const FileNumber number = Register(std::move(opened));
+  if (g_ahead_paths.size() < size_t(number)) g_ahead_paths.resize(size_t(number));
+  g_ahead_paths[size_t(number) - 1].assign(host.path);
+  return number;
+}
+
+// More of a file read ahead than its tail: it is opened now, and only as
+// the very file that was read.
+void OpenAheadFile(OpenFile& file, FileNumber number) {
+  HostStatus info;
+  HostError error = OpenListedFile(g_ahead_paths[size_t(number) - 1], HostReadOpen::kNoWaitNoLink,
+                                   &file.file, &info);
+  if (error == HostError::kNone && (info.device != file.device || info.inode != file.inode)) {
+    CloseHostFile(file.file);
+    file.file = HostFile::kNone;
+    error = HostError::kNotFound;
+  }
+  if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
+}
+
+}  // namespace
+
+FileNumber OpenRandom(const Text& name) {
+  BreakCheck();
+  RequireValidName(name);
+  // One path for every state file the check opens.
+  static HostName host;
+  ResolveFileName(name, host);
+  const ReadAheadTail* tail = ReadAheadTurnOf(host.path);
+  if (tail && host.exists && !host.is_folder && host.is_plain_file &&
+      FolderHandleCurrent(SplitHostPath(host.path).folder))
+    return OpenReadAhead(host, *tail);
+  return OpenRandomNow(host);
+}
+
+FileNumber OpenRandomAgain(const Text& name) {
+  BreakCheck();
+  RequireValidName(name);
+  return OpenRandomNow(ResolveFileName(name));
+}
+
+bool WasReadAhead(FileNumber number) {
+  return number >= 1 && size_t(number) <= g_files.size() && g_files[number - 1].ahead;
+}
+
+bool FileStampOf(FileNumber number, FileStamp* stamp) {
+  OpenFile& file = FileOf(number, Mode::kRandom);
+  if ((file.file == HostFile::kNone && !file.ahead) || !file.length_known) return false;
+  const HostLocalTime local = HostLocalTimeOf(file.changed.seconds);
+  *stamp = {local.year, local.month, local.day, local.hour, local.minute, local.second};
+  return true;
+}
+
+int64_t FileLength(FileNumber number) {
+  BreakCheck();
+  OpenFile& file = FileOf(number, Mode::kRandom);
+  if (file.file == HostFile::kNone && !file.ahead) return 0;
+  if (file.length_known) return file.length;
+  HostStatus info;
+  HostError error = StatusOfHostFile(file.file, &info);
+  if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
+  return info.size;
+}
+
+Text ReadBlock(FileNumber number, int64_t position, size_t count) {
+  Text block;
+  ReadBlock(number, position, count, block);
+  return block;
+}
+
+void ReadBlock(FileNumber number, int64_t position, size_t count, Text& block) {
+  BreakCheck();
+  OpenFile& file = FileOf(number, Mode::kRandom);
+  if (file.ahead && file.file == HostFile::kNone && position >= 1) {
+    const int64_t from = position - 1 - file.ahead_offset;
+    if (from >= 0 && from + int64_t(count) <= int64_t(file.ahead_count)) {
+      block.assign(file.ahead_bytes + from, count);
+      return;
+    }
+    OpenAheadFile(file, number);
+  }
+  block.assign(count, '\0');
+  if (file.file == HostFile::kNone || position < 1) return;
+  size_t done = 0;
+  while (done < count) {
+    size_t got = 0;
+    HostError error = ReadHostFileAt(file.file, position - 1 + int64_t(done), block.data() + done,
+                                     count - done, &got);
+    if (error == HostError::kInterrupted) continue;
+    if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
+    if (got == 0) break;  // the rest lies past the end and stays zero
+    done += got;
+  }
+}
