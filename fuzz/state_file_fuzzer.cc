@@ -142,6 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     REQUIRE(reading.TailWindow.size() <= 301);
     REQUIRE(reading.StoredPrefix == Left(reading.StoredPath, scan.size()));
     CarryOutVerdict(run, ClassifyStateFile(reading, entry, scan), reading, entry);
+    // As at the end of a listing: a deletion held in its group is done.
+    CarryOutHeldVerdicts(run);
     CloseFile(run.DownloadStateFile);
     CloseFile(run.LogFile);
   } catch (const RunTimeError& failure) {
