@@ -111,7 +111,7 @@ function(datwacht_check_listed)
     file(GLOB_RECURSE present CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cc
          ${CMAKE_SOURCE_DIR}/${folder}/*.h)
     foreach(file ${present})
-      if(arg_WITHOUT_TESTS AND file MATCHES "_test\\.cc$")
+      if(arg_WITHOUT_TESTS AND file MATCHES "_test\\.(cc|h)$")
         continue()
       endif()
       if(NOT file IN_LIST listed)
