@@ -38,13 +38,13 @@ regex='<skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/>'
   testcase A.Passes run "" "[ RUN      ] A.Passes" "/src/a_test.cc:3: Skipped" \
     "[       OK ] A.Passes (0 ms)"
   testcase B.NeedsRoot notrun "$regex" "[ RUN      ] B.NeedsRoot" \
-    "/work/x/src/b_test.cc:147: Skipped" "only root &amp; \"Wine\" may &lt;write&gt; here" \
+    "/srv/project/src/b_test.cc:147: Skipped" "only root &amp; \"Wine\" may &lt;write&gt; here" \
     "[  SKIPPED ] B.NeedsRoot (0 ms)" "[  SKIPPED ] 1 test, listed below:" \
     "[  SKIPPED ] B.NeedsRoot"
   testcase Lines/C.TwoLines/1 notrun "$regex" "[ RUN      ] Lines/C.TwoLines/1" \
-    "/work/x/tests/c_test.cc:20: Skipped" "first line" "" "second line" \
+    "/srv/project/tests/c_test.cc:20: Skipped" "first line" "" "second line" \
     "[  SKIPPED ] Lines/C.TwoLines/1 (1 ms)"
-  testcase D.NoReason notrun "$regex" "[ RUN      ] D.NoReason" "/work/x/tests/d_test.cc:5: Skipped" \
+  testcase D.NoReason notrun "$regex" "[ RUN      ] D.NoReason" "/srv/project/tests/d_test.cc:5: Skipped" \
     "" "[  SKIPPED ] D.NoReason (0 ms)"
   testcase E.Disabled disabled '<skipped message="Disabled"/>'
 } | suite >"$work/skips.xml"
