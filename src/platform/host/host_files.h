@@ -23,6 +23,9 @@ HostFolder OpenHostFolder(const std::string& path);
 void CloseHostFolder(HostFolder folder);
 // The status of the folder held, wherever it stands now.
 HostError StatusOfHostFolder(HostFolder folder, HostStatus* status);
+// Whether `path` still leads to the folder held, by device and inode: a
+// folder renamed, or a link put in its place, leads elsewhere.
+bool PathLeadsToHostFolder(const std::string& path, HostFolder folder);
 
 enum class HostReadOpen : uint8_t {
   kPlain,        // as any reader opens a file: a pipe may wait for its writer
