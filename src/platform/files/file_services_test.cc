@@ -148,7 +148,9 @@ TEST_F(FileServicesTest, RefusalsByTheHostAre75) {
 TEST_F(FileServicesTest, ARandomOpenOfAMissingNameReadsEmptyAndCreatesNothing) {
   FileNumber file = OpenRandom("GONE~1.DAT");
   EXPECT_EQ(FileLength(file), 0);
-  EXPECT_EQ(ReadBlock(file, 1, 3), std::string(3, '\0'));
+  Text block = "old";
+  ReadBlock(file, 1, 3, block);
+  EXPECT_EQ(block, std::string(3, '\0'));
   CloseFile(file);
   EXPECT_FALSE(TempWorld::Exists(start_ + "/GONE~1.DAT"));
   EXPECT_EQ(ErrorOf([] { DeleteAsRead("GONE~1.DAT"); }), 53);
@@ -157,12 +159,18 @@ TEST_F(FileServicesTest, ARandomOpenOfAMissingNameReadsEmptyAndCreatesNothing) {
 TEST_F(FileServicesTest, ARandomOpenReadsReadOnlyFilesAndBytesPastTheEndAreZero) {
   FileNumber file = OpenRandom("locked.DAT");
   EXPECT_EQ(FileLength(file), 6);
-  EXPECT_EQ(ReadBlock(file, 5, 4), std::string("ed\0\0", 4));
+  // One block read into again and again, as the check does: nothing of an
+  // earlier reading stays in it.
+  Text block;
+  ReadBlock(file, 5, 4, block);
+  EXPECT_EQ(block, std::string("ed\0\0", 4));
   CloseFile(file);
   file = OpenRandom("kazaas~1.dat");
   EXPECT_EQ(FileLength(file), 10);
-  EXPECT_EQ(ReadBlock(file, 1, 2), "01");
-  EXPECT_EQ(ReadBlock(file, 10, 1), "9");
+  ReadBlock(file, 1, 2, block);
+  EXPECT_EQ(block, "01");
+  ReadBlock(file, 10, 1, block);
+  EXPECT_EQ(block, "9");
 }
 
 TEST_F(FileServicesTest, WrittenLinesEndInCrLfAndANewFileIsFoundByItsAlias) {

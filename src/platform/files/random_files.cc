@@ -150,12 +150,6 @@ int64_t FileLength(FileNumber number) {
   return info.size;
 }
 
-Text ReadBlock(FileNumber number, int64_t position, size_t count) {
-  Text block;
-  ReadBlock(number, position, count, block);
-  return block;
-}
-
 void ReadBlock(FileNumber number, int64_t position, size_t count, Text& block) {
   BreakCheck();
   OpenFile& file = FileOf(number, Mode::kRandom);
