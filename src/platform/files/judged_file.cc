@@ -93,7 +93,7 @@ void CheckJudgedFile(const Text& name, const FileIdentity& judged, CheckedFile& 
   if (StatusOfHostFile(checked.held.file, &info) != HostError::kNone || !IsJudgedFile(info, judged))
     RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
   // No other program may have the file open or locked while it goes.
-  if (HostFileHeldElsewhere(checked.held.file, info))
+  if (HostFileHeldElsewhere(checked.held.file))
     RaiseRunTimeError(RunTimeErrorNumber::kPermissionDenied);
   // The name's folder by its path is still the one held, or the name leads
   // elsewhere now (a folder renamed, a link put in its place). The file
