@@ -209,7 +209,10 @@ TEST_F(ClassifyTest, NoKillKeepsTheDefectiveFileButClosesIt) {
   EXPECT_EQ(run_.Counts[Verdict::kDefective], 1);
   EXPECT_TRUE(TempWorld::Exists(Host("BAD.DAT")));
   // Closed: nothing holds it open any more.
-  DeleteFile("BAD.DAT");
+  const FileNumber bad = OpenRandom("BAD.DAT");
+  const FileIdentity judged = IdentityOf(bad);
+  CloseFile(bad);
+  DeleteJudgedFile("BAD.DAT", judged);
   EXPECT_FALSE(TempWorld::Exists(Host("BAD.DAT")));
 }
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "common/cp850.h"
-
 namespace {
 
 TEST(TextTest, PositionsCountFromOne) {
@@ -20,14 +18,6 @@ TEST(TextTest, PositionsCountFromOne) {
 TEST(TextTest, CaseMapsOnlyAsciiLetters) {
   EXPECT_EQ(UpperCase("m\x81sik-\x84"), "M\x81SIK-\x84");
   EXPECT_EQ(LowerCase("/NOKILL \x9A"), "/nokill \x9A");
-}
-
-TEST(TextTest, Cp850RoundTripsThroughUtf8) {
-  EXPECT_EQ(std::string("gelöscht"_cp850), "gel\x94scht");
-  EXPECT_EQ(cp850::ToUtf8("\x84\xE1"), "\xC3\xA4\xC3\x9F");
-  EXPECT_EQ(cp850::FromUtf8("\xC3\xA4\xC3\x9F"), "\x84\xE1");
-  EXPECT_EQ(cp850::FromUtf8("\xE6\x97\xA5"), "?");  // no CJK in the code page
-  EXPECT_EQ(cp850::FromUtf8("\xFF"), "?");          // not UTF-8 at all
 }
 
 // Every byte value at every place of lines shorter than a word, of a word

@@ -17,18 +17,6 @@
 #include "platform/world/host_error_numbers.h"
 #include "platform/world/start_folder.h"
 
-void DeleteFile(const Text& name) {
-  const HostName host = HostNameToDelete(name);
-  const HostPlace place = PlaceOf(host.path);
-  HostStatus info;
-  if (StatHostName(place.folder, place.name.c_str(), true, &info) == HostError::kNone)
-    RequireNotHeldHere(info);
-  // Linux would let root, or anyone who may write the folder, delete it.
-  if (IsReadOnly(place.folder, place.name.c_str()))
-    RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
-  NoteUnlinked(host.path, DeleteHostName(place.folder, place.name.c_str()));
-}
-
 void DeleteWrittenFile(const Text& name, const FileIdentity& written) {
   const HostName host = HostNameToDelete(name);
   HostPlace place = PlaceOf(host.path);

@@ -6,12 +6,11 @@
 #include "common/text.h"
 #include "platform/files/file_table.h"
 
-// Missing: 53; held open by the program: 55; refused (read-only too): 75.
-void DeleteFile(const Text& name);
-// As DeleteFile, for a file that was read: only while the name still names
-// `judged` itself, not through a link (else 53), and while no other program
-// has it open or locked (70).
+// A file that was read: missing: 53; held open by the program: 55; refused
+// (read-only too): 75. Only while the name still names `judged` itself, not
+// through a link (else 53), and while no other program has it open or
+// locked (70).
 void DeleteJudgedFile(const Text& name, const FileIdentity& judged);
-// As DeleteFile, for a file the run wrote and read back as `written`: only
-// while the name names that very file, not through a link (else 53).
+// As DeleteJudgedFile, for a file the run wrote and read back as `written`:
+// only while the name names that very file, not through a link (else 53).
 void DeleteWrittenFile(const Text& name, const FileIdentity& written);

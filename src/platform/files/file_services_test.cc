@@ -46,6 +46,19 @@ class FileServicesTest : public testing::Test {
   bool full_disk_ = false;
 };
 
+// Deleted as the program deletes a file it read: by the identity a reading
+// of the name gives, none where the name cannot be read.
+void DeleteAsRead(const Text& name) {
+  FileIdentity judged;
+  try {
+    const FileNumber file = OpenRandom(name);
+    judged = IdentityOf(file);
+    CloseFile(file);
+  } catch (const RunTimeError&) {
+  }
+  DeleteJudgedFile(name, judged);
+}
+
 struct ErrorCase {
   std::string name;
   std::function<void()> action;
@@ -70,29 +83,29 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"WriteInMissingFolder", [] { OpenTextWrite("nix\\a.txt"); }, 76},
                     ErrorCase{"RandomInMissingFolder", [] { OpenRandom("nix\\a.dat"); }, 76},
                     ErrorCase{"RandomOnMissingDrive", [] { OpenRandom("Q:\\a.dat"); }, 76},
-                    ErrorCase{"DeleteMissing", [] { DeleteFile("missing.txt"); }, 53},
-                    ErrorCase{"DeleteInMissingFolder", [] { DeleteFile("nix\\a.txt"); }, 76},
+                    ErrorCase{"DeleteMissing", [] { DeleteAsRead("missing.txt"); }, 53},
+                    ErrorCase{"DeleteInMissingFolder", [] { DeleteAsRead("nix\\a.txt"); }, 76},
                     ErrorCase{"ReadAFolder", [] { OpenTextRead("sub"); }, 75},
                     ErrorCase{"WriteAFolder", [] { OpenTextWrite("SUB"); }, 75},
-                    ErrorCase{"DeleteAFolder", [] { DeleteFile("sub"); }, 75},
+                    ErrorCase{"DeleteAFolder", [] { DeleteAsRead("sub"); }, 75},
                     ErrorCase{"WriteReadOnly", [] { OpenTextWrite("LOCKED.DAT"); }, 75},
-                    ErrorCase{"DeleteReadOnly", [] { DeleteFile("locked.dat"); }, 75},
+                    ErrorCase{"DeleteReadOnly", [] { DeleteAsRead("locked.dat"); }, 75},
                     ErrorCase{"PlusInName", [] { OpenTextRead("a+b.txt"); }, 64},
                     ErrorCase{"ColonInName", [] { OpenTextWrite("ab:c.txt"); }, 64},
-                    ErrorCase{"ControlInName", [] { DeleteFile("a\tb"); }, 64},
+                    ErrorCase{"ControlInName", [] { DeleteAsRead("a\tb"); }, 64},
                     ErrorCase{"EmptyName", [] { OpenRandom(""); }, 64},
                     ErrorCase{"WildcardNotCreated", [] { OpenTextWrite("*.dat"); }, 64},
                     ErrorCase{"TooLong", [] { OpenTextWrite(std::string(300, 'A')); }, 64},
                     ErrorCase{"DeleteOpenForReading",
                               [] {
                                 OpenTextRead("kazaa song.dat");
-                                DeleteFile("KAZAAS~1.DAT");
+                                DeleteAsRead("KAZAAS~1.DAT");
                               },
                               55},
                     ErrorCase{"DeleteOpenForRandom",
                               [] {
                                 OpenRandom("KAZAAS~1.DAT");
-                                DeleteFile("Kazaa Song.dat");
+                                DeleteAsRead("Kazaa Song.dat");
                               },
                               55},
                     ErrorCase{"FullDiskOnClose",
@@ -122,31 +135,42 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FileServicesTest, RefusalsByTheHostAre75) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
   TempWorld::WriteFile(start_ + "/closed/secret.txt", "x");
+  const FileNumber secret = OpenRandom("closed\\secret.txt");
+  const FileIdentity judged = IdentityOf(secret);
+  CloseFile(secret);
   chmod((start_ + "/closed/secret.txt").c_str(), 0);
   chmod((start_ + "/closed").c_str(), 0555);
   EXPECT_EQ(ErrorOf([] { OpenTextRead("closed\\secret.txt"); }), 75);
   EXPECT_EQ(ErrorOf([] { OpenTextWrite("closed\\new.txt"); }), 75);
-  EXPECT_EQ(ErrorOf([] { DeleteFile("closed\\secret.txt"); }), 75);
+  EXPECT_EQ(ErrorOf([&] { DeleteJudgedFile("closed\\secret.txt", judged); }), 75);
 }
 
 TEST_F(FileServicesTest, ARandomOpenOfAMissingNameReadsEmptyAndCreatesNothing) {
   FileNumber file = OpenRandom("GONE~1.DAT");
   EXPECT_EQ(FileLength(file), 0);
-  EXPECT_EQ(ReadBlock(file, 1, 3), std::string(3, '\0'));
+  Text block = "old";
+  ReadBlock(file, 1, 3, block);
+  EXPECT_EQ(block, std::string(3, '\0'));
   CloseFile(file);
   EXPECT_FALSE(TempWorld::Exists(start_ + "/GONE~1.DAT"));
-  EXPECT_EQ(ErrorOf([] { DeleteFile("GONE~1.DAT"); }), 53);
+  EXPECT_EQ(ErrorOf([] { DeleteAsRead("GONE~1.DAT"); }), 53);
 }
 
 TEST_F(FileServicesTest, ARandomOpenReadsReadOnlyFilesAndBytesPastTheEndAreZero) {
   FileNumber file = OpenRandom("locked.DAT");
   EXPECT_EQ(FileLength(file), 6);
-  EXPECT_EQ(ReadBlock(file, 5, 4), std::string("ed\0\0", 4));
+  // One block read into again and again, as the check does: nothing of an
+  // earlier reading stays in it.
+  Text block;
+  ReadBlock(file, 5, 4, block);
+  EXPECT_EQ(block, std::string("ed\0\0", 4));
   CloseFile(file);
   file = OpenRandom("kazaas~1.dat");
   EXPECT_EQ(FileLength(file), 10);
-  EXPECT_EQ(ReadBlock(file, 1, 2), "01");
-  EXPECT_EQ(ReadBlock(file, 10, 1), "9");
+  ReadBlock(file, 1, 2, block);
+  EXPECT_EQ(block, "01");
+  ReadBlock(file, 10, 1, block);
+  EXPECT_EQ(block, "9");
 }
 
 TEST_F(FileServicesTest, WrittenLinesEndInCrLfAndANewFileIsFoundByItsAlias) {
@@ -168,11 +192,11 @@ TEST_F(FileServicesTest, WrittenLinesEndInCrLfAndANewFileIsFoundByItsAlias) {
 }
 
 TEST_F(FileServicesTest, ADeletedFileIsGoneForLaterNames) {
-  DeleteFile("KAZAAS~1.DAT");
+  DeleteAsRead("KAZAAS~1.DAT");
   EXPECT_FALSE(TempWorld::Exists(start_ + "/Kazaa Song.dat"));
   EXPECT_EQ(ErrorOf([] { OpenTextRead("kazaa song.dat"); }), 53);
   // The read-only file is still there, whoever runs the program.
-  EXPECT_EQ(ErrorOf([] { DeleteFile("locked.dat"); }), 75);
+  EXPECT_EQ(ErrorOf([] { DeleteAsRead("locked.dat"); }), 75);
   EXPECT_TRUE(TempWorld::Exists(start_ + "/locked.dat"));
 }
 

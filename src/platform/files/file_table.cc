@@ -37,8 +37,8 @@ void WriteOut(OpenFile& file) {
   std::string_view bytes = file.pending;
   while (!bytes.empty()) {
     size_t written = 0;
-    HostError error = WriteHostFile(file.file, bytes, &written);
-    if (error == HostError::kInterrupted) continue;
+    const HostError error =
+        RetryingHostCallThroughBreak([&] { return WriteHostFile(file.file, bytes, &written); });
     if (error != HostError::kNone || written == 0) {
       file.pending.clear();
       RaiseRunTimeError(
@@ -57,10 +57,10 @@ bool FillInput(OpenFile& file) {
   file.input.resize(file.fill);
   file.next = 0;
   size_t got = 0;
-  HostError error;
-  do {
-    error = ReadHostFile(file.file, file.input.data(), file.fill, &got);
-  } while (error == HostError::kInterrupted);
+  // A read of a file's bytes waits little; Ctrl+C is taken at the run's
+  // next check.
+  const HostError error = RetryingHostCallThroughBreak(
+      [&] { return ReadHostFile(file.file, file.input.data(), file.fill, &got); });
   if (error != HostError::kNone) {
     file.input.clear();
     RaiseRunTimeError(TransferError(file, error));
@@ -298,10 +298,10 @@ void PutLinesOnDisk(FileNumber number) {
   if (number < 1 || size_t(number) > g_files.size()) return;
   OpenFile& file = g_files[number - 1];
   if (file.mode != Mode::kTextWrite || file.file == HostFile::kNone) return;
-  HostError error;
-  do {
-    error = SyncHostFile(file.file);
-  } while (error == HostError::kInterrupted);
+  // A record is put on disk whole, also on the way out of an interrupted
+  // run (the log closed, a file given its name); Ctrl+C is taken at the
+  // run's next check.
+  const HostError error = RetryingHostCallThroughBreak([&] { return SyncHostFile(file.file); });
   if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
 }
 
@@ -382,8 +382,5 @@ void CutTextFile(FileNumber number, int64_t length) {
   if (SetHostFileSize(file.file, length) != HostError::kNone ||
       SetHostFilePosition(file.file, length) != HostError::kNone)
     return;
-  HostError error;
-  do {
-    error = SyncHostFile(file.file);
-  } while (error == HostError::kInterrupted);
+  RetryingHostCallThroughBreak([&] { return SyncHostFile(file.file); });
 }

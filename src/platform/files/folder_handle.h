@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/host/host_files.h"
-#include "platform/run_end/break_flag.h"
+#include "platform/host/host_retry.h"
 
 // A handle on the host folder `folder`, kNone when none can be had. One
 // folder holds a handle at a time; after the folder was read again, or a new
@@ -24,14 +24,3 @@ bool FolderHandleCurrent(std::string_view folder);
 HostError OpenListedFile(const std::string& path, HostReadOpen how, HostFile* file,
                          HostStatus* status = nullptr);
 HostError StatListedFile(const std::string& path, bool follow_link, HostStatus* status);
-
-// A call to the host made again while a signal cuts it short; Ctrl+C ends
-// the run instead.
-template <typename Call>
-HostError RetryingHostCall(const Call& call) {
-  for (;;) {
-    HostError error = call();
-    if (error != HostError::kInterrupted) return error;
-    BreakCheck();
-  }
-}

@@ -93,14 +93,14 @@ void CheckJudgedFile(const Text& name, const FileIdentity& judged, CheckedFile& 
   if (StatusOfHostFile(checked.held.file, &info) != HostError::kNone || !IsJudgedFile(info, judged))
     RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
   // No other program may have the file open or locked while it goes.
-  if (HostFileHeldElsewhere(checked.held.file, info))
+  if (HostFileHeldElsewhere(checked.held.file))
     RaiseRunTimeError(RunTimeErrorNumber::kPermissionDenied);
   // The name's folder by its path is still the one held, or the name leads
-  // elsewhere now (a folder renamed, a link put in its place).
-  HostStatus at_path, of_held;
-  if (StatHostPath(std::string(parts.folder), true, &at_path) != HostError::kNone ||
-      StatusOfHostFolder(folder, &of_held) != HostError::kNone ||
-      at_path.device != of_held.device || at_path.inode != of_held.inode)
+  // elsewhere now (a folder renamed, a link put in its place). The file
+  // goes by the folder held, while the log and the record name it by its
+  // path: both must be one folder, or what went is not what the report
+  // says went.
+  if (!PathLeadsToHostFolder(std::string(parts.folder), folder))
     RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
   // Last, the name in the held folder still is what was opened, right
   // before it goes.

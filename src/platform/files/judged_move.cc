@@ -68,8 +68,8 @@ struct NewFile {
 void WriteAllAt(HostFile file, int64_t offset, std::string_view bytes) {
   while (!bytes.empty()) {
     size_t written = 0;
-    HostError error = WriteHostFileAt(file, offset, bytes, &written);
-    if (error == HostError::kInterrupted) continue;
+    const HostError error = RetryingHostCallThroughBreak(
+        [&] { return WriteHostFileAt(file, offset, bytes, &written); });
     if (error != HostError::kNone || written == 0)
       RaiseRunTimeError(CopyError(error == HostError::kNone ? HostError::kDiskFull : error));
     bytes.remove_prefix(written);
@@ -81,8 +81,8 @@ void WriteAllAt(HostFile file, int64_t offset, std::string_view bytes) {
 size_t ReadAt(HostFile file, int64_t offset, char* bytes, size_t count) {
   for (;;) {
     size_t got = 0;
-    HostError error = ReadHostFileAt(file, offset, bytes, count, &got);
-    if (error == HostError::kInterrupted) continue;
+    const HostError error = RetryingHostCallThroughBreak(
+        [&] { return ReadHostFileAt(file, offset, bytes, count, &got); });
     if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
     return got;
   }

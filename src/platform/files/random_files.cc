@@ -150,12 +150,6 @@ int64_t FileLength(FileNumber number) {
   return info.size;
 }
 
-Text ReadBlock(FileNumber number, int64_t position, size_t count) {
-  Text block;
-  ReadBlock(number, position, count, block);
-  return block;
-}
-
 void ReadBlock(FileNumber number, int64_t position, size_t count, Text& block) {
   BreakCheck();
   OpenFile& file = FileOf(number, Mode::kRandom);
@@ -172,9 +166,9 @@ void ReadBlock(FileNumber number, int64_t position, size_t count, Text& block) {
   size_t done = 0;
   while (done < count) {
     size_t got = 0;
-    HostError error = ReadHostFileAt(file.file, position - 1 + int64_t(done), block.data() + done,
-                                     count - done, &got);
-    if (error == HostError::kInterrupted) continue;
+    const int64_t at = position - 1 + int64_t(done);
+    const HostError error = RetryingHostCallThroughBreak(
+        [&] { return ReadHostFileAt(file.file, at, block.data() + done, count - done, &got); });
     if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
     if (got == 0) break;  // the rest lies past the end and stays zero
     done += got;

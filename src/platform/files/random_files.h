@@ -30,7 +30,6 @@ struct FileStamp {
 // A random file's, from its status at the open; false for a name read as
 // empty.
 bool FileStampOf(FileNumber file, FileStamp* stamp);
-// `count` bytes from `position` (counted from 1); zero bytes past the end.
-Text ReadBlock(FileNumber file, int64_t position, size_t count);
-// The same into `block`, whose room is used again: no allocation per file.
+// `count` bytes from `position` (counted from 1) into `block`, whose room is
+// used again: no allocation per file. Zero bytes past the end.
 void ReadBlock(FileNumber file, int64_t position, size_t count, Text& block);

@@ -233,7 +233,7 @@ HostError NextHostFileData(HostFile file, int64_t offset, int64_t* start, int64_
 // lease (not the file's owner) or where the file system has none, the locks
 // are all that can be seen: a POSIX or OFD lock on any part of the file,
 // and an flock, which the program then holds itself until the close.
-bool HostFileHeldElsewhere(HostFile file, const HostStatus&) {
+bool HostFileHeldElsewhere(HostFile file) {
   const int fd = DescriptorOf(file);
   if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0) return false;
   int error = errno;

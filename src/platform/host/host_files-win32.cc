@@ -218,7 +218,7 @@ HostError NextHostFileData(HostFile file, int64_t offset, int64_t* start, int64_
 // for writing or deleting, or open without letting it be deleted, as a
 // download client holds its file. Granted, it keeps new writers out until
 // the file is closed.
-bool HostFileHeldElsewhere(HostFile file, const HostStatus&) {
+bool HostFileHeldElsewhere(HostFile file) {
   Win32File* open = FileOf(file);
   if (open->guard != INVALID_HANDLE_VALUE) return false;
   HANDLE guard = ReOpenFile(open->handle, DELETE | FILE_READ_ATTRIBUTES,

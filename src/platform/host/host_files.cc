@@ -11,3 +11,10 @@ bool IsSymbolicLink(HostFolder folder, const char* name) {
   return StatHostName(folder, name, false, &status) == HostError::kNone &&
          status.kind == HostKind::kLink;
 }
+
+bool PathLeadsToHostFolder(const std::string& path, HostFolder folder) {
+  HostStatus at_path, of_held;
+  return StatHostPath(path, true, &at_path) == HostError::kNone &&
+         StatusOfHostFolder(folder, &of_held) == HostError::kNone &&
+         at_path.device == of_held.device && at_path.inode == of_held.inode;
+}

@@ -23,6 +23,9 @@ HostFolder OpenHostFolder(const std::string& path);
 void CloseHostFolder(HostFolder folder);
 // The status of the folder held, wherever it stands now.
 HostError StatusOfHostFolder(HostFolder folder, HostStatus* status);
+// Whether `path` still leads to the folder held, by device and inode: a
+// folder renamed, or a link put in its place, leads elsewhere.
+bool PathLeadsToHostFolder(const std::string& path, HostFolder folder);
 
 enum class HostReadOpen : uint8_t {
   kPlain,        // as any reader opens a file: a pipe may wait for its writer
@@ -83,8 +86,7 @@ HostError SetHostFilePosition(HostFile file, int64_t offset);
 // gives the rest of the file.
 HostError NextHostFileData(HostFile file, int64_t offset, int64_t* start, int64_t* end);
 
-// Whether another program has `file` open or locked; `status` is the open
-// file's. Only the file itself is asked, so the answer costs the same
-// whatever else is locked. Where the answer is no, the others are kept out
-// until the file is closed, as far as the host can.
-bool HostFileHeldElsewhere(HostFile file, const HostStatus& status);
+// Whether another program has `file` open or locked. Only the file itself
+// is asked, so the answer costs the same whatever else is locked. Where the answer is no, the
+// others are kept out until the file is closed, as far as the host can.
+bool HostFileHeldElsewhere(HostFile file);

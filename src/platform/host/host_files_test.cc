@@ -182,9 +182,7 @@ TEST_F(HostFilesTest, AFileNobodyElseHoldsIsFreeToDelete) {
   ASSERT_EQ(OpenHostFileToRead(HostFolder::kNone, In("A.DAT").c_str(), HostReadOpen::kNoWaitNoLink,
                                &file),
             HostError::kNone);
-  HostStatus status;
-  ASSERT_EQ(StatusOfHostFile(file, &status), HostError::kNone);
-  EXPECT_FALSE(HostFileHeldElsewhere(file, status));
+  EXPECT_FALSE(HostFileHeldElsewhere(file));
   // Held by this process across the deletion, as the file services hold it.
   EXPECT_EQ(DeleteHostName(HostFolder::kNone, In("A.DAT").c_str()), HostError::kNone);
   EXPECT_EQ(CloseHostFile(file), HostError::kNone);

@@ -237,9 +237,7 @@ TEST(Win32FilesTest, AFileOpenElsewhereForWritingOrWithoutDeleteSharingIsHeld) {
         OpenHostFileToRead(HostFolder::kNone, name.c_str(), HostReadOpen::kNoWaitNoLink, &mine);
     EXPECT_EQ(opened, c.read_refused ? HostError::kInUse : HostError::kNone) << c.share;
     if (opened == HostError::kNone) {
-      HostStatus status;
-      ASSERT_EQ(StatusOfHostFile(mine, &status), HostError::kNone);
-      EXPECT_EQ(HostFileHeldElsewhere(mine, status), c.held) << c.access << " " << c.share;
+      EXPECT_EQ(HostFileHeldElsewhere(mine), c.held) << c.access << " " << c.share;
       CloseHostFile(mine);
     }
     CloseHandle(other);
@@ -248,9 +246,7 @@ TEST(Win32FilesTest, AFileOpenElsewhereForWritingOrWithoutDeleteSharingIsHeld) {
   HostFile mine = HostFile::kNone;
   ASSERT_EQ(OpenHostFileToRead(HostFolder::kNone, name.c_str(), HostReadOpen::kNoWait, &mine),
             HostError::kNone);
-  HostStatus status;
-  ASSERT_EQ(StatusOfHostFile(mine, &status), HostError::kNone);
-  ASSERT_FALSE(HostFileHeldElsewhere(mine, status));
+  ASSERT_FALSE(HostFileHeldElsewhere(mine));
   HANDLE writer = CreateFileW(file.wstring().c_str(), GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

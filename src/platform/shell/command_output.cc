@@ -2,6 +2,7 @@
 
 #include "platform/host/host_files.h"
 #include "platform/host/host_paths.h"
+#include "platform/host/host_retry.h"
 #include "platform/world/console.h"
 #include "platform/world/dos_world.h"
 #include "platform/world/start_folder.h"
@@ -14,8 +15,8 @@ void WritePending(CommandOutput& output) {
   std::string_view bytes = output.pending;
   while (!bytes.empty() && !output.failed) {
     size_t written = 0;
-    HostError error = WriteHostFile(output.file, bytes, &written);
-    if (error == HostError::kInterrupted) continue;
+    // Also from the destructor, which must not throw.
+    RetryingHostCallThroughBreak([&] { return WriteHostFile(output.file, bytes, &written); });
     // The outcome of a command is never examined: what cannot be written
     // is dropped.
     if (written == 0) output.failed = true;

@@ -13,12 +13,10 @@ void LockStartDirectory() {
     RaiseRunTimeError(RunTimeErrorNumber::kPermissionDenied);
   const std::string path = HostPathOf(CurrentFolder(CurrentDrive()));
   // The folder the DOS world starts in is the one held, or it stood
-  // elsewhere already when the lock was taken.
-  HostStatus at_path, of_held;
-  if (held != HostFolder::kNone &&
-      (StatHostPath(path, true, &at_path) != HostError::kNone ||
-       StatusOfHostFolder(held, &of_held) != HostError::kNone || at_path.device != of_held.device ||
-       at_path.inode != of_held.inode))
+  // elsewhere already when the lock was taken: a start folder renamed, or
+  // a link put in its place, meanwhile would leave the lock on a folder the
+  // run never reads.
+  if (held != HostFolder::kNone && !PathLeadsToHostFolder(path, held))
     RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
   HoldStartFolder(held, path);
 }

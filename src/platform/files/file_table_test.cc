@@ -1,10 +1,9 @@
+#include "platform/files/file_table.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "platform/files/file_deletion.h"
-#include "platform/files/file_table.h"
-#include "platform/files/random_files.h"
 #include "support/full_disk.h"
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
@@ -48,22 +47,6 @@ TEST_F(PendingLinesTest, AFullDiskIs61AtOnce) {
   FileNumber full = OpenTextWrite("full.txt");
   WriteLine(full, "verloren");
   EXPECT_EQ(ErrorOf([&] { WritePendingLines(full); }), 61);
-}
-
-// The deletion of a file that was read takes only that file: a name that
-// now leads elsewhere, or that was read as empty, deletes nothing.
-TEST_F(PendingLinesTest, AJudgedFileIsDeletedOnlyByItsOwnIdentity) {
-  TempWorld::WriteFile(Start() + "/A.DAT", "a");
-  TempWorld::WriteFile(Start() + "/B.DAT", "b");
-  FileNumber a = OpenRandom("A.DAT");
-  const FileIdentity judged = IdentityOf(a);
-  CloseFile(a);
-  EXPECT_NE(judged.inode, 0u);
-  EXPECT_EQ(ErrorOf([&] { DeleteJudgedFile("B.DAT", judged); }), 53);
-  EXPECT_EQ(ErrorOf([] { DeleteJudgedFile("B.DAT", FileIdentity{}); }), 53);
-  EXPECT_TRUE(TempWorld::Exists(Start() + "/B.DAT"));
-  EXPECT_EQ(ErrorOf([&] { DeleteJudgedFile("A.DAT", judged); }), 0);
-  EXPECT_FALSE(TempWorld::Exists(Start() + "/A.DAT"));
 }
 
 }  // namespace
