@@ -78,7 +78,10 @@ TEST_P(HostFolderOnDriveTest, IsCheckedAsItsDosFolderTyped) {
 
   ProgramRun typed = RunProgram({c.typed}, Start());
   const std::string typed_log = LogBody(Start() + "/datwacht.log");
-  const auto typed_files = FilesBelow(world_.root());
+  // The log's first line names the second the run began; its body is
+  // compared on its own.
+  auto typed_files = FilesBelow(world_.root());
+  typed_files.erase(Start() + "/datwacht.log");
   // A fresh world for the second run: the first one's repair made D:.
   world_.EmptyDrives();
   LayOut();
@@ -93,7 +96,9 @@ TEST_P(HostFolderOnDriveTest, IsCheckedAsItsDosFolderTyped) {
   EXPECT_EQ(given.status, typed.status);
   EXPECT_EQ(given.error_output, typed.error_output);
   EXPECT_EQ(LogBody(Start() + "/datwacht.log"), typed_log);
-  EXPECT_EQ(FilesBelow(world_.root()), typed_files);
+  auto given_files = FilesBelow(world_.root());
+  given_files.erase(Start() + "/datwacht.log");
+  EXPECT_EQ(given_files, typed_files);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, HostFolderOnDriveTest,
