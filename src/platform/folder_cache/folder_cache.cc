@@ -307,7 +307,7 @@ std::optional<FolderEntry> FindFolderEntry(const std::string& folder_path, std::
   return std::nullopt;
 }
 
-std::vector<FolderEntry> ListFolderEntries(const std::string& folder_path, uint64_t read_after) {
+FolderListing ListFolderEntries(const std::string& folder_path, uint64_t read_after) {
   Folder& folder = CurrentFolder(folder_path);
   bool with_status = read_after != kNoStatus;
   if (with_status && folder.told_status && folder.reading <= read_after)
@@ -322,13 +322,21 @@ std::vector<FolderEntry> ListFolderEntries(const std::string& folder_path, uint6
     folder.order.clear();
     for (const DirOrderName& name : in_order) folder.order.push_back(name.number);
   }
-  std::vector<FolderEntry> entries;
-  entries.reserve(folder.order.size());
+  FolderListing listing;
+  listing.folder_ = &folder;
+  listing.with_status_ = with_status;
+  size_t live = 0;
+  for (uint32_t number : folder.order) live += folder.entries[number].removed ? 0 : 1;
+  listing.numbers_.reserve(live);
   for (uint32_t number : folder.order)
-    if (!folder.entries[number].removed)
-      entries.push_back(with_status ? ViewWithStatusOf(folder, folder.entries[number])
-                                    : ViewOf(folder, folder.entries[number]));
-  return entries;
+    if (!folder.entries[number].removed) listing.numbers_.push_back(number);
+  return listing;
+}
+
+FolderEntry FolderListing::operator[](size_t i) const {
+  const Folder& folder = *static_cast<const Folder*>(folder_);
+  const StoredEntry& entry = folder.entries[numbers_[i]];
+  return with_status_ ? ViewWithStatusOf(folder, entry) : ViewOf(folder, entry);
 }
 
 void NoteFolderEntryAdded(const std::string& folder_path, std::string_view host_name,
