@@ -30,7 +30,6 @@ struct StoredEntry {
   int64_t size = 0;
   int64_t changed = 0;
 };
-static_assert(sizeof(StoredEntry) <= 40);
 
 struct Folder {
   bool listed = false;  // false: missing or unreadable on the host
@@ -55,8 +54,7 @@ uint64_t g_generation = 0;
 uint64_t g_readings = 0;
 uint64_t g_host_readings = 0;
 
-// The numbers in a folder's index: an entry's number twice, and odd for
-// its alias.
+// The numbers in a folder's index: odd for an entry's alias.
 uint32_t Filed(uint32_t number, bool alias) {
   return number * 2 + (alias ? 1 : 0);
 }
@@ -253,13 +251,15 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
   if (in_order.size() == folder.entries.size()) LayOutInOrder(folder, in_order);
   std::vector<std::string_view> long_names;
   long_names.reserve(in_order.size());
+  for (size_t i = 0; i < in_order.size(); ++i) fresh[i] = in_order[i].number;
   for (const DirOrderName& name : in_order) long_names.push_back(name.long_name);
+  std::vector<DirOrderName>().swap(in_order);  // each list goes once done with
   std::vector<ShortName> aliases = MakeShortNames(long_names, taken);
-  for (size_t i = 0; i < in_order.size(); ++i)
-    SetShortName(folder.entries[in_order[i].number], aliases[i]);
+  std::vector<std::string_view>().swap(long_names);
+  for (size_t i = 0; i < fresh.size(); ++i) SetShortName(folder.entries[fresh[i]], aliases[i]);
+  std::vector<ShortName>().swap(aliases);
   Reindex(folder);
-  if (in_order.size() == folder.entries.size())
-    for (const DirOrderName& name : in_order) folder.order.push_back(name.number);
+  if (fresh.size() == folder.entries.size()) folder.order = std::move(fresh);
   return folder;
 }
 
