@@ -57,7 +57,9 @@ void SortInDirOrder(std::vector<DirOrderName>& names) {
     keyed.push_back(Keyed{0, 0, uint32_t(joined.size()), at});
     joined.append(names[at].long_name);
   }
-  const std::string upper = UpperCase(joined);
+  std::string upper = UpperCase(joined);
+  // A folder of a million names sorts in what it must hold, no more.
+  std::string().swap(joined);
   auto upper_of = [&](const Keyed& one) {
     return std::string_view(upper).substr(one.upper_at, names[one.at].long_name.size());
   };
@@ -71,8 +73,20 @@ void SortInDirOrder(std::vector<DirOrderName>& names) {
     if (int order = upper_of(first).compare(upper_of(second))) return order < 0;
     return EqualUpperBefore(names[first.at], names[second.at]);
   });
-  std::vector<DirOrderName> sorted;
-  sorted.reserve(names.size());
-  for (const Keyed& one : keyed) sorted.push_back(names[one.at]);
-  names = std::move(sorted);
+  std::string().swap(upper);
+  // Each place takes the name `at` gives it, cycle by cycle, in place.
+  constexpr uint32_t kPlaced = UINT32_MAX;
+  for (uint32_t start = 0; start < names.size(); ++start) {
+    if (keyed[start].at == kPlaced) continue;
+    const DirOrderName first = names[start];
+    uint32_t place = start;
+    while (keyed[place].at != start) {
+      const uint32_t from = keyed[place].at;
+      names[place] = names[from];
+      keyed[place].at = kPlaced;
+      place = from;
+    }
+    names[place] = first;
+    keyed[place].at = kPlaced;
+  }
 }

@@ -15,17 +15,18 @@
 
 namespace {
 
-// Kept small: a folder of 100,000 entries must stay at a few megabytes.
+// Kept small: a folder of 100,000 entries must stay at a few megabytes. A
+// CP850 name that differs from the host name follows it in the names.
 struct StoredEntry {
   uint32_t host_at = 0;
-  uint32_t long_at = 0;
   uint16_t host_size = 0;
   uint16_t long_size = 0;
   char short_name[13] = {};
-  bool is_folder = false;
-  bool is_plain_file = false;
-  bool removed = false;
-  bool status_known = false;
+  bool long_apart : 1 = false;
+  bool is_folder : 1 = false;
+  bool is_plain_file : 1 = false;
+  bool removed : 1 = false;
+  bool status_known : 1 = false;
   int64_t size = 0;
   int64_t changed = 0;
 };
@@ -35,9 +36,11 @@ struct Folder {
   FolderStamp stamp;    // taken when it was read
   std::string names;    // host names and, where they differ, CP850 names
   std::vector<StoredEntry> entries;
-  // Each entry twice, under its upper-cased long name and under its alias
-  // (see Filed), so that one probe finds a name typed either way.
+  // Each entry under its upper-cased long name and under its alias (see
+  // Filed), so that one probe finds a name typed either way; an alias that
+  // is the long name upper-cased is found by the long name alone.
   NameIndex index;
+  size_t filed = 0;  // the numbers in the index
   // Entry numbers in dir's order; empty when entries were added since.
   std::vector<uint32_t> order;
   // Which reading from the host this is (see FolderHostReadings), and
@@ -51,8 +54,7 @@ uint64_t g_generation = 0;
 uint64_t g_readings = 0;
 uint64_t g_host_readings = 0;
 
-// The numbers in a folder's index: an entry's number twice, and odd for
-// its alias.
+// The numbers in a folder's index: odd for an entry's alias.
 uint32_t Filed(uint32_t number, bool alias) {
   return number * 2 + (alias ? 1 : 0);
 }
@@ -62,19 +64,18 @@ std::string_view HostNameOf(const Folder& folder, const StoredEntry& entry) {
 }
 
 std::string_view LongNameOf(const Folder& folder, const StoredEntry& entry) {
-  return std::string_view(folder.names).substr(entry.long_at, entry.long_size);
+  const uint32_t long_at = entry.long_apart ? entry.host_at + entry.host_size : entry.host_at;
+  return std::string_view(folder.names).substr(long_at, entry.long_size);
 }
 
-FolderEntry ViewOf(const Folder& folder, const StoredEntry& entry) {
-  return FolderEntry{HostNameOf(folder, entry), LongNameOf(folder, entry), entry.short_name,
-                     entry.is_folder, entry.is_plain_file};
-}
-
-FolderEntry ViewWithStatusOf(const Folder& folder, const StoredEntry& entry) {
-  FolderEntry view = ViewOf(folder, entry);
-  view.status_known = entry.status_known;
-  view.size = entry.size;
-  view.changed = entry.changed;
+FolderEntry ViewOf(const Folder& folder, const StoredEntry& entry, bool with_status = false) {
+  FolderEntry view{HostNameOf(folder, entry), LongNameOf(folder, entry), entry.short_name,
+                   entry.is_folder, entry.is_plain_file};
+  if (with_status) {
+    view.status_known = entry.status_known;
+    view.size = entry.size;
+    view.changed = entry.changed;
+  }
   return view;
 }
 
@@ -83,17 +84,27 @@ DirOrderName OrderNameOf(const Folder& folder, uint32_t number) {
   return DirOrderName{LongNameOf(folder, entry), HostNameOf(folder, entry), number};
 }
 
+bool AliasIsLongName(const Folder& folder, const StoredEntry& entry) {
+  return EqualUpper(entry.short_name, LongNameOf(folder, entry));
+}
+
 void FileEntry(Folder& folder, uint32_t number) {
   const StoredEntry& entry = folder.entries[number];
   folder.index.Add(HashUpper(LongNameOf(folder, entry)), Filed(number, false));
+  ++folder.filed;
+  if (AliasIsLongName(folder, entry)) return;
   folder.index.Add(HashUpper(entry.short_name), Filed(number, true));
+  ++folder.filed;
 }
 
 // Drops removed entries and files the others anew.
 void Reindex(Folder& folder) {
   if (std::erase_if(folder.entries, [](const StoredEntry& entry) { return entry.removed; }) > 0)
     folder.order.clear();
-  folder.index.Reset(folder.entries.size() * 2);
+  size_t count = 0;
+  for (const StoredEntry& entry : folder.entries) count += AliasIsLongName(folder, entry) ? 1 : 2;
+  folder.index.Reset(count);
+  folder.filed = 0;
   for (uint32_t i = 0; i < folder.entries.size(); ++i) FileEntry(folder, i);
 }
 
@@ -104,12 +115,8 @@ StoredEntry& AppendEntry(Folder& folder, std::string_view host_name, std::string
   entry.host_at = uint32_t(folder.names.size());
   entry.host_size = uint16_t(host_name.size());
   folder.names.append(host_name);
-  if (long_name == host_name) {
-    entry.long_at = entry.host_at;
-  } else {
-    entry.long_at = uint32_t(folder.names.size());
-    folder.names.append(long_name);
-  }
+  entry.long_apart = long_name != host_name;
+  if (entry.long_apart) folder.names.append(long_name);
   entry.long_size = uint16_t(long_name.size());
   entry.is_folder = is_folder;
   return entry;
@@ -142,6 +149,7 @@ Named Lookup(const Folder& folder, std::string_view name) {
     }
     std::string_view long_name = LongNameOf(folder, entry);
     if (!EqualUpper(long_name, name)) continue;
+    if (!named.by_alias && AliasIsLongName(folder, entry)) named.by_alias = &entry;
     bool this_exact = long_name == name;
     const StoredEntry* best = named.by_name;
     if (!best || (this_exact && !exact) ||
@@ -186,12 +194,7 @@ void LayOutInOrder(Folder& folder, std::vector<DirOrderName>& in_order) {
     StoredEntry& entry = entries.emplace_back(old);
     entry.host_at = uint32_t(names.size());
     names.append(HostNameOf(folder, old));
-    if (old.long_at == old.host_at) {
-      entry.long_at = entry.host_at;
-    } else {
-      entry.long_at = uint32_t(names.size());
-      names.append(LongNameOf(folder, old));
-    }
+    if (old.long_apart) names.append(LongNameOf(folder, old));
   }
   folder.entries = std::move(entries);
   folder.names = std::move(names);
@@ -248,13 +251,15 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
   if (in_order.size() == folder.entries.size()) LayOutInOrder(folder, in_order);
   std::vector<std::string_view> long_names;
   long_names.reserve(in_order.size());
+  for (size_t i = 0; i < in_order.size(); ++i) fresh[i] = in_order[i].number;
   for (const DirOrderName& name : in_order) long_names.push_back(name.long_name);
+  std::vector<DirOrderName>().swap(in_order);  // each list goes once done with
   std::vector<ShortName> aliases = MakeShortNames(long_names, taken);
-  for (size_t i = 0; i < in_order.size(); ++i)
-    SetShortName(folder.entries[in_order[i].number], aliases[i]);
+  std::vector<std::string_view>().swap(long_names);
+  for (size_t i = 0; i < fresh.size(); ++i) SetShortName(folder.entries[fresh[i]], aliases[i]);
+  std::vector<ShortName>().swap(aliases);
   Reindex(folder);
-  if (in_order.size() == folder.entries.size())
-    for (const DirOrderName& name : in_order) folder.order.push_back(name.number);
+  if (fresh.size() == folder.entries.size()) folder.order = std::move(fresh);
   return folder;
 }
 
@@ -307,7 +312,7 @@ std::optional<FolderEntry> FindFolderEntry(const std::string& folder_path, std::
   return std::nullopt;
 }
 
-std::vector<FolderEntry> ListFolderEntries(const std::string& folder_path, uint64_t read_after) {
+FolderListing ListFolderEntries(const std::string& folder_path, uint64_t read_after) {
   Folder& folder = CurrentFolder(folder_path);
   bool with_status = read_after != kNoStatus;
   if (with_status && folder.told_status && folder.reading <= read_after)
@@ -322,13 +327,19 @@ std::vector<FolderEntry> ListFolderEntries(const std::string& folder_path, uint6
     folder.order.clear();
     for (const DirOrderName& name : in_order) folder.order.push_back(name.number);
   }
-  std::vector<FolderEntry> entries;
-  entries.reserve(folder.order.size());
+  FolderListing listing;
+  listing.folder_ = &folder;
+  listing.with_status_ = with_status;
+  listing.numbers_.reserve(folder.order.size());
   for (uint32_t number : folder.order)
-    if (!folder.entries[number].removed)
-      entries.push_back(with_status ? ViewWithStatusOf(folder, folder.entries[number])
-                                    : ViewOf(folder, folder.entries[number]));
-  return entries;
+    if (!folder.entries[number].removed) listing.numbers_.push_back(number);
+  return listing;
+}
+
+FolderEntry FolderListing::operator[](size_t i) const {
+  const Folder& folder = *static_cast<const Folder*>(folder_);
+  const StoredEntry& entry = folder.entries[numbers_[i]];
+  return ViewOf(folder, entry, with_status_);
 }
 
 void NoteFolderEntryAdded(const std::string& folder_path, std::string_view host_name,
@@ -353,7 +364,7 @@ void NoteFolderEntryAdded(const std::string& folder_path, std::string_view host_
   }
   SetShortName(AppendEntry(folder, host_name, long_name, is_folder), alias);
   folder.order.clear();
-  if (folder.index.HasRoomFor(folder.entries.size() * 2))
+  if (folder.index.HasRoomFor(folder.filed + 2))
     FileEntry(folder, uint32_t(folder.entries.size() - 1));
   else
     Reindex(folder);

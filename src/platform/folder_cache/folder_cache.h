@@ -39,8 +39,42 @@ std::optional<FolderEntry> FindFolderEntry(const std::string& folder, std::strin
 // before is read again, which costs one call for the folder, not one for
 // each file.
 constexpr uint64_t kNoStatus = UINT64_MAX;
-std::vector<FolderEntry> ListFolderEntries(const std::string& folder,
-                                           uint64_t read_after = kNoStatus);
+class FolderListing;
+FolderListing ListFolderEntries(const std::string& folder, uint64_t read_after = kNoStatus);
+
+// The entries ListFolderEntries gives, as numbers into what the cache holds
+// (a folder of a million entries lists in 4 MB, not 72): each is made when
+// it is asked for, and is valid, as the listing is, until the folder changes.
+class FolderListing {
+ public:
+  size_t size() const { return numbers_.size(); }
+  bool empty() const { return numbers_.empty(); }
+  FolderEntry operator[](size_t i) const;
+
+  class Iterator {
+   public:
+    FolderEntry operator*() const { return (*listing_)[at_]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+   private:
+    friend class FolderListing;
+    Iterator(const FolderListing* listing, size_t at) : listing_(listing), at_(at) {}
+    const FolderListing* listing_;
+    size_t at_;
+  };
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, size()); }
+
+ private:
+  friend FolderListing ListFolderEntries(const std::string& folder, uint64_t read_after);
+  const void* folder_ = nullptr;  // the cache's own record of the folder
+  bool with_status_ = false;
+  std::vector<uint32_t> numbers_;
+};
 
 // Counts the readings of folders from the host.
 uint64_t FolderHostReadings();

@@ -83,6 +83,17 @@ TEST_F(FolderCacheTest, AliasesStayWhenTheHostChangesTheFolder) {
   EXPECT_EQ(Found("LONGNA~1.TXT"), "-");
 }
 
+// Such an alias is found by the long name alone, and still taken.
+TEST_F(FolderCacheTest, AnAliasThatIsTheLongNameUpperCasedIsNotGivenTwice) {
+  Make("one.txt");
+  EXPECT_EQ(AliasOf("ONE.TXT"), "ONE.TXT");
+  Make("ONE.TXT");
+  NoteFolderEntryAdded(folder_, "ONE.TXT");
+  EXPECT_EQ(AliasOf("ONE.TXT"), "ONE~1.TXT");
+  EXPECT_EQ(AliasOf("one.txt"), "ONE.TXT");
+  EXPECT_EQ(Found("one~1.txt"), "ONE.TXT");
+}
+
 TEST_F(FolderCacheTest, TheProgramsOwnChangesNeedNoRereading) {
   Make("one.txt");
   EXPECT_EQ(Found("ONE.TXT"), "one.txt");

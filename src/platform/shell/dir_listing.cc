@@ -63,8 +63,7 @@ void ListDots(CommandOutput& output, const DosFolder& folder, std::string_view p
 }
 
 // Whether each entry matches `pattern`, by its alias or its long name.
-std::vector<bool> EntriesMatching(const std::vector<FolderEntry>& entries,
-                                  std::string_view pattern) {
+std::vector<bool> EntriesMatching(const FolderListing& entries, std::string_view pattern) {
   std::vector<bool> matching(entries.size());
   for (size_t i = 0; i < entries.size(); ++i)
     matching[i] = MatchesPattern(pattern, entries[i].short_name) ||
@@ -149,7 +148,7 @@ bool FactsOf(const FolderEntry& entry, const HostStatus* ahead, HostFolder held,
 // until Ctrl+C cuts the listing short; read ahead for the check.
 void ListEntries(CommandOutput& output, const std::string& host, std::string_view pattern,
                  uint64_t readings_before, ListingReader reader, Totals& totals) {
-  const std::vector<FolderEntry> entries = ListFolderEntries(host, readings_before);
+  const FolderListing entries = ListFolderEntries(host, readings_before);
   const std::vector<bool> matching = EntriesMatching(entries, pattern);
   // Each entry is looked up from its folder, not by its whole path; the
   // handle is taken after the reading, which may have found the folder made
@@ -166,7 +165,7 @@ void ListEntries(CommandOutput& output, const std::string& host, std::string_vie
   LocalTimes times;
   EntryFacts facts;
   for (size_t i = 0; i < entries.size(); ++i) {
-    const FolderEntry& entry = entries[i];
+    const FolderEntry entry = entries[i];
     // Ctrl+C belongs to the command: it cuts the listing short.
     if (CommandBreakRequested()) break;
     const HostStatus* looked = ahead.StatusOf(i);

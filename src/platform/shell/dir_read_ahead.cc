@@ -10,7 +10,7 @@ namespace {
 // The files whose lines the check will take: each line made as the
 // listing makes a file's and read as the check reads it. `taken` says
 // which of the entries they are.
-std::vector<std::string_view> FilesTheCheckTakes(const std::vector<FolderEntry>& entries,
+std::vector<std::string_view> FilesTheCheckTakes(const FolderListing& entries,
                                                  const std::vector<bool>& matching,
                                                  std::vector<bool>& taken) {
   std::vector<std::string_view> files;
@@ -22,7 +22,7 @@ std::vector<std::string_view> FilesTheCheckTakes(const std::vector<FolderEntry>&
   const HostLocalTime any_time{};
   Text line;
   for (size_t i = 0; i < entries.size(); ++i) {
-    const FolderEntry& entry = entries[i];
+    const FolderEntry entry = entries[i];
     if (!matching[i] || entry.is_folder) continue;
     BuildEntryLine(line, entry.short_name, size_field, any_time, entry.long_name);
     if (!IsCheckedFileLine(line)) continue;
@@ -35,8 +35,8 @@ std::vector<std::string_view> FilesTheCheckTakes(const std::vector<FolderEntry>&
 }  // namespace
 
 ListingReadAhead::ListingReadAhead(ListingReader reader, const std::string& host,
-                                   const std::vector<FolderEntry>& entries,
-                                   const std::vector<bool>& matching, HostFolder held) {
+                                   const FolderListing& entries, const std::vector<bool>& matching,
+                                   HostFolder held) {
   if (reader != ListingReader::kTheCheck || held == HostFolder::kNone || ReadAheadTurnedOff())
     return;
   ReadAheadFiles(host, FilesTheCheckTakes(entries, matching, taken_), held);

@@ -17,9 +17,8 @@ class ListingReadAhead {
   // Starts it when `reader` is the check (unless DATWACHT_READ_AHEAD=0 turns
   // it off) and the folder `host` is held: for the entries of the folder
   // that match (`matching`) and whose lines the check takes.
-  ListingReadAhead(ListingReader reader, const std::string& host,
-                   const std::vector<FolderEntry>& entries, const std::vector<bool>& matching,
-                   HostFolder held);
+  ListingReadAhead(ListingReader reader, const std::string& host, const FolderListing& entries,
+                   const std::vector<bool>& matching, HostFolder held);
   // The status of entry `i` as a read-ahead thread found it while the
   // listing was being made, when one has looked already; each entry is
   // asked once, in order.
