@@ -23,11 +23,12 @@ namespace read_ahead_state {
 
 // The trailer reading looks at no more than the last 301 bytes.
 constexpr size_t kTail = ReadAheadTail::kBytes;
-// Enough looks at a time to keep a disk's queue full; a small folder gets
-// fewer threads than it would wait for their start. Until a tail has to
-// come from the disk, only as many look as there are processors to run
-// them: the others would only take turns on them.
-constexpr size_t kMostThreads = 32;
+// Enough looks at a time to keep a disk's queue full, each with a read of
+// its own in flight: more only wait for each other in the system's locks.
+// A small folder gets fewer threads than it would wait for their start.
+// Until a tail has to come from the disk, only as many look as there are
+// processors to run them: the others would only take turns on them.
+constexpr size_t kMostThreads = 8;
 constexpr size_t kFilesPerThread = 64;
 // A thread takes this many files at a time for the listing, by one counter.
 constexpr size_t kListingChunk = 16;
