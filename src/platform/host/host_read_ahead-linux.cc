@@ -1,11 +1,13 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <thread>
 
 #include "platform/host/host_read_ahead.h"
 
@@ -28,6 +30,16 @@ void EnterReadAheadThread() {
   sigset_t all;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
+
+size_t HostProcessorsToUse() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return size_t(CPU_COUNT(&set));
+  // More processors than a set holds: all of them, as far as is known.
+  const unsigned all = std::thread::hardware_concurrency();
+  return all > 0 ? all : 1;
 }
 
 TailWarmth WarmHostFileTail(HostFolder folder, const char* name, size_t tail) {

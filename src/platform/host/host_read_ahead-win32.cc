@@ -1,3 +1,7 @@
+#include <windows.h>
+
+#include <bit>
+
 #include "platform/host/host_read_ahead.h"
 
 // The check opens each file itself at its turn: the threads only warm the
@@ -8,6 +12,13 @@ bool HostHandsOverReadAhead() {
 
 // Ctrl+C reaches a Windows program on a thread of its own anyway.
 void EnterReadAheadThread() {}
+
+size_t HostProcessorsToUse() {
+  // Within the process's group of processors, which is all a mask tells.
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) return 1;
+  return size_t(std::popcount(uint64_t(process)));
+}
 
 TailWarmth WarmHostFileTail(HostFolder folder, const char* name, size_t tail) {
   HostStatus looked;

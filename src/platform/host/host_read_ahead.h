@@ -18,6 +18,9 @@ bool HostHandsOverReadAhead();
 // program's own thread, as they did before there were others.
 void EnterReadAheadThread();
 
+// How many processors the program may run on (its affinity), at least one.
+size_t HostProcessorsToUse();
+
 enum class TailWarmth : uint8_t {
   kNotRead,  // no regular file, gone, or refused: passed over
   kCached,   // the tail was in the system's cache already

@@ -72,10 +72,10 @@ void ReadAheadFiles(const std::string& folder, const std::vector<std::string_vie
   state.reached.store(0);
   if (host_names.empty()) return;
   std::lock_guard<std::mutex> hold(state.lock);
-  state.next = 0;
+  state.next.store(0);
   state.listed.store(0, std::memory_order_relaxed);
-  state.cached_run = 0;
-  state.cached = false;
+  state.cached.store(false);
+  state.disk.store(false);
   state.stopping = false;
   state.ending = false;
   state.starts.reserve(host_names.size() + 1);
@@ -91,6 +91,7 @@ void ReadAheadFiles(const std::string& folder, const std::vector<std::string_vie
   if (state.folder == HostFolder::kNone) return;
   PrepareHandOver(state, held);
   size_t wanted = std::min(kMostThreads, 1 + state.Count() / kFilesPerThread);
+  state.lookers = std::clamp<size_t>(HostProcessorsToUse(), 1, wanted);
   state.handing.store(int(wanted));
   try {
     while (state.threads.size() < wanted)
@@ -131,13 +132,7 @@ ReadAheadPause::ReadAheadPause() {
 
 ReadAheadPause::~ReadAheadPause() {
   ReadAhead& state = State();
-  bool over = false;
-  {
-    std::lock_guard<std::mutex> hold(state.lock);
-    over = --state.pauses == 0;
-    if (over) state.work.notify_all();
-  }
-  if (over) state.WakeThreads();
+  if (--state.pauses == 0) state.WakeThreads();
 }
 
 namespace {
@@ -151,7 +146,6 @@ void EndThreads(bool stop) {
     state.stopping = stop;
     state.ending = true;
     threads.swap(state.threads);
-    state.work.notify_all();
   }
   state.WakeThreads();
   for (std::thread& thread : threads) thread.join();

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #include "platform/host/host_files.h"
@@ -110,10 +109,6 @@ const ReadAheadTail* read_ahead_state::HandedOverAt(size_t i) {
   ReadAhead& state = State();
   if (i == 0) {
     state.phase.store(1);
-    {
-      std::lock_guard<std::mutex> hold(state.lock);
-      state.work.notify_all();
-    }
     state.WakeThreads();
   }
   const size_t chunk = i / kChunk;

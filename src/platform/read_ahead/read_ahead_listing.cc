@@ -2,7 +2,6 @@
 // and their tails brought into the cache ahead of the check.
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <string>
 
 #include "platform/host/host_files.h"
@@ -14,31 +13,40 @@
 namespace read_ahead_state {
 namespace {
 
-// Under the lock: whether thread `number` may look at a file now, or is to
-// end.
+// Whether thread `number` may look at files now: no pause stands, the
+// folder needs it, and, once its listing is made, a cached folder still
+// does.
 bool MayLook(const ReadAhead& state, size_t number) {
-  return state.stopping || (state.hand_over && state.phase.load() != 0) ||
-         (state.pauses.load() == 0 && (!state.cached || state.reached.load() == 0 ||
-                                       number < kCachedThreads || state.next >= state.Count()));
+  return state.pauses.load() == 0 && (number < state.lookers || state.disk.load()) &&
+         (!state.cached.load() || state.reached.load() == 0 || number < kCachedThreads);
 }
 
-// Under the lock: the next file to look at, from `reached` on, the turn as
-// it was seen; Count() or more when none is left.
-size_t NextToLook(const ReadAhead& state, size_t reached, bool for_listing) {
-  size_t i = std::max(state.next, reached);
-  // Those the listing passed it looked at itself; their tails would only
-  // have been sampled.
-  if (for_listing && state.cached) {
-    const size_t listed = state.listed.load(std::memory_order_relaxed);
-    if (listed > i) i = std::min(listed + kListingLead, std::max(listed, state.Count() - 1));
-  }
-  // Once the listing is made, a cached folder's files are only sampled.
-  if (state.cached && !for_listing) i = (i + kSample - 1) / kSample * kSample;
+// Whether the thread leaves its looks: stopped, or handing over now.
+bool Over(const ReadAhead& state) {
+  return state.Stopped() || (state.hand_over && state.phase.load() != 0);
+}
+
+// Takes the next chunk of files, from the turn as it was seen on, and
+// gives its first; Count() or more when none is left.
+size_t Claim(ReadAhead& state, bool for_listing) {
+  size_t seen = state.next.load();
+  size_t i = 0;
+  do {
+    i = std::max(seen, state.reached.load());
+    // Those the listing passed it looked at itself; their tails would only
+    // have been sampled.
+    if (for_listing && state.cached.load()) {
+      const size_t listed = state.listed.load(std::memory_order_relaxed);
+      if (listed > i) i = std::min(listed + kListingLead, std::max(listed, state.Count() - 1));
+    }
+    // Once the listing is made, a cached folder's files are only sampled.
+    if (state.cached.load() && !for_listing) i = (i + kSample - 1) / kSample * kSample;
+  } while (!state.next.compare_exchange_weak(seen, i + kListingChunk));
   return i;
 }
 
-// Without the lock: looks at the file `i`, taken, named `name`, for the
-// listing too, and warms its tail unless it is `sample_only`.
+// Looks at the file `i`, taken, named `name`, for the listing too, and
+// warms its tail unless it is `sample_only`.
 TailWarmth LookAt(ReadAhead& state, size_t i, const std::string& name, bool for_listing,
                   bool sample_only) {
   // The turn or a pause may have come since: the file is given back
@@ -58,50 +66,64 @@ TailWarmth LookAt(ReadAhead& state, size_t i, const std::string& name, bool for_
   return warmth;
 }
 
-// Under the lock: a tail read from the disk ends a run in the cache; a long
-// enough run makes the folder a cached one.
-void NoteWarmth(ReadAhead& state, TailWarmth warmth) {
+// A tail read from the disk ends a run in the cache and calls in every
+// thread; a long enough run of one thread's makes the folder a cached one.
+void NoteWarmth(ReadAhead& state, TailWarmth warmth, size_t& run) {
   if (warmth == TailWarmth::kRead) {
-    state.cached_run = 0;
-    if (state.cached) state.work.notify_all();
-    state.cached = false;
-  } else if (warmth == TailWarmth::kCached && ++state.cached_run >= kCachedRun) {
-    state.cached = true;
+    run = 0;
+    if (state.cached.load()) state.cached.store(false);
+    if (!state.disk.load()) {
+      state.disk.store(true);
+      if (state.threads_asleep.load() > 0) state.WakeThreads();
+    }
+  } else if (warmth == TailWarmth::kCached && ++run >= kCachedRun && !state.cached.load()) {
+    state.cached.store(true);
+    state.disk.store(false);
   }
+}
+
+// Looks at the chunk from `first` on; false when the thread is to leave.
+bool LookAtChunk(ReadAhead& state, size_t number, size_t first, bool for_listing, size_t& run) {
+  std::string name;
+  const size_t end = std::min(first + kListingChunk, state.Count());
+  for (size_t i = first; i < end; ++i) {
+    if (state.pauses.load() > 0)
+      state.ThreadSleepsUntil([&] { return state.pauses.load() == 0 || Over(state); });
+    if (Over(state)) return false;
+    const bool sample_only = state.cached.load() && i % kSample != 0;
+    if (sample_only && !for_listing) continue;
+    if (for_listing && state.cached.load() && state.listed.load(std::memory_order_relaxed) > i)
+      continue;  // the listing looked at it itself
+    state.Take(number, i);
+    name.assign(state.Name(i));
+    const TailWarmth warmth = LookAt(state, i, name, for_listing, sample_only);
+    state.GiveBack(number, i);
+    NoteWarmth(state, warmth, run);
+  }
+  return true;
 }
 
 }  // namespace
 
 // The threads' first work: the files' status for the listing, and their
-// tails warmed, while they are ahead of the check. Where they hand over,
-// they leave this at the check's first turn.
+// tails warmed, while they are ahead of the check, a chunk at a time and
+// no lock for a file. Where they hand over, they leave this at the check's
+// first turn.
 void LookForListing(size_t number) {
   ReadAhead& state = State();
-  std::string name;
-  std::unique_lock<std::mutex> hold(state.lock);
+  size_t run = 0;  // this thread's tails in a row found in the cache
   for (;;) {
-    state.work.wait(hold, [&] { return MayLook(state, number); });
-    if (state.stopping || BreakPending()) return;
-    if (state.hand_over && state.phase.load() != 0) return;
-    const size_t reached = state.reached.load();
-    const bool for_listing = reached == 0;
-    const size_t i = NextToLook(state, reached, for_listing);
-    if (i >= state.Count()) {
-      state.next = i;
-      state.work.notify_all();  // the waiting ones end too
+    auto through = [&] { return Over(state) || state.next.load() >= state.Count(); };
+    state.ThreadSleepsUntil([&] { return MayLook(state, number) || through(); });
+    if (Over(state)) return;
+    const bool for_listing = state.reached.load() == 0;
+    const size_t first = through() ? state.Count() : Claim(state, for_listing);
+    if (first >= state.Count()) {
+      // The waiting ones end too.
+      if (state.threads_asleep.load() > 0) state.WakeThreads();
       return;
     }
-    const bool sample_only = state.cached && i % kSample != 0;
-    state.next = i + 1;
-    state.Take(number, i);
-    name.assign(state.Name(i));
-    hold.unlock();
-
-    const TailWarmth warmth = LookAt(state, i, name, for_listing, sample_only);
-    state.GiveBack(number, i);
-
-    hold.lock();
-    NoteWarmth(state, warmth);
+    if (!LookAtChunk(state, number, first, for_listing, run)) return;
   }
 }
 

@@ -23,12 +23,17 @@ namespace read_ahead_state {
 
 // The trailer reading looks at no more than the last 301 bytes.
 constexpr size_t kTail = ReadAheadTail::kBytes;
-// Enough looks at a time to keep a disk's queue full; a small folder gets
-// fewer threads than it would wait for their start.
-constexpr size_t kMostThreads = 32;
+// Enough looks at a time to keep a disk's queue full, each with a read of
+// its own in flight: more only wait for each other in the system's locks.
+// A small folder gets fewer threads than it would wait for their start.
+// Until a tail has to come from the disk, only as many look as there are
+// processors to run them: the others would only take turns on them.
+constexpr size_t kMostThreads = 8;
 constexpr size_t kFilesPerThread = 64;
-// After this many tails in a row found in the cache, the folder counts as
-// cached: only every kSample-th file is still read ahead, to notice where
+// A thread takes this many files at a time for the listing, by one counter.
+constexpr size_t kListingChunk = 16;
+// After this many tails in a row found in the cache by one thread, the
+// folder counts as cached: only every kSample-th file is still read ahead, to notice where
 // the disk has to be read again.
 constexpr size_t kCachedRun = 64;
 constexpr size_t kSample = 16;
@@ -83,19 +88,19 @@ struct alignas(64) Holding {
 // other. Each side sleeps on a word of its own, which the other changes
 // only when it sees the sleeper wait.
 struct ReadAhead {
-  std::mutex lock;
-  std::condition_variable work;  // for the threads that look for the listing
+  std::mutex lock;  // the check's thread's own start and end of the threads
   HostFolder folder = HostFolder::kNone;
   std::string prefix;          // the folder's host path and its separator
   std::string names;           // the host names, one after another
   std::vector<size_t> starts;  // where each begins, and the end of the last
   std::unique_ptr<Look[]> looks;
-  size_t next = 0;                 // the first file no thread has taken
-  std::atomic<size_t> reached{0};  // the files before it have had their turn
-  std::atomic<size_t> listed{0};   // the listing has taken the files before it
-  Holding holding[kMostThreads];   // what each thread has open now
-  size_t cached_run = 0;
-  bool cached = false;  // the folder is in the cache: only samples are read
+  std::atomic<size_t> next{0};      // the first file no thread has taken
+  std::atomic<size_t> reached{0};   // the files before it have had their turn
+  std::atomic<size_t> listed{0};    // the listing has taken the files before it
+  Holding holding[kMostThreads];    // what each thread has open now
+  std::atomic<bool> cached{false};  // the folder is in the cache: only samples are read
+  std::atomic<bool> disk{false};    // a tail came from the disk since it last was
+  size_t lookers = 1;               // the threads that look while none did
   std::atomic<int> pauses{0};
   std::atomic<bool> stopping{false};
   std::atomic<bool> ending{false};  // the threads end once they are through
