@@ -9,6 +9,9 @@ namespace {
 
 using namespace std::string_literals;
 
+// A test run shows under each DEFEKT and PFAD line the stored path whole,
+// its control bytes masked as the verdict line's are, and with /move: the
+// name the file would get in the quarantine; it deletes and moves nothing.
 struct WhyCase {
   const char* name;
   Text stored_path;
@@ -118,6 +121,4 @@ INSTANTIATE_TEST_SUITE_P(Failures, DeletionFailureTest,
                            return std::string(info.param.name);
                          });
 
-// The path list grows with every distinct foreign prefix, however many
-// there are, in the order they were met.
 }  // namespace

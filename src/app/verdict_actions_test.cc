@@ -155,13 +155,16 @@ TEST_F(ClassifyTest, NoKillKeepsTheDefectiveFileButClosesIt) {
   EXPECT_FALSE(TempWorld::Exists(Host("BAD.DAT")));
 }
 
-// A test run shows under each DEFEKT and PFAD line the stored path whole,
-// its control bytes masked as the verdict line's are, and with /move: the
-// name the file would get in the quarantine; it deletes and moves nothing.
+// The path list grows with every distinct foreign prefix, however many
+// there are, in the order they were met.
 TEST_F(ClassifyTest, AnyNumberOfForeignPrefixesFindTheirSlots) {
   std::string expected_screen;
   for (int k = 10; k < 35; ++k) {
-    const Text name = "P" + std::to_string(k) + ".DAT";
+    // Appended, not "P" + a temporary string: that draws a false -Wrestrict
+    // from GCC 12 at -O2.
+    Text name = "P";
+    name += std::to_string(k);
+    name += ".DAT";
     TempWorld::WriteFile(Host(name), StateFile("D:\\Kaz" + std::to_string(k) + "\\x.mp3"));
     Check(name, name);
     expected_screen += "PFAD:   " + name + " (D:\\Kaz" + std::to_string(k) + "\\) - x.mp3\r\n";
