@@ -34,11 +34,13 @@
 #include "common/cp850.h"
 #include "support/guarded_world.h"
 #include "support/host_snapshot.h"
+#include "support/inotify_watch.h"
 #include "support/open_gate.h"
 #include "support/program_deadline.h"
 #include "support/run_program.h"
 #include "support/run_texts.h"
 #include "support/running_program.h"
+#include "support/special_files.h"
 #include "support/state_files.h"
 #include "support/temp_world.h"
 #include "support/wine_mode.h"
@@ -47,54 +49,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every inotify event mask seen on the watched paths.
-class Watch {
- public:
-  Watch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
-  ~Watch() { close(fd_); }
-  Watch(const Watch&) = delete;
-  Watch& operator=(const Watch&) = delete;
-  bool Add(const std::string& path, uint32_t mask) {
-    return inotify_add_watch(fd_, path.c_str(), mask | IN_DONT_FOLLOW) >= 0;
-  }
-  uint32_t Seen() {
-    uint32_t seen = 0;
-    alignas(inotify_event) char buffer[65536];
-    ssize_t got;
-    while ((got = read(fd_, buffer, sizeof buffer)) > 0)
-      for (char* at = buffer; at < buffer + got;) {
-        auto* event = reinterpret_cast<inotify_event*>(at);
-        seen |= event->mask;
-        at += sizeof(inotify_event) + event->len;
-      }
-    return seen;
-  }
-
- private:
-  int fd_;
-};
-
 // What an open, a read or a write of a watched file shows.
 constexpr uint32_t kTouched = IN_OPEN | IN_ACCESS | IN_MODIFY | IN_CLOSE_WRITE;
-
-// A folder of its own file system, mounted while the test lives (root only).
-class MountedFolder {
- public:
-  MountedFolder(const std::string& path, const std::string& size) : path_(path) {
-    TempWorld::MakeFolder(path);
-    mounted_ = mount("tmpfs", path.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
-  }
-  ~MountedFolder() {
-    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-  }
-  MountedFolder(const MountedFolder&) = delete;
-  MountedFolder& operator=(const MountedFolder&) = delete;
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-};
 
 // The last part of a path the program passed to a system call, read from
 // its memory a page at a time (a read that would run into a page not
@@ -201,17 +157,6 @@ class RemovalStop {
   pid_t pid_;
   bool attached_ = false;
 };
-
-bool MakeSocket(const std::string& path) {
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (fd < 0 || path.size() >= sizeof address.sun_path) return false;
-  path.copy(address.sun_path, path.size());
-  bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);  // the socket's name stays
-  return bound;
-}
 
 // The entries of `folder` whose names the program gives its own passing
 // files and folders.

@@ -16,6 +16,7 @@
 #include "support/host_snapshot.h"
 #include "support/run_program.h"
 #include "support/run_texts.h"
+#include "support/special_files.h"
 #include "support/state_files.h"
 #include "support/temp_world.h"
 #include "support/unprivileged_run.h"
@@ -280,25 +281,6 @@ TEST_F(OptionsTest, AFailureIsNamedOnStandardError) {
             std::string::npos)
       << run.error_output;
 }
-
-// A folder of its own file system, mounted while the test lives (root only).
-class MountedFolder {
- public:
-  MountedFolder(const std::string& path, const std::string& size) : path_(path) {
-    TempWorld::MakeFolder(path);
-    mounted_ = mount("tmpfs", path.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
-  }
-  ~MountedFolder() {
-    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-  }
-  MountedFolder(const MountedFolder&) = delete;
-  MountedFolder& operator=(const MountedFolder&) = delete;
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-};
 
 TEST_F(OptionsTest, AMoveOntoAnotherFileSystemCopiesComparesAndDeletes) {
   const std::string quarantine = world_.DriveE() + "/Q";

@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/inotify_watch.h"
 #include "support/open_gate.h"
 #include "support/program_deadline.h"
 #include "support/run_texts.h"
 #include "support/running_program.h"
+#include "support/special_files.h"
 #include "support/state_files.h"
 #include "support/temp_world.h"
 #include "support/wine_mode.h"
@@ -23,44 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every inotify event mask seen on the watched paths.
-class Watch {
- public:
-  Watch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
-  ~Watch() { close(fd_); }
-  Watch(const Watch&) = delete;
-  Watch& operator=(const Watch&) = delete;
-  bool Add(const std::string& path, uint32_t mask) {
-    return inotify_add_watch(fd_, path.c_str(), mask | IN_DONT_FOLLOW) >= 0;
-  }
-  uint32_t Seen() {
-    uint32_t seen = 0;
-    alignas(inotify_event) char buffer[65536];
-    ssize_t got;
-    while ((got = read(fd_, buffer, sizeof buffer)) > 0)
-      for (char* at = buffer; at < buffer + got;) {
-        auto* event = reinterpret_cast<inotify_event*>(at);
-        seen |= event->mask;
-        at += sizeof(inotify_event) + event->len;
-      }
-    return seen;
-  }
-
- private:
-  int fd_;
-};
-
-bool MakeSocket(const std::string& path) {
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (fd < 0 || path.size() >= sizeof address.sun_path) return false;
-  path.copy(address.sun_path, path.size());
-  bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);  // the socket's name stays
-  return bound;
-}
 
 // A node like /dev/null of the test's own, so that no one else's use of the
 // device shows in its events.
