@@ -165,18 +165,14 @@ void RequireMovedFileJudged(const CheckedFile& checked, const std::string& targe
 }  // namespace
 
 void HoldMoveFolder(const Text& folder) {
-  ReleaseMoveFolder();
+  CloseHostFolder(g_quarantine.held);
+  g_quarantine = Quarantine{};
   std::optional<DosFolder> found = ExistingFolder(folder);
   if (!found) RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
   const std::string host = HostPathOf(*found);
   const HostFolder held = OpenHostFolder(host);
   if (held == HostFolder::kNone) RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
   g_quarantine = Quarantine{folder, host, held, DosWorldNumber()};
-}
-
-void ReleaseMoveFolder() {
-  CloseHostFolder(g_quarantine.held);
-  g_quarantine = Quarantine{};
 }
 
 Text MoveJudgedFile(const Text& name, const FileIdentity& judged, const Text& folder) {

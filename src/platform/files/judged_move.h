@@ -18,7 +18,6 @@ Text MoveJudgedFile(const Text& name, const FileIdentity& judged, const Text& fo
 // move ends in that very folder, wherever its path leads by then; missing:
 // 76. MoveJudgedFile holds its folder itself when another is held.
 void HoldMoveFolder(const Text& folder);
-void ReleaseMoveFolder();
 // The DOS name MoveJudgedFile would give `name` in `folder` now, for a run
 // that moves nothing; nothing is changed. No free name: 58.
 Text QuarantineNameFor(const Text& name, const Text& folder);

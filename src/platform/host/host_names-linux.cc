@@ -27,29 +27,10 @@ HostError DeleteHostName(HostFolder folder, const char* name) {
 
 // A file system without a rename that keeps what is there (EINVAL) is
 // treated as another one: the copy is made new, never over a file.
-HostError RenameHostName(HostFolder folder, const char* name, const std::string& to) {
-  BeneathParent parent;
-  if (!OpenParentBeneath(to, &parent)) return LastHostError();
-  if (renameat2(DescriptorOf(folder), name, ParentDescriptor(parent), parent.name.c_str(),
-                RENAME_NOREPLACE) == 0)
-    return HostError::kNone;
-  return errno == EINVAL ? HostError::kCrossDevice : LastHostError();
-}
-
 HostError MoveHostName(HostFolder from, const char* name, HostFolder to, const char* to_name) {
   if (renameat2(DescriptorOf(from), name, DescriptorOf(to), to_name, RENAME_NOREPLACE) == 0)
     return HostError::kNone;
   return errno == EINVAL ? HostError::kCrossDevice : LastHostError();
-}
-
-HostError CreateHostFile(const std::string& path, HostFile* file) {
-  BeneathParent parent;
-  if (!OpenParentBeneath(path, &parent)) return LastHostError();
-  int fd = openat(ParentDescriptor(parent), parent.name.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return LastHostError();
-  *file = HostFile(fd);
-  return HostError::kNone;
 }
 
 HostError CreateNamelessHostFile(HostFolder folder, HostNewFile* made) {

@@ -33,29 +33,13 @@ HostError DeleteHostName(HostFolder folder, const char* name) {
   return LastHostError();
 }
 
-// As DeleteHostName, a name whose file lies elsewhere under Wine is left.
-HostError RenameHostName(HostFolder folder, const char* name, const std::string& to) {
-  std::string path = PathOf(folder, name);
-  HostStatus status;
-  bool known_link =
-      StatHostPath(path, false, &status) == HostError::kNone && status.kind == HostKind::kLink;
-  if (!known_link && LeadsElsewhere(path)) return HostError::kIsLink;
-  // Without MOVEFILE_COPY_ALLOWED another volume gives ERROR_NOT_SAME_DEVICE,
-  // and without MOVEFILE_REPLACE_EXISTING nothing is replaced.
-  if (MoveFileExW(WidePathOf(path).c_str(), WidePathOf(to).c_str(), 0)) return HostError::kNone;
-  return LastHostError();
-}
-
-HostError CreateHostFile(const std::string& path, HostFile* file) {
-  HANDLE handle = CreateFileW(WidePathOf(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+HostError CreateHostFile(HostFolder folder, const char* name, HostFile* file) {
+  HANDLE handle =
+      CreateFileW(WidePathOf(PathOf(folder, name)).c_str(), GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastHostError();
   *file = HostFileOf(handle, FILE_TYPE_DISK);
   return HostError::kNone;
-}
-
-HostError CreateHostFile(HostFolder folder, const char* name, HostFile* file) {
-  return CreateHostFile(PathOf(folder, name), file);
 }
 
 // A link at the new name, a Unix one under Wine too, goes as a name: the
@@ -113,8 +97,18 @@ HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, boo
 // The file goes by its own handle: nothing is kept for a folder.
 void EndHostDeletions() {}
 
+// As DeleteHostName, a name whose file lies elsewhere under Wine is left.
 HostError MoveHostName(HostFolder from, const char* name, HostFolder to, const char* to_name) {
-  return RenameHostName(from, name, PathOf(to, to_name));
+  std::string path = PathOf(from, name);
+  HostStatus status;
+  bool known_link =
+      StatHostPath(path, false, &status) == HostError::kNone && status.kind == HostKind::kLink;
+  if (!known_link && LeadsElsewhere(path)) return HostError::kIsLink;
+  // Without MOVEFILE_COPY_ALLOWED another volume gives ERROR_NOT_SAME_DEVICE,
+  // and without MOVEFILE_REPLACE_EXISTING nothing is replaced.
+  if (MoveFileExW(WidePathOf(path).c_str(), WidePathOf(PathOf(to, to_name)).c_str(), 0))
+    return HostError::kNone;
+  return LastHostError();
 }
 
 // Win32 has no file without a name: the copy stands under a temporary one,

@@ -27,16 +27,12 @@ HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, boo
 // a run calls it, and the program's own end.
 void EndHostDeletions();
 
-// Gives the file `name` in `folder` the new host path `to`, never replacing
-// what is there (kExists); on another file system kCrossDevice.
-HostError RenameHostName(HostFolder folder, const char* name, const std::string& to);
 // Moves `name` in `from` to `to_name` in the held `to`, never over what is
 // there (kExists); on another file system kCrossDevice.
 HostError MoveHostName(HostFolder from, const char* name, HostFolder to, const char* to_name);
-// Makes the new file `path` for writing; one that exists gives kExists.
-HostError CreateHostFile(const std::string& path, HostFile* file);
-// The same for `name` in `folder`: whatever has the name already, a link to
-// nothing or a pipe too, gives kExists and is neither opened nor changed.
+// Makes the new file `name` in `folder` for writing: whatever has the name
+// already, a link to nothing or a pipe too, gives kExists and is neither
+// opened nor changed.
 HostError CreateHostFile(HostFolder folder, const char* name, HostFile* file);
 // Gives the file `name` in `folder` the name `new_name` there in one step:
 // what had that name (a file, a link itself, a pipe, one name of a file
