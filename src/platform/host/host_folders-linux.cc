@@ -154,7 +154,7 @@ std::optional<std::string> CanonicalHostPath(const std::string& path) {
     const int fd = OpenBeneath(path, O_PATH);
     if (fd < 0) return std::nullopt;
     char own[40];
-    std::snprintf(own, sizeof own, "/proc/self/fd/%d", fd);
+    std::snprintf(own, sizeof own, "/proc/thread-self/fd/%d", fd);
     char at[PATH_MAX];
     ssize_t size = readlink(own, at, sizeof at);
     close(fd);

@@ -86,7 +86,7 @@ HostError NameHostFile(HostFolder folder, HostNewFile& made, const char* name) {
   if (linkat(DescriptorOf(made.file), "", at, name, AT_EMPTY_PATH) == 0) return HostError::kNone;
   if (errno == EEXIST) return HostError::kExists;
   char own[40];
-  std::snprintf(own, sizeof own, "/proc/self/fd/%d", DescriptorOf(made.file));
+  std::snprintf(own, sizeof own, "/proc/thread-self/fd/%d", DescriptorOf(made.file));
   if (linkat(AT_FDCWD, own, at, name, AT_SYMLINK_FOLLOW) == 0) return HostError::kNone;
   return LastHostError();
 }

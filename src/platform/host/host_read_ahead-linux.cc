@@ -10,26 +10,24 @@
 #include <thread>
 
 #include "platform/host/host_read_ahead.h"
-
-namespace {
-
-struct Descriptor {
-  int fd = -1;
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
-  }
-};
-
-}  // namespace
+#include "platform/host/posix_files.h"
 
 bool HostHandsOverReadAhead() {
   return true;
 }
 
-void EnterReadAheadThread() {
+void EnterReadAheadThread(HostFolder folder) {
   sigset_t all;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  // A table of handles of its own: the threads' opens and closes do not
+  // wait for each other on the process's one table. It would start as a
+  // copy of the process's; all but the folder and the standard handles go
+  // at once, so that no file, pipe or lock the program lets go of stays
+  // open here. Where the system cannot do that, the table stays shared.
+  const int keep = DescriptorOf(folder);
+  if (keep < 3 || close_range(unsigned(keep) + 1, ~0U, CLOSE_RANGE_UNSHARE) != 0) return;
+  if (keep > 3) close_range(3, unsigned(keep) - 1, 0);
 }
 
 size_t HostProcessorsToUse() {
@@ -52,7 +50,7 @@ TailWarmth WarmHostFileTail(HostFolder folder, const char* name, size_t tail) {
   if (at.fd < 0 || fstat(at.fd, &info) != 0 || !S_ISREG(info.st_mode)) return TailWarmth::kNotRead;
   // Opened again through the handle, so it is the file just looked at.
   char again[40];
-  std::snprintf(again, sizeof again, "/proc/self/fd/%d", at.fd);
+  std::snprintf(again, sizeof again, "/proc/thread-self/fd/%d", at.fd);
   Descriptor file;
   file.fd = open(again, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOATIME);
   if (file.fd < 0 && errno == EPERM)

@@ -11,7 +11,7 @@ bool HostHandsOverReadAhead() {
 }
 
 // Ctrl+C reaches a Windows program on a thread of its own anyway.
-void EnterReadAheadThread() {}
+void EnterReadAheadThread(HostFolder) {}
 
 size_t HostProcessorsToUse() {
   // Within the process's group of processors, which is all a mask tells.

@@ -14,9 +14,11 @@
 // calls).
 bool HostHandsOverReadAhead();
 
-// Called first in each read-ahead thread: the host's signals go to the
-// program's own thread, as they did before there were others.
-void EnterReadAheadThread();
+// Called first in each read-ahead thread, which works in `folder` alone:
+// the host's signals go to the program's own thread, as they did before
+// there were others; on Linux the thread gets a table of handles of its
+// own, holding `folder` and nothing else the program has open.
+void EnterReadAheadThread(HostFolder folder);
 
 // How many processors the program may run on (its affinity), at least one.
 size_t HostProcessorsToUse();

@@ -279,7 +279,7 @@ int ParentDescriptor(const BeneathParent& parent) {
 
 int OpenLinkBeneath(int folder, const char* name, int flags) {
   char own[40];
-  std::snprintf(own, sizeof own, "/proc/self/fd/%d", folder);
+  std::snprintf(own, sizeof own, "/proc/thread-self/fd/%d", folder);
   char at[4096];
   ssize_t size = readlink(own, at, sizeof at);
   if (size <= 0 || size_t(size) == sizeof at) {
@@ -306,7 +306,7 @@ std::optional<std::string> HostPathLeavingRoot(const std::string& path) {
   fd = open(path.c_str(), O_PATH | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   char own[40];
-  std::snprintf(own, sizeof own, "/proc/self/fd/%d", fd);
+  std::snprintf(own, sizeof own, "/proc/thread-self/fd/%d", fd);
   char at[4096];
   ssize_t size = readlink(own, at, sizeof at);
   close(fd);

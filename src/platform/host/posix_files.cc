@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <random>
 
@@ -24,19 +23,13 @@ Descriptor::~Descriptor() {
 
 namespace {
 
-// /proc/self/fd, held, so that a handle that opens nothing is opened for
-// real by one name from a folder.
+// The thread's own /proc/thread-self/fd, held, so that a handle that
+// opens nothing is opened for real by one name from a folder. A thread's
+// own: a read-ahead thread has a table of handles of its own.
 int OwnDescriptors() {
-  static std::atomic<int> held{-1};
-  int fd = held.load(std::memory_order_acquire);
-  if (fd >= 0) return fd;
-  int opened = open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (opened < 0) return -1;
-  if (!held.compare_exchange_strong(fd, opened)) {
-    close(opened);
-    return fd;
-  }
-  return opened;
+  static thread_local Descriptor held;
+  if (held.fd < 0) held.fd = open("/proc/thread-self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return held.fd;
 }
 
 }  // namespace

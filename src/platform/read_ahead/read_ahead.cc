@@ -33,7 +33,7 @@ using read_ahead_state::State;
 namespace {
 
 void ReadAheadThread(size_t number) {
-  EnterReadAheadThread();
+  EnterReadAheadThread(State().folder);
   LookForListing(number);
   if (State().hand_over) HandOver(number);
 }

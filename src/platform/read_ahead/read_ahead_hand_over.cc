@@ -95,12 +95,12 @@ void read_ahead_state::HandOver(size_t number) {
     const bool whole = i == end;
     for (; i < end; ++i) slots[i - first].usable = false;
     state.done[chunk % kRing].store(chunk + 1);
-    if (state.check_asleep.load()) state.WakeCheck();
+    if (state.check_awaits.load() == ReadAhead::kChunk) state.WakeCheck();
     if (!whole) break;
   }
   // The last to go lets a check that waits for a chunk go on without.
   state.handing.fetch_sub(1);
-  if (state.check_asleep.load()) state.WakeCheck();
+  if (state.check_awaits.load() == ReadAhead::kChunk) state.WakeCheck();
 }
 
 // The check's turn of the file `i`, reached, where the threads hand over:
@@ -119,7 +119,8 @@ const ReadAheadTail* read_ahead_state::HandedOverAt(size_t i) {
     if (!state.ChunkDone(chunk)) {
       // A thread with this very chunk may wait for room that it has now.
       if (state.threads_asleep.load() > 0) state.WakeThreads();
-      state.CheckSleepsUntil([&] { return state.ChunkDone(chunk) || state.handing.load() == 0; });
+      state.CheckSleepsUntil(ReadAhead::kChunk,
+                             [&] { return state.ChunkDone(chunk) || state.handing.load() == 0; });
     }
     state.chunk_usable = state.ChunkDone(chunk);
   }

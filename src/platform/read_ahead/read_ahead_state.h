@@ -48,14 +48,14 @@ constexpr size_t kListingLead = 64;
 // Handing over: a thread takes a chunk of files at a time, by one counter,
 // and hands the chunk over whole; the window holds kRing chunks. The
 // threads that wait for room are woken once kRefill chunks are free again,
-// or when the check itself waits. A warm folder needs few threads: the
-// check is slower than they are, and more of them would only wait for
-// each other on the process's one table of open files.
+// or when the check itself waits. Six keep up with the check on a warm
+// folder, each opening in a table of handles of its own (see
+// EnterReadAheadThread); more only take processors from it.
 constexpr size_t kChunk = 32;
 constexpr size_t kRing = 64;
 constexpr size_t kWindow = kChunk * kRing;
 constexpr size_t kRefill = 16;
-constexpr size_t kHandOverThreads = 4;
+constexpr size_t kHandOverThreads = 6;
 
 // A file as a thread read it ahead, for the check.
 struct Slot {
@@ -118,7 +118,10 @@ struct ReadAhead {
   std::atomic<uint32_t> thread_wake{0};
   std::atomic<int> threads_asleep{0};
   std::atomic<uint32_t> check_wake{0};
-  std::atomic<bool> check_asleep{false};
+  // What the check sleeps for, if it does: a thread wakes it only for that,
+  // not at every file it gives back while the check waits for a chunk.
+  enum Await : int { kAwake, kChunk, kFile };
+  std::atomic<int> check_awaits{kAwake};
   // Where a side sleeps: a lock and a condition each, not the words' own
   // wait, which libstdc++ 12 builds for Windows from a pool that can miss a
   // wake-up. Taken only by a side that sleeps and by one that wakes it.
@@ -146,11 +149,11 @@ struct ReadAhead {
   void GiveBack(size_t n, size_t i) {
     looks[i].held.store(false);
     holding[n].file.store(kNothing);
-    if (check_asleep.load()) WakeCheck();
+    if (check_awaits.load() == kFile) WakeCheck();
   }
   // Waits until no thread has the file `i` (with kNothing: any) open.
   void WaitUntilGivenBack(size_t i) {
-    CheckSleepsUntil([&] { return !Holds(i); });
+    CheckSleepsUntil(kFile, [&] { return !Holds(i); });
   }
 
   void WakeCheck() {
@@ -167,15 +170,15 @@ struct ReadAhead {
     }
     threads_sleep.notify_all();
   }
-  // The check's thread sleeps until `ready`; a thread that changes what it
-  // waits for sees it asleep and wakes it.
-  void CheckSleepsUntil(const auto& ready) {
+  // The check's thread sleeps until `ready`, awaiting `what`; a thread
+  // that changes it sees the check await it and wakes it.
+  void CheckSleepsUntil(Await what, const auto& ready) {
     while (!ready()) {
       std::unique_lock<std::mutex> hold(sleep_lock);
       const uint32_t seen = check_wake.load();
-      check_asleep.store(true);
+      check_awaits.store(what);
       if (!ready()) check_sleeps.wait(hold, [&] { return check_wake.load() != seen; });
-      check_asleep.store(false);
+      check_awaits.store(kAwake);
     }
   }
   // The same for a read-ahead thread; `ready` is also true for the end.

@@ -1,5 +1,6 @@
 #include "platform/read_ahead/read_ahead.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -98,6 +99,30 @@ INSTANTIATE_TEST_SUITE_P(TurnAndPause, HeldReadAheadTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "Pause" : "Turn");
                          });
+
+// A thread works in a table of handles of its own, which must not keep
+// what the program lets go of: a pipe's end closed while a thread is held
+// in an open ends the pipe for its reader, a lock or a fanotify group the
+// same way.
+TEST_F(ReadAheadTest, AHandleTheProgramClosesIsClosedForTheThreadsToo) {
+  const std::vector<std::string> names = MakeFiles(8);
+  std::vector<std::string_view> views(names.begin(), names.end());
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  OpenGate gate(At("F3.DAT"));
+  if (!gate.Available()) GTEST_SKIP() << "no fanotify (not root)";
+  ReadAheadFiles(folder_, views);
+  // Held in its open, the thread has its own table by now.
+  ASSERT_TRUE(gate.Hold());
+  close(ends[1]);
+  pollfd reader{ends[0], POLLIN, 0};
+  const int ready = poll(&reader, 1, kHungAfterSeconds * 1000);
+  gate.Release();
+  StopReadAhead();
+  close(ends[0]);
+  ASSERT_EQ(ready, 1);
+  EXPECT_TRUE(reader.revents & POLLHUP);
+}
 
 // What a test of a whole listing and its check looks at: the turns in
 // order, and none counted after the first out of it.
