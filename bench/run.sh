@@ -70,15 +70,15 @@ else
   echo "$peer_note"
 fi
 
+source scripts/throwaway-world.sh
 world=$(mktemp -d "${BENCH_DIR:-/var/tmp}/datwacht-bench-XXXXXX")
 if [[ ${BENCH_KEEP:-0} == 1 ]]; then
   echo "World kept in $world"
 else
   trap 'rm -rf "${world:?}"' EXIT
 fi
-mkdir -p "$world/drive_c/START" "$world/drive_e" "$world/prefix/dosdevices" "$world/results"
-ln -s "$world/drive_c" "$world/prefix/dosdevices/c:"
-ln -s "$world/drive_e" "$world/prefix/dosdevices/e:"
+lay_out_world "$world"
+mkdir "$world/results"
 start="$world/drive_c/START"
 results="$world/results"
 
