@@ -48,10 +48,8 @@ case $build in /*) ;; *) build="$repo/$build" ;; esac
 
 echo "Building (Release) in $(basename "$build") ..."
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DDATWACHT_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-2}" \
-  --target datwacht make_statefiles baseline_check parallel_baseline_check >/dev/null
-"${CXX:-c++}" -O2 -std=c++17 -o "$build/bench_measure" bench/measure.cc
-"${CXX:-c++}" -O2 -shared -fPIC -o "$build/libno_sync.so" bench/no_sync.cc
+cmake --build "$build" -j "${JOBS:-2}" --target datwacht make_statefiles baseline_check \
+  parallel_baseline_check bench_measure no_sync >/dev/null
 datwacht="$build/datwacht"
 make_statefiles="$build/make_statefiles"
 baseline="$build/baseline_check"
