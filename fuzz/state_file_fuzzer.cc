@@ -141,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     REQUIRE(SameReading(reading, ReferenceReading(file, scan.size())));
     REQUIRE(reading.TailWindow.size() <= 301);
     REQUIRE(reading.StoredPrefix == Left(reading.StoredPath, scan.size()));
-    CarryOutVerdict(run, ClassifyStateFile(reading, entry, scan), reading, entry);
+    StateFileRecord record;
+    CarryOutVerdict(run, ClassifyStateFile(reading, entry, scan), reading, entry, record);
     // As at the end of a listing: a deletion held in its group is done.
     CarryOutHeldVerdicts(run);
     CloseFile(run.DownloadStateFile);

@@ -72,8 +72,9 @@ class ClassifyTest : public CapturedRun<> {
   // The verdict judged and carried out, as the run does with each file,
   // the group it may be held in carried out too.
   void Act(const TrailerReading& reading, const ListingEntry& entry) {
+    StateFileRecord record;
     CarryOutVerdict(run_, ClassifyStateFile(reading, entry, run_.Settings.ScanFolder), reading,
-                    entry);
+                    entry, record);
     CarryOutHeldVerdicts(run_);
   }
   std::string Log() {
