@@ -98,7 +98,8 @@ TEST_P(DeletionFailureTest, StopsTheRunAfterTheDefektLine) {
   if (c.error == 75) TempWorld::ReadOnly(Host("BAD.DAT"));
 
   run_.DownloadStateFile = OpenRandom("BAD.DAT");
-  TrailerReading reading = ReadTrailer(run_.DownloadStateFile, run_.Settings.ScanFolder);
+  TrailerReading reading;
+  ReadTrailer(run_.DownloadStateFile, run_.Settings.ScanFolder, reading);
   int error = 0;
   try {
     Act(reading, ListingEntry{short_name, "Kaputt.dat"});

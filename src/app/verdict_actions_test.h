@@ -60,7 +60,8 @@ class ClassifyTest : public CapturedRun<> {
   // run-time error of the check is caught and its number kept there.
   void Check(const Text& short_name, const Text& long_name, int* error = nullptr) {
     run_.DownloadStateFile = OpenRandom(short_name);
-    TrailerReading reading = ReadTrailer(run_.DownloadStateFile, run_.Settings.ScanFolder);
+    TrailerReading reading;
+    ReadTrailer(run_.DownloadStateFile, run_.Settings.ScanFolder, reading);
     try {
       Act(reading, ListingEntry{short_name, long_name});
     } catch (const RunTimeError& raised) {
@@ -72,9 +73,10 @@ class ClassifyTest : public CapturedRun<> {
   // The verdict judged and carried out, as the run does with each file,
   // the group it may be held in carried out too.
   void Act(const TrailerReading& reading, const ListingEntry& entry) {
+    Classification judged;
+    ClassifyStateFile(reading, entry, run_.Settings.ScanFolder, judged);
     StateFileRecord record;
-    CarryOutVerdict(run_, ClassifyStateFile(reading, entry, run_.Settings.ScanFolder), reading,
-                    entry, record);
+    CarryOutVerdict(run_, judged, reading, entry, record);
     CarryOutHeldVerdicts(run_);
   }
   std::string Log() {
