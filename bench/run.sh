@@ -48,10 +48,8 @@ case $build in /*) ;; *) build="$repo/$build" ;; esac
 
 echo "Building (Release) in $(basename "$build") ..."
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DDATWACHT_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-2}" \
-  --target datwacht make_statefiles baseline_check parallel_baseline_check >/dev/null
-"${CXX:-c++}" -O2 -std=c++17 -o "$build/bench_measure" bench/measure.cc
-"${CXX:-c++}" -O2 -shared -fPIC -o "$build/libno_sync.so" bench/no_sync.cc
+cmake --build "$build" -j "${JOBS:-2}" --target datwacht make_statefiles baseline_check \
+  parallel_baseline_check bench_measure no_sync >/dev/null
 datwacht="$build/datwacht"
 make_statefiles="$build/make_statefiles"
 baseline="$build/baseline_check"
@@ -70,15 +68,15 @@ else
   echo "$peer_note"
 fi
 
+source scripts/throwaway-world.sh
 world=$(mktemp -d "${BENCH_DIR:-/var/tmp}/datwacht-bench-XXXXXX")
 if [[ ${BENCH_KEEP:-0} == 1 ]]; then
   echo "World kept in $world"
 else
   trap 'rm -rf "${world:?}"' EXIT
 fi
-mkdir -p "$world/drive_c/START" "$world/drive_e" "$world/prefix/dosdevices" "$world/results"
-ln -s "$world/drive_c" "$world/prefix/dosdevices/c:"
-ln -s "$world/drive_e" "$world/prefix/dosdevices/e:"
+lay_out_world "$world"
+mkdir "$world/results"
 start="$world/drive_c/START"
 results="$world/results"
 

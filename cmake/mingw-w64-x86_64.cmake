@@ -24,7 +24,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The test programs run under Wine when CTest starts them.
-find_program(DATWACHT_WINE64 wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-if(DATWACHT_WINE64)
+include(${CMAKE_CURRENT_LIST_DIR}/wine-paths.cmake)
+if(EXISTS ${DATWACHT_WINE64})
   set(CMAKE_CROSSCOMPILING_EMULATOR ${DATWACHT_WINE64})
 endif()

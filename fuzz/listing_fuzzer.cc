@@ -88,8 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StartDosWorld();
     run.ListingFile = OpenTextRead("DATWACHT.DUM");
     // As the check loop walks it: one line before the first end test.
+    Text line;
     do {
-      Text line = NextListingLine(run.ListingFile);
+      NextListingLine(run.ListingFile, line);
       std::optional<ListingEntry> entry = ParseListingEntry(line);
       std::optional<ListingEntry> wanted = ReferenceEntry(line);
       REQUIRE(entry.has_value() == wanted.has_value());

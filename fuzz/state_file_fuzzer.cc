@@ -137,11 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CommandShell("E: >nul");
     CommandShell("cd \\KAZAA >nul");
     run.DownloadStateFile = OpenRandom(entry.ShortName);
-    reading = ReadTrailer(run.DownloadStateFile, scan);
+    ReadTrailer(run.DownloadStateFile, scan, reading);
     REQUIRE(SameReading(reading, ReferenceReading(file, scan.size())));
     REQUIRE(reading.TailWindow.size() <= 301);
     REQUIRE(reading.StoredPrefix == Left(reading.StoredPath, scan.size()));
-    CarryOutVerdict(run, ClassifyStateFile(reading, entry, scan), reading, entry);
+    Classification judged;
+    ClassifyStateFile(reading, entry, scan, judged);
+    StateFileRecord record;
+    CarryOutVerdict(run, judged, reading, entry, record);
     // As at the end of a listing: a deletion held in its group is done.
     CarryOutHeldVerdicts(run);
     CloseFile(run.DownloadStateFile);

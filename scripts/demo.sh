@@ -20,11 +20,11 @@ else
 fi
 cmake --build "$build" -j "$(nproc)" --target datwacht make_statefiles >/dev/null
 
+source scripts/throwaway-world.sh
 world=$(mktemp -d -t datwacht-demo-XXXXXX)
 trap 'rm -rf "${world:?}"' EXIT
-mkdir -p "$world/drive_c/START" "$world/drive_e/KAZAA" "$world/prefix/dosdevices"
-ln -s "$world/drive_c" "$world/prefix/dosdevices/c:"
-ln -s "$world/drive_e" "$world/prefix/dosdevices/e:"
+lay_out_world "$world"
+mkdir "$world/drive_e/KAZAA"
 export WINEPREFIX="$world/prefix"
 unset COMSPEC
 

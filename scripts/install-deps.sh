@@ -54,7 +54,8 @@ fi
 if [ "$set_name" = windows ]; then
   want g++-mingw-w64-x86-64-posix command -v x86_64-w64-mingw32-g++-posix
   # Debian's wine64 lives outside PATH.
-  want wine64 has_file /usr/lib/wine/wine64
+  source "${BASH_SOURCE[0]%/*}/wine-paths.sh"
+  want wine64 has_file "$wine"
   want googletest has_file /usr/src/googletest/CMakeLists.txt
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0

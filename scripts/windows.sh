@@ -24,8 +24,7 @@ cmake --build build-windows -j "$(nproc)"
 cmake -S . -B build -DDATWACHT_TESTS=ON >/dev/null
 cmake --build build -j "$(nproc)"
 
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
+source scripts/wine-paths.sh
 work=$(mktemp -d)
 prefix=$work/prefix
 cleanup() {

@@ -14,8 +14,7 @@ tests=$(realpath "$2")
 shift 2
 [ -f "$exe" ] || { echo "no such program: $exe" >&2; exit 2; }
 [ -x "$tests" ] || { echo "no such test binary: $tests" >&2; exit 2; }
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
+source "$(dirname "$0")/wine-paths.sh"
 
 work=$(mktemp -d)
 cleanup() {

@@ -3,11 +3,9 @@
 // turn: on the screen and in the log the lines up to the file concerned,
 // then the report, nothing after it; gone are the defective files before
 // it, and only they. The file concerned lies in the middle of a group.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include <optional>
 #include <set>
 
+#include "support/file_holder.h"
 #include "support/open_gate.h"
 #include "support/program_deadline.h"
 #include "support/run_program.h"
@@ -42,38 +41,6 @@ std::string NameOf(int i) {
 bool IsDefective(int i) {
   return i % 4 != 1;
 }
-
-// Another process that holds the file open until it goes.
-class Holder {
- public:
-  explicit Holder(const std::string& path) {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      const char answer = open(path.c_str(), O_RDONLY) >= 0 ? '1' : '0';
-      if (write(ready[1], &answer, 1) != 1) _exit(1);
-      for (;;) pause();
-    }
-    close(ready[1]);
-    char answer = '0';
-    held_ = pid_ > 0 && read(ready[0], &answer, 1) == 1 && answer == '1';
-    close(ready[0]);
-  }
-  ~Holder() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  Holder(const Holder&) = delete;
-  Holder& operator=(const Holder&) = delete;
-  bool held() const { return held_; }
-
- private:
-  pid_t pid_ = -1;
-  bool held_ = false;
-};
 
 enum class Stop {
   kHeldElsewhere,  // another program has it open: 70

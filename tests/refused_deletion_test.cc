@@ -3,10 +3,7 @@
 // was read (53). The file stays, its DEFEKT line is on record, and the run
 // ends with the error's report.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +11,7 @@
 #include <functional>
 
 #include "common/cp850.h"
+#include "support/file_holder.h"
 #include "support/open_gate.h"
 #include "support/program_deadline.h"
 #include "support/run_program.h"
@@ -27,50 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-enum class Hold { kOpenForReading, kOpenForWriting, kFlock, kPosixLock, kOfdLock };
-
-// Another process that holds `path` as `hold` says until the holder goes.
-class Holder {
- public:
-  Holder(const std::string& path, Hold hold) {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      bool writes =
-          hold == Hold::kOpenForWriting || hold == Hold::kPosixLock || hold == Hold::kOfdLock;
-      int fd = open(path.c_str(), writes ? O_RDWR : O_RDONLY);
-      struct flock range {};
-      range.l_type = F_WRLCK;
-      range.l_whence = SEEK_SET;
-      bool held = fd >= 0;
-      if (held && hold == Hold::kFlock) held = flock(fd, LOCK_EX) == 0;
-      if (held && hold == Hold::kPosixLock) held = fcntl(fd, F_SETLK, &range) == 0;
-      if (held && hold == Hold::kOfdLock) held = fcntl(fd, F_OFD_SETLK, &range) == 0;
-      char answer = held ? '1' : '0';
-      if (write(ready[1], &answer, 1) != 1) _exit(1);
-      for (;;) pause();
-    }
-    close(ready[1]);
-    char answer = '0';
-    held_ = pid_ > 0 && read(ready[0], &answer, 1) == 1 && answer == '1';
-    close(ready[0]);
-  }
-  ~Holder() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  Holder(const Holder&) = delete;
-  Holder& operator=(const Holder&) = delete;
-  bool held() const { return held_; }
-
- private:
-  pid_t pid_ = -1;
-  bool held_ = false;
-};
 
 class RefusedDeletionTest : public testing::Test {
  protected:

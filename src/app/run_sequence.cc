@@ -43,18 +43,17 @@ EntryCommands MakeEntryCommands(const RunSettings& settings) {
           settings.StartDrive + " >nul", "cd " + settings.StartDirectory + " >nul"};
 }
 
-void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryCommands& commands) {
+void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryCommands& commands,
+                     FileCheckRoom& room) {
   if (!commands.enter_drive.empty()) CommandShell(commands.enter_drive);
   CommandShell(commands.enter_folder);
   // A "cd" that failed or went elsewhere ("E:\A|B\" is a pipe to it) would
   // have the file opened, judged and deleted in a folder never listed.
   if (!InListedFolder()) RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
-  // One buffer for every file's name: no allocation for it per file.
-  static Text dos_name;
+  Text& dos_name = room.dos_name;
   dos_name.assign(run.Settings.ScanFolder).append(entry.LongName);
-  // The reading and the verdict line keep their room from file to file too.
-  static TrailerReading reading;
-  static Classification judged;
+  TrailerReading& reading = room.reading;
+  Classification& judged = room.judged;
   {
     ConcernedName state_file(dos_name, true);
     // A file gone since the listing opens as an empty file and is not created.
@@ -84,7 +83,7 @@ void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryComman
     }
     ClassifyStateFile(reading, entry, run.Settings.ScanFolder, judged);
   }
-  CarryOutVerdict(run, judged, reading, entry);
+  CarryOutVerdict(run, judged, reading, entry, room.record);
   CloseFile(run.DownloadStateFile);
   run.DownloadStateFile = 0;
   CommandShell(commands.leave_drive);
@@ -110,16 +109,17 @@ FileIdentity CheckEveryListedFile(RunState& run) {
   // otherwise lead one folder deeper with every file.
   const CurrentFolders listed_from = TakeCurrentFolders();
   const EntryCommands commands = MakeEntryCommands(run.Settings);
-  // The first line is read before any end test. One line and one entry for
-  // the run: a folder of 100,000 files costs no allocation per line.
+  // The first line is read before any end test. One line, one entry and one
+  // room for the run: a folder of 100,000 files costs no allocation per line.
   Text line;
   ListingEntry entry;
+  FileCheckRoom room;
   try {
     do {
       BreakCheck();
       ReadWorkFile([&] { NextListingLine(run.ListingFile, line); });
       if (ParseListingEntry(line, entry)) {
-        CheckListedFile(run, entry, commands);
+        CheckListedFile(run, entry, commands, room);
         PutBackCurrentFolders(listed_from);
       }
     } while (!ReadWorkFile([&] { return ListingAtEnd(run.ListingFile); }));

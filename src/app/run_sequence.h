@@ -5,6 +5,9 @@
 #include "common/listing_entry.h"
 #include "common/run_state.h"
 #include "common/text.h"
+#include "report/csv_record.h"
+#include "statefile/classification.h"
+#include "statefile/trailer_reader.h"
 
 // A scan folder that did not exist ends the run with its own status
 // (kScanFolderMissingStatus) and a line on standard error, after the whole
@@ -22,7 +25,18 @@ struct EntryCommands {
 // From the scan folder and the start directory, once both are known.
 EntryCommands MakeEntryCommands(const RunSettings& settings);
 
+// What the check of each file fills anew, held by the loop over the listing:
+// its room is used again, so that a folder of 100,000 files costs no
+// allocation for it per file.
+struct FileCheckRoom {
+  Text dos_name;
+  TrailerReading reading;
+  Classification judged;
+  StateFileRecord record;
+};
+
 // One listed file: the scan folder entered (76 when that is not the folder
 // the last listing was made from), the file opened by its short name, judged
 // and closed, the start directory current again.
-void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryCommands& commands);
+void CheckListedFile(RunState& run, const ListingEntry& entry, const EntryCommands& commands,
+                     FileCheckRoom& room);

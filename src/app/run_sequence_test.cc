@@ -207,7 +207,9 @@ TEST_F(RunSequenceTest, AFileGoneSinceTheListingIsJudgedEmptyAndNotCreated) {
   run_.LogFile = OpenTextWrite("datwacht.log");
   CommandShell("dir \"E:\\KAZAA\\\"*.dat >nul");
   commands_.clear();
-  CheckListedFile(run_, ListingEntry{"GONE.DAT", "gone.dat"}, MakeEntryCommands(run_.Settings));
+  FileCheckRoom room;
+  CheckListedFile(run_, ListingEntry{"GONE.DAT", "gone.dat"}, MakeEntryCommands(run_.Settings),
+                  room);
   EXPECT_EQ(commands_, kAroundEntry);
   EXPECT_EQ(run_.Counts[Verdict::kNoFile], 1);
   EXPECT_EQ(run_.DownloadStateFile, 0);

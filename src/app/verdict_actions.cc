@@ -247,10 +247,9 @@ void ActOnDefective(RunState& run, const ListingEntry& entry, StateFileRecord* r
 }  // namespace
 
 void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerReading& reading,
-                     const ListingEntry& entry) {
+                     const ListingEntry& entry, StateFileRecord& record) {
   ++run.Counts[judged.verdict];
   // The record's facts of the file while it is open; nothing without one.
-  static StateFileRecord record;
   const bool recorded = run.CsvFile != kNoRecord;
   if (recorded) {
     record = {judged.verdict, Fate::kKept, {}, false, 0, {}};

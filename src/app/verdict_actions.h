@@ -7,6 +7,7 @@
 #include "common/listing_entry.h"
 #include "common/run_state.h"
 #include "platform/files/file_table.h"
+#include "report/csv_record.h"
 #include "statefile/classification.h"
 #include "statefile/trailer_reader.h"
 
@@ -14,8 +15,10 @@
 // ShortName in the current directory. In delete mode without /move: a
 // defective file, and every file after it, is held: its line is shown and
 // logged, and the file deleted, when the group of them is carried out.
+// `record` is the room of the file's record, filled anew with a record to
+// write and used again from file to file.
 void CarryOutVerdict(RunState& run, const Classification& judged, const TrailerReading& reading,
-                     const ListingEntry& entry);
+                     const ListingEntry& entry, StateFileRecord& record);
 // The held files carried out in their order: their lines in the log and on
 // the disk, one wait, then each one's line on the screen and its deletion,
 // in the folder they were judged in. A failure at one file leaves screen and

@@ -19,9 +19,75 @@
 #include "support/run_texts.h"
 #include "support/temp_dos_world.h"
 #include "support/trailer_bytes.h"
-#include "verdict_actions_test.h"
 
 namespace {
+
+// What the cases share: a state file as Kazaa leaves it, and a world in
+// which each file is checked as the run checks it.
+const Text kSignature = "KAZA\x01\x02\x03\x04\x05\x06";
+const std::string kHeader = "Logfile DATWACHT 1.03 am 03-10-2003 um 14:05:09\r\n\r\n";
+
+// A download-state file as Kazaa leaves it: the data so far, then the
+// trailer with the marker, four uninterpreted bytes, the path and its zero.
+Text StateFile(const Text& stored_path, size_t payload = 64) {
+  Text bytes;
+  uint32_t seed = 12345;
+  for (size_t i = 0; i < payload; ++i) {
+    seed = seed * 1103515245 + 12345;
+    bytes += char(seed >> 24);
+  }
+  TrailerLayout layout = kTestLayout;
+  layout.after_path = "Lied";
+  return bytes + TrailerBytes(stored_path, layout);
+}
+
+class ClassifyTest : public CapturedRun<> {
+ protected:
+  void SetUp() override {
+    SetClock(&date_, &time_);
+    SetScanFolder("E:\\KAZAA\\");
+    run_.LogFile = OpenLog();
+  }
+  void TearDown() override { SetClock(nullptr, nullptr); }
+
+  void SetScanFolder(const Text& folder) {
+    run_.Settings.ScanFolder = folder;
+    run_.Paths.Seed(folder);
+  }
+  std::string Host(const Text& short_name) const {
+    return world_.DriveC() + "/START/" + short_name;
+  }
+  // One file checked the way the run checks it; with `error` given, a
+  // run-time error of the check is caught and its number kept there.
+  void Check(const Text& short_name, const Text& long_name, int* error = nullptr) {
+    run_.DownloadStateFile = OpenRandom(short_name);
+    TrailerReading reading;
+    ReadTrailer(run_.DownloadStateFile, run_.Settings.ScanFolder, reading);
+    try {
+      Act(reading, ListingEntry{short_name, long_name});
+    } catch (const RunTimeError& raised) {
+      if (!error) throw;
+      *error = raised.number;
+    }
+    CloseFile(run_.DownloadStateFile);
+  }
+  // The verdict judged and carried out, as the run does with each file,
+  // the group it may be held in carried out too.
+  void Act(const TrailerReading& reading, const ListingEntry& entry) {
+    Classification judged;
+    ClassifyStateFile(reading, entry, run_.Settings.ScanFolder, judged);
+    StateFileRecord record;
+    CarryOutVerdict(run_, judged, reading, entry, record);
+    CarryOutHeldVerdicts(run_);
+  }
+  std::string Log() {
+    CloseFile(run_.LogFile);
+    return LogIn(world_.DriveC() + "/START");
+  }
+
+  ClockDate date_{2003, 3, 10};
+  ClockTime time_{14, 5, 9, 37};
+};
 
 using namespace std::string_literals;
 
@@ -229,5 +295,122 @@ TEST_F(ClassifyTest, ChecksAFolderOfRealStateFiles) {
     left.insert(entry.path().filename().string());
   EXPECT_EQ(left.size(), 4u);  // the three kept and the log
 }
+
+// A test run's lines of why, and a deletion that fails: what the verdict's
+// actions show and keep.
+using namespace std::string_literals;
+
+// A test run shows under each DEFEKT and PFAD line the stored path whole,
+// its control bytes masked as the verdict line's are, and with /move: the
+// name the file would get in the quarantine; it deletes and moves nothing.
+struct WhyCase {
+  const char* name;
+  Text stored_path;
+  Text move_folder;  // empty: no /move:
+  Text lines;        // what the screen and the log show
+};
+
+void PrintTo(const WhyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TestRunWhyTest : public ClassifyTest, public testing::WithParamInterface<WhyCase> {};
+
+TEST_P(TestRunWhyTest, ShowsTheStoredPathAndWhereAMoveWouldPutTheFile) {
+  const WhyCase& c = GetParam();
+  run_.Settings.TestRun = true;
+  run_.Settings.DeleteMode = false;
+  run_.Settings.MoveFolder = c.move_folder;
+  TempWorld::WriteFile(world_.DriveE() + "/Q/TAKEN.DAT", "another's");
+  const Text bytes = StateFile(c.stored_path);
+  TempWorld::WriteFile(Host("A.DAT"), bytes);
+  TempWorld::WriteFile(Host("TAKEN.DAT"), bytes);
+
+  Check("A.DAT", "Mein Lied.dat");
+  Check("TAKEN.DAT", "TAKEN.DAT");
+
+  EXPECT_EQ(Screen(), c.lines);
+  EXPECT_EQ(Log(), kHeader + c.lines);
+  EXPECT_EQ(TempWorld::ReadFile(Host("A.DAT")), bytes);
+  EXPECT_EQ(TempWorld::ReadFile(Host("TAKEN.DAT")), bytes);
+  EXPECT_EQ(TempWorld::ReadFile(world_.DriveE() + "/Q/TAKEN.DAT"), "another's");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StoredPaths, TestRunWhyTest,
+    testing::Values(
+        WhyCase{
+            "NetworkPath", "\\\\NAS\\musik\\x.avi", "",
+            "DEFEKT: Mein Lied.dat - ik\\x.avi\r\n        gespeichert: \\\\NAS\\musik\\x.avi\r\n"
+            "DEFEKT: TAKEN.DAT - ik\\x.avi\r\n        gespeichert: \\\\NAS\\musik\\x.avi\r\n"},
+        WhyCase{"OtherFolder", "D:\\Download\\Lied.mp3", "",
+                "PFAD:   Mein Lied.dat (D:\\Downlo) - ad\\Lied.mp3\r\n"
+                "        gespeichert: D:\\Download\\Lied.mp3\r\n"
+                "PFAD:   TAKEN.DAT (D:\\Downlo) - ad\\Lied.mp3\r\n"
+                "        gespeichert: D:\\Download\\Lied.mp3\r\n"},
+        WhyCase{"ControlBytes", "\\\\NAS\\a\x1b[2J\rDEFEKT\x07.avi", "",
+                "DEFEKT: Mein Lied.dat - 2J?DEFEKT?.avi\r\n        gespeichert: "
+                "\\\\NAS\\a?[2J?DEFEKT?.avi\r\n"
+                "DEFEKT: TAKEN.DAT - 2J?DEFEKT?.avi\r\n        gespeichert: "
+                "\\\\NAS\\a?[2J?DEFEKT?.avi\r\n"},
+        // A name taken in the quarantine: the short name numbered, as the
+        // move would give it.
+        WhyCase{"Moved", "..\\KAZAA\\KAPUTT.AVI", "E:\\Q\\",
+                Text("DEFEKT: Mein Lied.dat - KAPUTT.AVI\r\n"
+                     "        gespeichert: ..\\KAZAA\\KAPUTT.AVI\r\n"
+                     "        würde verschoben nach E:\\Q\\A.DAT\r\n"
+                     "DEFEKT: TAKEN.DAT - KAPUTT.AVI\r\n"
+                     "        gespeichert: ..\\KAZAA\\KAPUTT.AVI\r\n"
+                     "        würde verschoben nach E:\\Q\\TAKEN~1.DAT\r\n"_cp850)},
+        // No line to add: the verdict line says it all.
+        WhyCase{"Inside", "E:\\KAZAA\\Lied.mp3", "E:\\Q\\",
+                "OK:     Mein Lied.dat - Lied.mp3\r\nOK:     TAKEN.DAT - Lied.mp3\r\n"}),
+    [](const testing::TestParamInfo<WhyCase>& info) { return std::string(info.param.name); });
+
+struct DeletionCase {
+  const char* name;
+  int error;
+};
+
+void PrintTo(const DeletionCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class DeletionFailureTest : public ClassifyTest,
+                            public testing::WithParamInterface<DeletionCase> {};
+
+// The failure comes after the line and the count, whatever it is.
+TEST_P(DeletionFailureTest, StopsTheRunAfterTheDefektLine) {
+  const DeletionCase& c = GetParam();
+  TempWorld::WriteFile(Host("BAD.DAT"), StateFile("X:"));
+  Text short_name = "BAD.DAT";
+  if (c.error == 53) short_name = "GONE.DAT";
+  FileNumber other_holder = c.error == 55 ? OpenRandom("BAD.DAT") : 0;
+  if (c.error == 75) TempWorld::ReadOnly(Host("BAD.DAT"));
+
+  run_.DownloadStateFile = OpenRandom("BAD.DAT");
+  TrailerReading reading;
+  ReadTrailer(run_.DownloadStateFile, run_.Settings.ScanFolder, reading);
+  int error = 0;
+  try {
+    Act(reading, ListingEntry{short_name, "Kaputt.dat"});
+  } catch (const RunTimeError& raised) {
+    error = raised.number;
+  }
+  CloseFile(other_holder);
+
+  EXPECT_EQ(error, c.error);
+  EXPECT_EQ(Screen(), "DEFEKT: Kaputt.dat - \r\n");
+  EXPECT_EQ(Log(), kHeader + "DEFEKT: Kaputt.dat - \r\n");
+  EXPECT_EQ(run_.Counts[Verdict::kDefective], 1);
+  EXPECT_TRUE(TempWorld::Exists(Host("BAD.DAT")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, DeletionFailureTest,
+                         testing::Values(DeletionCase{"Missing", 53}, DeletionCase{"HeldOpen", 55},
+                                         DeletionCase{"ReadOnly", 75}),
+                         [](const testing::TestParamInfo<DeletionCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -48,10 +48,6 @@ FileNumber ListScanFolder(const Text& scan_folder) {
   return OpenTextRead(kWorkFileUpper);
 }
 
-Text NextListingLine(FileNumber listing) {
-  return ReadLine(listing);
-}
-
 void NextListingLine(FileNumber listing, Text& line) {
   ReadLine(listing, line);
 }

@@ -22,8 +22,7 @@ void FindStartDirectory(RunSettings& settings);
 Text ReadStartDirectory(FileNumber work_file);
 // Lists the scan folder's .DAT files into the work file and opens it.
 FileNumber ListScanFolder(const Text& scan_folder);
-Text NextListingLine(FileNumber listing);
-// The same into `line`: a run reads all its lines through one buffer.
+// The next line into `line`: a run reads all its lines through one buffer.
 void NextListingLine(FileNumber listing, Text& line);
 bool ListingAtEnd(FileNumber listing);
 // An entry, or nothing for folder lines and lines whose columns 10-12 are

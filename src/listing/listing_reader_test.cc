@@ -52,7 +52,7 @@ TEST_P(ListingLineTest, ReadsLinesUpToTheEndOfData) {
     } while (!ListingAtEnd(run.ListingFile));
   }
   EXPECT_EQ(lines, c.lines);
-  EXPECT_EQ(ErrorOf([&] { NextListingLine(run.ListingFile); }), 62);
+  EXPECT_EQ(ErrorOf([&] { NextListingLine(run.ListingFile, line); }), 62);
   CloseListing(run.ListingFile);
   EXPECT_EQ(run.ListingFile, 0);
 }
@@ -203,8 +203,9 @@ TEST(ListScanFolderTest, ClosesTheQuoteBeforeThePattern) {
   ASSERT_NE(run.ListingFile, 0);
   std::vector<Text> entries;
   bool header = false;
+  Text line;
   do {
-    Text line = NextListingLine(run.ListingFile);
+    NextListingLine(run.ListingFile, line);
     header = header || line == " Verzeichnis von E:\\KAZAA";
     if (std::optional<ListingEntry> entry = ParseListingEntry(line))
       entries.push_back(entry->ShortName);

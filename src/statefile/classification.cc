@@ -37,13 +37,6 @@ Verdict JudgeStateFile(const TrailerReading& reading, const Text& scan_folder) {
   return Verdict::kOtherPath;
 }
 
-Classification ClassifyStateFile(const TrailerReading& reading, const ListingEntry& entry,
-                                 const Text& scan_folder) {
-  Classification judged;
-  ClassifyStateFile(reading, entry, scan_folder, judged);
-  return judged;
-}
-
 void ClassifyStateFile(const TrailerReading& reading, const ListingEntry& entry,
                        const Text& scan_folder, Classification& judged) {
   using namespace statefile_text;

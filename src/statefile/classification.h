@@ -14,9 +14,7 @@ struct Classification {
 // The verdict alone.
 Verdict JudgeStateFile(const TrailerReading& reading, const Text& scan_folder);
 
-// The verdict and its line, which names the file by the entry's LongName.
-Classification ClassifyStateFile(const TrailerReading& reading, const ListingEntry& entry,
-                                 const Text& scan_folder);
-// The same into `judged`, whose line keeps its room from file to file.
+// The verdict and its line, which names the file by the entry's LongName,
+// into `judged`, whose line keeps its room from file to file.
 void ClassifyStateFile(const TrailerReading& reading, const ListingEntry& entry,
                        const Text& scan_folder, Classification& judged);

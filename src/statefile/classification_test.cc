@@ -37,8 +37,8 @@ TEST_P(JudgementTest, GivesTheVerdictAndItsLineAndShowsNothing) {
   const JudgementCase& c = GetParam();
   std::string screen;
   CaptureScreen(&screen);
-  const Classification judged =
-      ClassifyStateFile(c.reading, ListingEntry{"A.DAT", "Mein Lied.dat"}, "E:\\KAZAA\\");
+  Classification judged;
+  ClassifyStateFile(c.reading, ListingEntry{"A.DAT", "Mein Lied.dat"}, "E:\\KAZAA\\", judged);
   FlushScreen();
   CaptureScreen(nullptr);
   EXPECT_EQ(judged.verdict, c.verdict);

@@ -73,12 +73,6 @@ int64_t ScanForMarker(const Tail& tail) {
 
 }  // namespace
 
-TrailerReading ReadTrailer(FileNumber file, const Text& scan_folder) {
-  TrailerReading reading;
-  ReadTrailer(file, scan_folder, reading);
-  return reading;
-}
-
 void ReadTrailer(FileNumber file, const Text& scan_folder, TrailerReading& reading) {
   Tail tail;
   tail.length = FileLength(file);

@@ -19,8 +19,7 @@ struct TrailerReading {
   Text RelativeName;         // the stored path after the prefix
 };
 
-// Reads the open file's trailer; only the length of `scan_folder` is used.
-TrailerReading ReadTrailer(FileNumber file, const Text& scan_folder);
-// The same into `reading`, every field set anew; its texts keep their room
-// from one file to the next.
+// Reads the open file's trailer into `reading`, every field set anew; its
+// texts keep their room from one file to the next. Only the length of
+// `scan_folder` is used.
 void ReadTrailer(FileNumber file, const Text& scan_folder, TrailerReading& reading);

@@ -63,7 +63,8 @@ TEST_P(ReadTrailerTest, FillsEveryField) {
   ASSERT_EQ(reused.StoredPath, "D:\\OTHER\\LONG NAME.MP3");
 
   FileNumber file = OpenRandom("CASE.DAT");
-  TrailerReading fresh = ReadTrailer(file, kScanFolder);
+  TrailerReading fresh;
+  ReadTrailer(file, kScanFolder, fresh);
   ReadTrailer(file, kScanFolder, reused);
   CloseFile(file);
 
@@ -165,7 +166,8 @@ TEST(ReadTrailerLargeFile, ReadsPastFourGibibytes) {
   }
 
   FileNumber file = OpenRandom("BIG.DAT");
-  TrailerReading r = ReadTrailer(file, kScanFolder);
+  TrailerReading r;
+  ReadTrailer(file, kScanFolder, r);
   CloseFile(file);
 
   const int64_t marker_start = length - int64_t(trailer.size()) + 1;

@@ -60,6 +60,7 @@ TempWorld::TempWorld() {
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   // Canonical, as the drive map holds it, so that host paths compare.
   root_ = fs::canonical(pattern).string();
+  // The scripts' worlds are laid out the same (scripts/throwaway-world.sh).
   MakeFolder(DriveC() + "/START");
   MakeFolder(DriveE());
   MakeFolder(Prefix() + "/dosdevices");

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-// Where Wine's loader and server are on this host.
-inline constexpr const char* kWineLoader = "/usr/lib/wine/wine64";
-inline constexpr const char* kWineServer = "/usr/lib/wine/wineserver";
+// Where Wine's loader and server are on this host (cmake/wine-paths.cmake).
+inline constexpr const char* kWineLoader = DATWACHT_WINE64;
+inline constexpr const char* kWineServer = DATWACHT_WINESERVER;
 
 bool UnderWine();
 // The host paths of datwacht.exe and of the template prefix; empty when
