@@ -183,20 +183,37 @@ StoredEntry* FindByHostName(Folder& folder, std::string_view host_name) {
 
 // Puts the entries and their names in `in_order`'s order, which becomes
 // 0, 1, 2, ...: listing a folder read in full and asking for its files in
-// dir's order then walk memory forward.
+// dir's order then walk memory forward. The entries are moved in place,
+// along each cycle of the order: a second list of them would be the
+// largest thing a folder of a million files ever holds.
 void LayOutInOrder(Folder& folder, std::vector<DirOrderName>& in_order) {
-  std::vector<StoredEntry> entries;
-  entries.reserve(in_order.size());
+  std::vector<StoredEntry>& entries = folder.entries;
+  std::vector<bool> placed(in_order.size(), false);
+  for (uint32_t start = 0; start < in_order.size(); ++start) {
+    if (placed[start]) continue;
+    const StoredEntry first = entries[start];
+    uint32_t at = start;
+    for (;;) {
+      placed[at] = true;
+      const uint32_t from = in_order[at].number;
+      if (from == start) {
+        entries[at] = first;
+        break;
+      }
+      entries[at] = entries[from];
+      at = from;
+    }
+  }
   std::string names;
   names.reserve(folder.names.size());
-  for (const DirOrderName& name : in_order) {
-    const StoredEntry& old = folder.entries[name.number];
-    StoredEntry& entry = entries.emplace_back(old);
-    entry.host_at = uint32_t(names.size());
-    names.append(HostNameOf(folder, old));
-    if (old.long_apart) names.append(LongNameOf(folder, old));
+  for (StoredEntry& entry : entries) {
+    const std::string_view host = HostNameOf(folder, entry);
+    const std::string_view long_name = LongNameOf(folder, entry);
+    const uint32_t at = uint32_t(names.size());
+    names.append(host);
+    if (entry.long_apart) names.append(long_name);
+    entry.host_at = at;
   }
-  folder.entries = std::move(entries);
   folder.names = std::move(names);
   for (uint32_t i = 0; i < in_order.size(); ++i) in_order[i] = OrderNameOf(folder, i);
 }
