@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -78,12 +79,18 @@ void ReadAheadFiles(const std::string& folder, const std::vector<std::string_vie
   state.disk.store(false);
   state.stopping = false;
   state.ending = false;
+  // Exactly as long as needed: at a million files every byte counts.
+  size_t length = 0;
+  for (std::string_view name : host_names) length += name.size();
+  // Names past what a start can count are beyond any folder: none is read.
+  if (length > UINT32_MAX) return;
+  state.names.reserve(length);
   state.starts.reserve(host_names.size() + 1);
   for (std::string_view name : host_names) {
-    state.starts.push_back(state.names.size());
+    state.starts.push_back(uint32_t(state.names.size()));
     state.names.append(name);
   }
-  state.starts.push_back(state.names.size());
+  state.starts.push_back(uint32_t(state.names.size()));
   state.looks = std::make_unique<Look[]>(host_names.size());
   state.prefix = folder;
   if (state.prefix.empty() || state.prefix.back() != '/') state.prefix += '/';

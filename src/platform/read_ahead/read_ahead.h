@@ -28,10 +28,17 @@ bool ReadAheadTurnedOff();
 // own handle leads to that same folder.
 void ReadAheadFiles(const std::string& folder, const std::vector<std::string_view>& host_names,
                     HostFolder held = HostFolder::kNone);
-// The status of the `index`-th of those files, as a read-ahead thread found
+// What the listing shows of a file, as a read-ahead thread's status of it
+// gave it: a file of a million takes no more than this.
+struct ReadAheadLook {
+  HostKind kind = HostKind::kOther;
+  int64_t size = 0;
+  int64_t changed = 0;  // seconds since 1970, UTC
+};
+// The look at the `index`-th of those files, as a read-ahead thread took
 // it while the listing was being made, when one has looked already and it
 // was no link.
-bool ReadAheadStatusOf(size_t index, HostStatus* status);
+bool ReadAheadStatusOf(size_t index, ReadAheadLook* look);
 
 // What a read-ahead thread found of a listed regular file: its status as
 // its open took it, and the bytes from `offset` (counted from 0) to its

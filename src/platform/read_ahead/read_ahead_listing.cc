@@ -55,9 +55,11 @@ TailWarmth LookAt(ReadAhead& state, size_t i, const std::string& name, bool for_
   bool regular = !too_late;
   if (for_listing && !too_late) {
     Look& look = state.looks[i];
-    if (StatHostName(state.folder, name.c_str(), false, &look.status) == HostError::kNone) {
-      regular = look.status.kind == HostKind::kFile;
-      if (look.status.kind != HostKind::kLink) look.ready.store(true, std::memory_order_release);
+    HostStatus status;
+    if (StatHostName(state.folder, name.c_str(), false, &status) == HostError::kNone) {
+      regular = status.kind == HostKind::kFile;
+      look.look = {status.kind, status.size, status.changed.seconds};
+      if (status.kind != HostKind::kLink) look.ready.store(true, std::memory_order_release);
     }
   }
   TailWarmth warmth = TailWarmth::kNotRead;
@@ -132,11 +134,11 @@ void LookForListing(size_t number) {
 using read_ahead_state::ReadAhead;
 using read_ahead_state::State;
 
-bool ReadAheadStatusOf(size_t index, HostStatus* status) {
+bool ReadAheadStatusOf(size_t index, ReadAheadLook* look) {
   ReadAhead& state = State();
   if (!state.looks || index >= state.Count()) return false;
   state.listed.store(index + 1, std::memory_order_relaxed);
   if (!state.looks[index].ready.load(std::memory_order_acquire)) return false;
-  *status = state.looks[index].status;
+  *look = state.looks[index].look;
   return true;
 }

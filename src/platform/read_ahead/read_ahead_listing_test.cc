@@ -110,7 +110,7 @@ TEST_F(ReadAheadTest, TheListingTakesTheStatusOfWhatIsNoLink) {
   fs::create_symlink(outside_ + "/target", At("L.DAT"));
   MakePipe(At("P.DAT"));
   ReadAheadAll({"A.DAT", "L.DAT", "P.DAT", "GONE.DAT"});
-  HostStatus status;
+  ReadAheadLook status;
   ASSERT_TRUE(ReadAheadStatusOf(0, &status));
   EXPECT_EQ(status.kind, HostKind::kFile);
   EXPECT_EQ(status.size, 1234);

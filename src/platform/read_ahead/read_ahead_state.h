@@ -68,7 +68,7 @@ struct Slot {
 struct Look {
   std::atomic<bool> ready{false};
   std::atomic<bool> held{false};
-  HostStatus status;
+  ReadAheadLook look;
 };
 
 // What one thread has open, kNothing between files, for a pause. Each
@@ -90,9 +90,9 @@ struct alignas(64) Holding {
 struct ReadAhead {
   std::mutex lock;  // the check's thread's own start and end of the threads
   HostFolder folder = HostFolder::kNone;
-  std::string prefix;          // the folder's host path and its separator
-  std::string names;           // the host names, one after another
-  std::vector<size_t> starts;  // where each begins, and the end of the last
+  std::string prefix;            // the folder's host path and its separator
+  std::string names;             // the host names, one after another
+  std::vector<uint32_t> starts;  // where each begins, and the end of the last
   std::unique_ptr<Look[]> looks;
   std::atomic<size_t> next{0};      // the first file no thread has taken
   std::atomic<size_t> reached{0};   // the files before it have had their turn

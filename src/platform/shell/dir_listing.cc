@@ -125,14 +125,14 @@ struct EntryFacts {
 // From the reading, else from the read-ahead's look (`ahead`, when there is
 // one), else from the held folder; false when the host does not tell.
 // `name` is reused.
-bool FactsOf(const FolderEntry& entry, const HostStatus* ahead, HostFolder held, std::string& name,
-             EntryFacts& facts) {
+bool FactsOf(const FolderEntry& entry, const ReadAheadLook* ahead, HostFolder held,
+             std::string& name, EntryFacts& facts) {
   if (entry.status_known) {
     facts = {entry.is_folder, entry.size, entry.changed};
     return true;
   }
   if (ahead) {
-    facts = {ahead->kind == HostKind::kFolder, ahead->size, ahead->changed.seconds};
+    facts = {ahead->kind == HostKind::kFolder, ahead->size, ahead->changed};
     return true;
   }
   name = entry.host_name;
@@ -168,7 +168,7 @@ void ListEntries(CommandOutput& output, const std::string& host, std::string_vie
     const FolderEntry entry = entries[i];
     // Ctrl+C belongs to the command: it cuts the listing short.
     if (CommandBreakRequested()) break;
-    const HostStatus* looked = ahead.StatusOf(i);
+    const ReadAheadLook* looked = ahead.StatusOf(i);
     if (!matching[i]) continue;
     if (held == HostFolder::kNone) continue;
     if (!FactsOf(entry, looked, held, name, facts)) continue;

@@ -14,6 +14,7 @@ std::vector<std::string_view> FilesTheCheckTakes(const FolderListing& entries,
                                                  const std::vector<bool>& matching,
                                                  std::vector<bool>& taken) {
   std::vector<std::string_view> files;
+  files.reserve(entries.size());
   taken.assign(entries.size(), false);
   // Neither the size nor the time decides; the columns before them and the
   // long name do.
@@ -42,7 +43,7 @@ ListingReadAhead::ListingReadAhead(ListingReader reader, const std::string& host
   ReadAheadFiles(host, FilesTheCheckTakes(entries, matching, taken_), held);
 }
 
-const HostStatus* ListingReadAhead::StatusOf(size_t i) {
+const ReadAheadLook* ListingReadAhead::StatusOf(size_t i) {
   if (i >= taken_.size() || !taken_[i]) return nullptr;
   return ReadAheadStatusOf(next_++, &looked_) ? &looked_ : nullptr;
 }

@@ -9,6 +9,7 @@
 #include "platform/folder_cache/folder_cache.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_folders.h"
+#include "platform/read_ahead/read_ahead.h"
 #include "platform/shell/dir_columns.h"
 
 // The reading ahead for one listing, asked at each entry, in order.
@@ -19,13 +20,13 @@ class ListingReadAhead {
   // that match (`matching`) and whose lines the check takes.
   ListingReadAhead(ListingReader reader, const std::string& host, const FolderListing& entries,
                    const std::vector<bool>& matching, HostFolder held);
-  // The status of entry `i` as a read-ahead thread found it while the
-  // listing was being made, when one has looked already; each entry is
-  // asked once, in order.
-  const HostStatus* StatusOf(size_t i);
+  // What a read-ahead thread's status of entry `i` gave while the listing
+  // was being made, when one has looked already; each entry is asked once,
+  // in order.
+  const ReadAheadLook* StatusOf(size_t i);
 
  private:
   std::vector<bool> taken_;  // which entries are read ahead
   size_t next_ = 0;          // the next of them to be asked
-  HostStatus looked_;
+  ReadAheadLook looked_;
 };
