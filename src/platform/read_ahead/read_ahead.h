@@ -18,6 +18,8 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_folders.h"
 
+namespace read_ahead {
+
 // Whether the environment variable DATWACHT_READ_AHEAD=0 turns the reading
 // ahead off: nothing is to be read ahead then.
 bool ReadAheadTurnedOff();
@@ -27,11 +29,11 @@ bool ReadAheadTurnedOff();
 // when it has one; what is read ahead is handed over only when the threads'
 // own handle leads to that same folder.
 void ReadAheadFiles(const std::string& folder, const std::vector<std::string_view>& host_names,
-                    HostFolder held = HostFolder::kNone);
+                    host::HostFolder held = host::HostFolder::kNone);
 // The status of the `index`-th of those files, as a read-ahead thread found
 // it while the listing was being made, when one has looked already and it
 // was no link.
-bool ReadAheadStatusOf(size_t index, HostStatus* status);
+bool ReadAheadStatusOf(size_t index, host::HostStatus* status);
 
 // What a read-ahead thread found of a listed regular file: its status as
 // its open took it, and the bytes from `offset` (counted from 0) to its
@@ -39,7 +41,7 @@ bool ReadAheadStatusOf(size_t index, HostStatus* status);
 // they are zero, as a reading of the file gives them.
 struct ReadAheadTail {
   static constexpr size_t kBytes = 301;
-  HostStatus status;
+  host::HostStatus status;
   int64_t offset = 0;
   size_t count = 0;
   char bytes[kBytes];
@@ -76,3 +78,5 @@ void FinishReadAhead();
 // For the tests: how many of the files last read ahead had their turn in
 // their order, up to a turn out of order, which stopped the reading ahead.
 size_t ReadAheadTurnsInOrder();
+
+}  // namespace read_ahead

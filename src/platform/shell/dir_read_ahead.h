@@ -11,21 +11,26 @@
 #include "platform/host/host_folders.h"
 #include "platform/shell/dir_columns.h"
 
+namespace shell {
+
 // The reading ahead for one listing, asked at each entry, in order.
 class ListingReadAhead {
  public:
   // Starts it when `reader` is the check (unless DATWACHT_READ_AHEAD=0 turns
   // it off) and the folder `host` is held: for the entries of the folder
   // that match (`matching`) and whose lines the check takes.
-  ListingReadAhead(ListingReader reader, const std::string& host, const FolderListing& entries,
-                   const std::vector<bool>& matching, HostFolder held);
+  ListingReadAhead(ListingReader reader, const std::string& host,
+                   const folder_cache::FolderListing& entries, const std::vector<bool>& matching,
+                   host::HostFolder held);
   // The status of entry `i` as a read-ahead thread found it while the
   // listing was being made, when one has looked already; each entry is
   // asked once, in order.
-  const HostStatus* StatusOf(size_t i);
+  const host::HostStatus* StatusOf(size_t i);
 
  private:
   std::vector<bool> taken_;  // which entries are read ahead
   size_t next_ = 0;          // the next of them to be asked
-  HostStatus looked_;
+  host::HostStatus looked_;
 };
+
+}  // namespace shell
