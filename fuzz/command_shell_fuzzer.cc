@@ -42,7 +42,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) {
-  CaptureScreen(nullptr);
+  world::CaptureScreen(nullptr);
   fprintf(stderr, "command_shell_fuzzer: %s\n", what.c_str());
   abort();
 }
@@ -198,7 +198,7 @@ std::pair<std::string, std::string> LinkTargets() {
 
 // The drive maps of the two worlds, read from the drive links while they
 // stand as the world was made: without z: and with it.
-std::optional<DriveMap> g_maps[2];
+std::optional<world::DriveMap> g_maps[2];
 
 // Drive C: as the world was made, taken again after each time the world's
 // C: was made anew.
@@ -245,9 +245,9 @@ void ResetWorld(bool with_z) {
   TakeChanges();
   g_touched.Clear();
   if (chdir(g_cwd.c_str()) != 0) Fail("cannot return to the start folder");
-  std::optional<DriveMap>& map = g_maps[with_z];
-  if (!map) map = ReadDriveMap();
-  StartDosWorldOn(*map);
+  std::optional<world::DriveMap>& map = g_maps[with_z];
+  if (!map) map = world::ReadDriveMap();
+  world::StartDosWorldOn(*map);
 }
 
 // What changed outside the drives since `state`. Where the watch saw the
@@ -260,7 +260,7 @@ std::vector<std::string> ChangesOutsideDrives(const HostSnapshot& state) {
 }
 
 bool KnownError(int number) {
-  return number == 255 || RunTimeErrorMessage(number) != RunTimeErrorMessage(255);
+  return number == 255 || run_end::RunTimeErrorMessage(number) != run_end::RunTimeErrorMessage(255);
 }
 
 }  // namespace
@@ -296,7 +296,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::vector<Text> lines;
+  std::vector<common::Text> lines;
   while (lines.size() < 8 && !input.empty()) {
     size_t end = input.find('\n');
     lines.emplace_back(input.substr(0, end));
@@ -304,17 +304,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   std::string screen;
-  CaptureScreen(&screen);
-  for (const Text& line : lines) {
+  world::CaptureScreen(&screen);
+  for (const common::Text& line : lines) {
     try {
-      CommandShell(line);
-    } catch (const RunTimeError& error) {
+      shell::CommandShell(line);
+    } catch (const run_end::RunTimeError& error) {
       if (!KnownError(error.number)) Fail("unknown error " + std::to_string(error.number));
     } catch (const std::exception& error) {
       Fail(std::string("exception: ") + error.what());
     }
   }
-  CaptureScreen(nullptr);
+  world::CaptureScreen(nullptr);
 
   char* here = getcwd(nullptr, 0);
   if (!here || g_cwd != here) Fail("the host's current directory moved");
@@ -323,18 +323,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ResetWorld(true);
   if (!g_drive_c) g_drive_c = SnapshotTree(g_world->DriveC());
-  std::vector<Text> entries = {"E:\\KAZAA\\"};
-  for (const Text& line : lines) entries.push_back(UpperCase(line));
-  const PathList paths(std::move(entries));
-  CaptureScreen(&screen);
+  std::vector<common::Text> entries = {"E:\\KAZAA\\"};
+  for (const common::Text& line : lines) entries.push_back(common::UpperCase(line));
+  const common::PathList paths(std::move(entries));
+  world::CaptureScreen(&screen);
   try {
-    RepairPaths(paths);
-  } catch (const RunTimeError& error) {
+    report::RepairPaths(paths);
+  } catch (const run_end::RunTimeError& error) {
     if (!KnownError(error.number)) Fail("unknown error " + std::to_string(error.number));
   } catch (const std::exception& error) {
     Fail(std::string("exception: ") + error.what());
   }
-  CaptureScreen(nullptr);
+  world::CaptureScreen(nullptr);
   for (const std::string& change : ChangesOutsideDrives(g_with_z)) Fail("repair: " + change);
   // Where the watch saw nothing change on C:, C: is as it was.
   if (g_touched.Drive(0))

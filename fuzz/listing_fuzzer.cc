@@ -57,12 +57,12 @@ std::vector<std::string> ReferenceLines(const std::string& bytes) {
   return lines;
 }
 
-std::optional<ListingEntry> ReferenceEntry(const std::string& line) {
+std::optional<common::ListingEntry> ReferenceEntry(const std::string& line) {
   if (line.find("<DIR>") != std::string::npos) return std::nullopt;
   if (line.size() < 12 || line.compare(9, 3, "DAT") != 0) return std::nullopt;
   std::string name = line.substr(0, 8);
   name.erase(name.find_last_not_of(' ') + 1);
-  return ListingEntry{name + ".DAT", line.size() > 44 ? line.substr(44) : ""};
+  return common::ListingEntry{name + ".DAT", line.size() > 44 ? line.substr(44) : ""};
 }
 
 TempWorld* g_world = nullptr;
@@ -81,18 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TempWorld::WriteFile(g_world->DriveC() + "/START/datwacht.dum", bytes);
   const std::vector<std::string> expected = ReferenceLines(bytes);
 
-  RunState run;
+  common::RunState run;
   std::vector<std::string> lines;
   int error = 0;
   try {
-    StartDosWorld();
-    run.ListingFile = OpenTextRead("DATWACHT.DUM");
+    world::StartDosWorld();
+    run.ListingFile = files::OpenTextRead("DATWACHT.DUM");
     // As the check loop walks it: one line before the first end test.
-    Text line;
+    common::Text line;
     do {
-      NextListingLine(run.ListingFile, line);
-      std::optional<ListingEntry> entry = ParseListingEntry(line);
-      std::optional<ListingEntry> wanted = ReferenceEntry(line);
+      listing::NextListingLine(run.ListingFile, line);
+      std::optional<common::ListingEntry> entry = listing::ParseListingEntry(line);
+      std::optional<common::ListingEntry> wanted = ReferenceEntry(line);
       REQUIRE(entry.has_value() == wanted.has_value());
       if (entry) {
         REQUIRE(entry->ShortName == wanted->ShortName);
@@ -101,12 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       lines.push_back(line);
       REQUIRE(lines.size() <= expected.size());
-    } while (!ListingAtEnd(run.ListingFile));
-    CloseListing(run.ListingFile);
-  } catch (const RunTimeError& failure) {
+    } while (!listing::ListingAtEnd(run.ListingFile));
+    listing::CloseListing(run.ListingFile);
+  } catch (const run_end::RunTimeError& failure) {
     error = failure.number;
   }
-  CloseAllFiles();
+  files::CloseAllFiles();
   // A listing without any data fails its first read, and nothing else fails.
   REQUIRE(error == (expected.empty() ? 62 : 0));
   REQUIRE(lines == expected);
@@ -120,14 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
   }
-  Text found;
+  common::Text found;
   error = 0;
   try {
-    found = ReadStartDirectory(OpenTextRead("datwacht.dum"));
-  } catch (const RunTimeError& failure) {
+    found = listing::ReadStartDirectory(files::OpenTextRead("datwacht.dum"));
+  } catch (const run_end::RunTimeError& failure) {
     error = failure.number;
   }
-  CloseAllFiles();
+  files::CloseAllFiles();
   if (directory) {
     REQUIRE(error == 0);
     REQUIRE(found == *directory);

@@ -9,10 +9,10 @@
 
 // The trailer layout read the slow way: one byte per position, zero past the
 // end, the 300-byte limit counted as the scan counts it.
-inline TrailerReading ReferenceReading(const std::string& file, size_t n) {
+inline statefile::TrailerReading ReferenceReading(const std::string& file, size_t n) {
   const int64_t length = int64_t(file.size());
   auto at = [&](int64_t p) { return p >= 1 && p <= length ? file[size_t(p - 1)] : '\0'; };
-  TrailerReading r;
+  statefile::TrailerReading r;
   int64_t start = 1;
   int64_t read = 0;
   for (int64_t p = length; p >= 1; --p) {

@@ -56,7 +56,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) {
-  CaptureScreen(nullptr);
+  world::CaptureScreen(nullptr);
   fprintf(stderr, "run_fuzzer: %s\n", what.c_str());
   abort();
 }
@@ -68,13 +68,13 @@ std::string g_cwd;
 HostSnapshot g_drive_c;
 // Every Reset makes the same drive links to the same folders: the drive map
 // read once is every input's.
-DriveMap g_map;
+world::DriveMap g_map;
 
 enum class Expected { kOk, kDefective, kOtherPath, kNoFile };
 
 // The verdict from the slow reading of the trailer layout.
 Expected JudgeBytes(const std::string& file, const std::string& scan) {
-  const TrailerReading reading = ReferenceReading(file, scan.size());
+  const statefile::TrailerReading reading = ReferenceReading(file, scan.size());
   if (!reading.SignaturePresent) return Expected::kNoFile;
   const std::string& path = reading.StoredPath;
   auto upper = [](std::string text) {
@@ -278,7 +278,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   MakeWorld();
   TakeModes();
   Reset();
-  g_map = ReadDriveMap();
+  g_map = world::ReadDriveMap();
   g_guard->Settle();
   g_drive_c = DriveCButStart();
   return 0;
@@ -352,31 +352,33 @@ void RunAndCheck(const uint8_t* data, size_t size) {
   const HostSnapshot before = test_run ? whole_world() : HostSnapshot();
 
   std::string screen;
-  CaptureScreen(&screen);
-  RunState run;
+  world::CaptureScreen(&screen);
+  common::RunState run;
   run.Settings.ScanFolder = scan;
   run.Settings.FolderDrive = slashed ? "" : "E:";
   run.Settings.DeleteMode = delete_mode && !test_run;
   run.Settings.TestRun = test_run;
   if (move) run.Settings.MoveFolder = "E:\\Q\\";
   try {
-    StartDosWorldOn(g_map);
-    RunSequence(run);
-  } catch (const RunEnded& end) {
+    world::StartDosWorldOn(g_map);
+    app::RunSequence(run);
+  } catch (const run_end::RunEnded& end) {
     // A scan folder that names no folder ends with its own status.
     if (end.status != 100 || !(slashed || stray_quote))
       Fail("ended with " + std::to_string(end.status));
-  } catch (const RunTimeError& error) {
-    CloseAllFiles();
+  } catch (const run_end::RunTimeError& error) {
+    files::CloseAllFiles();
     Fail("run-time error " + std::to_string(error.number) + " at " + std::to_string(error.offset) +
          "\n" + screen);
   } catch (const std::exception& error) {
     Fail(std::string("exception: ") + error.what());
   }
-  CaptureScreen(nullptr);
+  world::CaptureScreen(nullptr);
 
-  if (run.Counts[Verdict::kOk] != expected[0] || run.Counts[Verdict::kDefective] != expected[1] ||
-      run.Counts[Verdict::kOtherPath] != expected[2] || run.Counts[Verdict::kNoFile] != expected[3])
+  if (run.Counts[common::Verdict::kOk] != expected[0] ||
+      run.Counts[common::Verdict::kDefective] != expected[1] ||
+      run.Counts[common::Verdict::kOtherPath] != expected[2] ||
+      run.Counts[common::Verdict::kNoFile] != expected[3])
     Fail("counts differ from the verdicts " + std::to_string(expected[0]) + "," +
          std::to_string(expected[1]) + "," + std::to_string(expected[2]) + "," +
          std::to_string(expected[3]) + " of " + std::to_string(files.size()) + " files\n" + screen);
@@ -416,6 +418,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunAndCheck(data, size);
   // A world started anew gives back what the program kept of the input's,
   // so that libFuzzer's leak check has no cause to run an input again.
-  StartDosWorldOn(g_map);
+  world::StartDosWorldOn(g_map);
   return 0;
 }

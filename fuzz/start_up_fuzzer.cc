@@ -15,18 +15,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string screen, errors;
-  CaptureScreen(&screen);
-  CaptureErrorOutput(&errors);
-  RunSettings run;
+  world::CaptureScreen(&screen);
+  world::CaptureErrorOutput(&errors);
+  common::RunSettings run;
   bool ended = false;
   try {
-    StartUp(run, std::string_view(reinterpret_cast<const char*>(data), size));
-  } catch (const RunEnded& end) {
+    app::StartUp(run, std::string_view(reinterpret_cast<const char*>(data), size));
+  } catch (const run_end::RunEnded& end) {
     ended = end.status == 1;
     if (!ended) abort();
   }
-  CaptureErrorOutput(nullptr);
-  CaptureScreen(nullptr);
+  world::CaptureErrorOutput(nullptr);
+  world::CaptureScreen(nullptr);
   if (ended) {
     if (errors.empty() || !screen.ends_with(errors)) abort();
     return 0;
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!run.ScanFolder.empty()) abort();
     return 0;
   }
-  const Text& folder = run.ScanFolder;
+  const common::Text& folder = run.ScanFolder;
   if (folder.empty() || folder.back() != '\\') abort();
   const bool quoted = std::string_view(reinterpret_cast<const char*>(data), size).find('"') !=
                       std::string_view::npos;
@@ -48,13 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!errors.empty()) abort();
   if (!run.FolderDrive.empty() && run.FolderDrive != folder.substr(0, 2)) abort();
   if (run.TestRun && run.DeleteMode) abort();
-  const Text& quarantine = run.MoveFolder;
+  const common::Text& quarantine = run.MoveFolder;
   if (!quarantine.empty()) {
     if (quarantine.back() != '\\') abort();
     for (char c : quarantine)
       if (c == ' ' || (c >= 'a' && c <= 'z')) abort();
   }
   // An option the start-up took leaves no trace of itself in the folder.
-  if (LowerCase(folder).find("/test") != Text::npos && !run.TestRun) abort();
+  if (common::LowerCase(folder).find("/test") != common::Text::npos && !run.TestRun) abort();
   return 0;
 }

@@ -30,29 +30,31 @@
 #include "statefile/trailer_reader.h"
 #include "support/temp_world.h"
 
+using common::operator""_cp850;
+
 namespace {
 
 #define REQUIRE(condition) \
   if (!(condition)) Fail(#condition, __LINE__)
 
 [[noreturn]] void Fail(const char* what, int line) {
-  CaptureScreen(nullptr);
+  world::CaptureScreen(nullptr);
   fprintf(stderr, "state_file_fuzzer:%d: %s\n", line, what);
   abort();
 }
 
-const Text kScanFolders[8] = {
+const common::Text kScanFolders[8] = {
     "E:\\KAZAA\\",
     "\\",
     "E:\\",
     "C:\\",
     "E:\\KAZAA\\INCOMING\\",
     "D:\\A\\",
-    Text("E:\\") + Text("MÜLL\\"_cp850),
+    common::Text("E:\\") + common::Text("MÜLL\\"_cp850),
     "E:\\A VERY\\LONG\\FOLDER\\NAME\\THAT\\GOES\\ON\\AND\\ON\\FOR\\SEVENTY\\BYTES\\",
 };
 
-bool SameReading(const TrailerReading& a, const TrailerReading& b) {
+bool SameReading(const statefile::TrailerReading& a, const statefile::TrailerReading& b) {
   return a.WindowStart == b.WindowStart && a.TailWindow == b.TailWindow &&
          a.SignaturePresent == b.SignaturePresent && a.MarkerPosition == b.MarkerPosition &&
          a.StoredPath == b.StoredPath && a.PathPosition == b.PathPosition &&
@@ -114,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool delete_mode = flags & 1;
   const bool as_terminal = flags & 2;
   const bool read_only = flags & 4;
-  const Text& scan = kScanFolders[(flags >> 3) & 7];
+  const common::Text& scan = kScanFolders[(flags >> 3) & 7];
 
   const std::string host_file = g_world->DriveE() + "/KAZAA/X.DAT";
   chmod(host_file.c_str(), 0644);
@@ -123,73 +125,73 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string host_log = g_world->DriveC() + "/START/datwacht.log";
 
   std::string screen;
-  CaptureScreen(&screen, as_terminal);
-  RunState run;
+  world::CaptureScreen(&screen, as_terminal);
+  common::RunState run;
   run.Settings.ScanFolder = scan;
   run.Settings.DeleteMode = delete_mode;
   run.Paths.Seed(scan);
-  ListingEntry entry{"X.DAT", long_name};
-  TrailerReading reading;
+  common::ListingEntry entry{"X.DAT", long_name};
+  statefile::TrailerReading reading;
   int error = 0;
   try {
-    StartDosWorld();
-    run.LogFile = OpenLog();
-    CommandShell("E: >nul");
-    CommandShell("cd \\KAZAA >nul");
-    run.DownloadStateFile = OpenRandom(entry.ShortName);
-    ReadTrailer(run.DownloadStateFile, scan, reading);
+    world::StartDosWorld();
+    run.LogFile = report::OpenLog();
+    shell::CommandShell("E: >nul");
+    shell::CommandShell("cd \\KAZAA >nul");
+    run.DownloadStateFile = files::OpenRandom(entry.ShortName);
+    statefile::ReadTrailer(run.DownloadStateFile, scan, reading);
     REQUIRE(SameReading(reading, ReferenceReading(file, scan.size())));
     REQUIRE(reading.TailWindow.size() <= 301);
-    REQUIRE(reading.StoredPrefix == Left(reading.StoredPath, scan.size()));
-    Classification judged;
-    ClassifyStateFile(reading, entry, scan, judged);
-    StateFileRecord record;
-    CarryOutVerdict(run, judged, reading, entry, record);
+    REQUIRE(reading.StoredPrefix == common::Left(reading.StoredPath, scan.size()));
+    statefile::Classification judged;
+    statefile::ClassifyStateFile(reading, entry, scan, judged);
+    report::StateFileRecord record;
+    app::CarryOutVerdict(run, judged, reading, entry, record);
     // As at the end of a listing: a deletion held in its group is done.
-    CarryOutHeldVerdicts(run);
-    CloseFile(run.DownloadStateFile);
-    CloseFile(run.LogFile);
-  } catch (const RunTimeError& failure) {
+    app::CarryOutHeldVerdicts(run);
+    files::CloseFile(run.DownloadStateFile);
+    files::CloseFile(run.LogFile);
+  } catch (const run_end::RunTimeError& failure) {
     error = failure.number;
-    CloseAllFiles();
+    files::CloseAllFiles();
   }
-  CaptureScreen(nullptr);
+  world::CaptureScreen(nullptr);
 
-  const Verdict verdict = JudgeStateFile(reading, scan);
-  Text line;
+  const common::Verdict verdict = statefile::JudgeStateFile(reading, scan);
+  common::Text line;
   switch (verdict) {
-    case Verdict::kOk:
+    case common::Verdict::kOk:
       line = "OK:     " + long_name + " - " + reading.RelativeName;
-      REQUIRE(run.Counts[Verdict::kOk] == 1);
+      REQUIRE(run.Counts[common::Verdict::kOk] == 1);
       break;
-    case Verdict::kDefective:
+    case common::Verdict::kDefective:
       line = "DEFEKT: " + long_name + " - " + reading.RelativeName;
-      REQUIRE(run.Counts[Verdict::kDefective] == 1);
+      REQUIRE(run.Counts[common::Verdict::kDefective] == 1);
       break;
-    case Verdict::kOtherPath:
+    case common::Verdict::kOtherPath:
       line = "PFAD:   " + long_name + " (" + reading.StoredPrefix + ") - " + reading.RelativeName;
-      REQUIRE(run.Counts[Verdict::kOtherPath] == 1);
+      REQUIRE(run.Counts[common::Verdict::kOtherPath] == 1);
       REQUIRE(run.Paths.PathCount() == 2);
-      REQUIRE(run.Paths[2] == UpperCase(reading.StoredPrefix));
+      REQUIRE(run.Paths[2] == common::UpperCase(reading.StoredPrefix));
       break;
-    case Verdict::kNoFile:
+    case common::Verdict::kNoFile:
       line = "NOFILE: " + long_name;
-      REQUIRE(run.Counts[Verdict::kNoFile] == 1);
+      REQUIRE(run.Counts[common::Verdict::kNoFile] == 1);
       break;
   }
   REQUIRE(run.Counts.Total() == 1);
 
   // Only a read-only defective file may refuse its deletion, and only after
   // its line was written.
-  const bool deleted = verdict == Verdict::kDefective && delete_mode;
+  const bool deleted = verdict == common::Verdict::kDefective && delete_mode;
   // Without a marker no path is known, and no file is deleted for a guess.
-  REQUIRE(!(verdict == Verdict::kDefective && reading.MarkerPosition == 0));
+  REQUIRE(!(verdict == common::Verdict::kDefective && reading.MarkerPosition == 0));
   REQUIRE(error == (deleted && read_only ? 75 : 0));
   REQUIRE(TempWorld::Exists(host_file) == (!deleted || read_only));
   if (TempWorld::Exists(host_file)) REQUIRE(TempWorld::ReadFile(host_file) == file);
 
   if (as_terminal) {
-    REQUIRE(screen == RenderForTerminal(line) + "\n");
+    REQUIRE(screen == world::RenderForTerminal(line) + "\n");
     REQUIRE(SafeForTerminal(screen));
   } else {
     REQUIRE(screen == Masked(line));

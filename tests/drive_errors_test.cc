@@ -13,6 +13,8 @@
 #include "support/temp_world.h"
 #include "support/wine_mode.h"
 
+using common::operator""_cp850;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -10,6 +10,8 @@
 #include "support/temp_world.h"
 #include "support/wine_mode.h"
 
+using common::operator""_cp850;
+
 namespace {
 
 const std::string kLine1 = "DATWACHT - Checkt den Ordner von Kazaa auf defekte Dateien.";

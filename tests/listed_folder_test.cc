@@ -17,6 +17,8 @@
 #include "support/terminal_run.h"
 #include "support/wine_mode.h"
 
+using common::operator""_cp850;
+
 namespace {
 
 const std::string kBanner =

@@ -22,6 +22,8 @@
 #include "support/unprivileged_run.h"
 #include "support/wine_mode.h"
 
+using common::operator""_cp850;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -10,7 +10,9 @@
 
 #include "common/cp850.h"
 
-namespace app_text {
+namespace app::text {
+
+using common::operator""_cp850;
 
 // Start-up: the banner's two lines (the second: the build's edition,
 // kVersion, the version, kVersionDate), the syntax line, the manual's place.
@@ -158,4 +160,4 @@ inline constexpr std::string_view kWinePrefix = "Wine-Präfix "_cp850;
 inline constexpr std::string_view kPrefixNoFolder = " hat keinen Ordner dosdevices.";
 inline constexpr std::string_view kPrefixNoDrives = " hat keine Laufwerke in dosdevices.";
 
-}  // namespace app_text
+}  // namespace app::text

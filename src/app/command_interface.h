@@ -9,6 +9,8 @@
 
 #include "platform/run_end/run_time_error.h"
 
+namespace app {
+
 // Each found in any letter case anywhere on the command line; the folder of
 // /move: follows it up to the next blank.
 inline constexpr std::string_view kKeepOption = "/nokill";
@@ -16,7 +18,7 @@ inline constexpr std::string_view kTestOption = "/test";
 inline constexpr std::string_view kMoveOption = "/move:";
 // The record's file follows it up to the next blank.
 inline constexpr std::string_view kCsvOption = "/csv:";
-// Every option, in the order --help names them (app_text::kOptionLines).
+// Every option, in the order --help names them (text::kOptionLines).
 inline constexpr std::string_view kOptions[] = {kKeepOption, kTestOption, kMoveOption, kCsvOption};
 
 // Alone on the command line, each answers and runs nothing.
@@ -41,11 +43,15 @@ struct StatusRange {
 inline constexpr StatusRange kExitStatuses[] = {
     {kNormalEndStatus, kNormalEndStatus},
     {kRefusedStatus, kRefusedStatus},
-    {int(RunTimeErrorNumber::kSyntaxError), int(RunTimeErrorNumber::kPathNotFound)},
+    {int(run_end::RunTimeErrorNumber::kSyntaxError),
+     int(run_end::RunTimeErrorNumber::kPathNotFound)},
     {kScanFolderMissingStatus, kScanFolderMissingStatus},
     {kSignalStatusBase + 1, kSignalStatusBase + 1},    // SIGHUP
     {kSignalStatusBase + 2, kSignalStatusBase + 2},    // SIGINT, Ctrl+C
     {kSignalStatusBase + 3, kSignalStatusBase + 3},    // SIGQUIT
     {kSignalStatusBase + 15, kSignalStatusBase + 15},  // SIGTERM, a closed console
-    {int(RunTimeErrorNumber::kUnprintableError), int(RunTimeErrorNumber::kUnprintableError)},
+    {int(run_end::RunTimeErrorNumber::kUnprintableError),
+     int(run_end::RunTimeErrorNumber::kUnprintableError)},
 };
+
+}  // namespace app

@@ -21,6 +21,8 @@
 #include "platform/run_end/run_time_error.h"
 #include "platform/world/console.h"
 
+namespace app {
+
 namespace {
 
 const std::filesystem::path kSourceDir = DATWACHT_SOURCE_DIR;
@@ -35,10 +37,10 @@ bool InTable(int status) {
 // ends on, is a status of the table; and each end of a range in it is a
 // status the program gives.
 TEST(CommandInterfaceTest, TheStatusTableHoldsEachErrorAndSignal) {
-  const std::string_view unprintable = RunTimeErrorMessage(255);
+  const std::string_view unprintable = run_end::RunTimeErrorMessage(255);
   const int signal_numbers[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
   for (int number = 1; number < 255; ++number)
-    EXPECT_TRUE(RunTimeErrorMessage(number) == unprintable || InTable(number)) << number;
+    EXPECT_TRUE(run_end::RunTimeErrorMessage(number) == unprintable || InTable(number)) << number;
   for (int signal_number : signal_numbers)
     EXPECT_TRUE(InTable(kSignalStatusBase + signal_number)) << signal_number;
 
@@ -47,7 +49,7 @@ TEST(CommandInterfaceTest, TheStatusTableHoldsEachErrorAndSignal) {
       if (status == kSignalStatusBase + signal_number) return true;
     return status == kNormalEndStatus || status == kRefusedStatus ||
            status == kScanFolderMissingStatus || status == 255 ||
-           RunTimeErrorMessage(status) != unprintable;
+           run_end::RunTimeErrorMessage(status) != unprintable;
   };
   for (const StatusRange& range : kExitStatuses) {
     EXPECT_TRUE(given(range.first)) << range.first;
@@ -95,12 +97,12 @@ void PrintTo(const Document& document, std::ostream* os) {
 
 std::string HelpOutput() {
   std::string screen;
-  CaptureScreen(&screen);
+  world::CaptureScreen(&screen);
   try {
     AnswerHelpOrVersion({"--help"});
-  } catch (const RunEnded&) {
+  } catch (const run_end::RunEnded&) {
   }
-  CaptureScreen(nullptr);
+  world::CaptureScreen(nullptr);
   return screen;
 }
 
@@ -234,3 +236,5 @@ INSTANTIATE_TEST_SUITE_P(Documents, DocumentTest, testing::ValuesIn(kDocuments),
                          });
 
 }  // namespace
+
+}  // namespace app

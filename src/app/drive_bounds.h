@@ -6,7 +6,11 @@
 
 #include "common/run_state.h"
 
+namespace app {
+
 // The /move: folder: status 1, as for one that cannot be used.
-void RequireMoveFolderOnItsDrive(const RunSettings& settings);
+void RequireMoveFolderOnItsDrive(const common::RunSettings& settings);
 // The scan folder: status 100, as for one that does not exist.
-void RequireScanFolderOnItsDrive(const RunSettings& settings);
+void RequireScanFolderOnItsDrive(const common::RunSettings& settings);
+
+}  // namespace app

@@ -14,18 +14,18 @@
 #include "platform/world/dos_world.h"
 
 int main(int argc, char** argv) {
-  StartConsole();
-  WatchForBreak();
+  world::StartConsole();
+  host::WatchForBreak();
   try {
-    const std::vector<std::string> words = HostCommandArguments(argc, argv);
+    const std::vector<std::string> words = host::HostCommandArguments(argc, argv);
     std::vector<std::string_view> arguments(words.begin(), words.end());
-    AnswerHelpOrVersion(arguments);
-    RunState run;
-    StartUp(run.Settings, MakeCommandTail(arguments));
-    StartDosWorld();
-    RunSequence(run);
-    EndRun();
+    app::AnswerHelpOrVersion(arguments);
+    common::RunState run;
+    app::StartUp(run.Settings, app::MakeCommandTail(arguments));
+    world::StartDosWorld();
+    app::RunSequence(run);
+    run_end::EndRun();
   } catch (...) {
-    return ConcludeRun(std::current_exception());
+    return app::ConcludeRun(std::current_exception());
   }
 }

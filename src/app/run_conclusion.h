@@ -5,4 +5,8 @@
 
 #include <exception>
 
+namespace app {
+
 int ConcludeRun(std::exception_ptr ending);
+
+}  // namespace app

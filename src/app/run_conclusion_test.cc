@@ -16,30 +16,32 @@
 #include "support/captured_run.h"
 #include "support/temp_world.h"
 
+namespace app {
+
 namespace {
 
 std::string Conclude(std::exception_ptr ending, int* status, std::string* errors = nullptr) {
   std::string screen;
   std::string error_output;
-  CaptureScreen(&screen);
-  CaptureErrorOutput(&error_output);
+  world::CaptureScreen(&screen);
+  world::CaptureErrorOutput(&error_output);
   *status = ConcludeRun(ending);
-  CaptureErrorOutput(nullptr);
-  CaptureScreen(nullptr);
+  world::CaptureErrorOutput(nullptr);
+  world::CaptureScreen(nullptr);
   if (errors) *errors = error_output;
   return screen;
 }
 
 // The error raised while `names` are in force, innermost last.
-RunTimeError RaisedUnder(RunTimeErrorNumber number,
-                         std::vector<std::pair<const char*, bool>> names) {
-  std::vector<std::unique_ptr<ConcernedName>> scopes;
+run_end::RunTimeError RaisedUnder(run_end::RunTimeErrorNumber number,
+                                  std::vector<std::pair<const char*, bool>> names) {
+  std::vector<std::unique_ptr<run_end::ConcernedName>> scopes;
   for (const auto& [name, state_file] : names)
-    scopes.push_back(std::make_unique<ConcernedName>(name, state_file));
-  RunTimeError raised{};
+    scopes.push_back(std::make_unique<run_end::ConcernedName>(name, state_file));
+  run_end::RunTimeError raised{};
   try {
-    RaiseRunTimeError(number);
-  } catch (const RunTimeError& error) {
+    run_end::RaiseRunTimeError(number);
+  } catch (const run_end::RunTimeError& error) {
     raised = error;
   }
   // Scopes nest: the innermost ends first.
@@ -58,7 +60,7 @@ TEST_P(FailureReportTest, WritesMessageAndLocation) {
   const ReportCase& c = GetParam();
   int status = 0;
   std::string screen =
-      Conclude(std::make_exception_ptr(RunTimeError{c.number, 0x3200, 0x00A5}), &status);
+      Conclude(std::make_exception_ptr(run_end::RunTimeError{c.number, 0x3200, 0x00A5}), &status);
   EXPECT_EQ(screen, "\r\n" + c.line +
                         " in Zeile Keine Zeilennummer in Modul DATWACHT an Adresse 3200:00A5\r\n");
   EXPECT_EQ(status, c.number);
@@ -74,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Numbers, FailureReportTest,
                                                     "ffnet"},
                                          ReportCase{12, "Fehler kann nicht ausgegeben werden"}));
 
-RunTimeError WithCause(RunTimeError error, FailureCause cause) {
+run_end::RunTimeError WithCause(run_end::RunTimeError error, run_end::FailureCause cause) {
   error.cause = cause;
   return error;
 }
@@ -83,38 +85,38 @@ RunTimeError WithCause(RunTimeError error, FailureCause cause) {
 // step worked on; a state file held by another program gets a hint.
 TEST(RunConclusionTest, AFailureIsNamedOnStandardError) {
   struct Case {
-    RunTimeError error;
+    run_end::RunTimeError error;
     std::string line;
   } cases[] = {
-      {RaisedUnder(RunTimeErrorNumber::kInputPastEndOfFile, {}),
+      {RaisedUnder(run_end::RunTimeErrorNumber::kInputPastEndOfFile, {}),
        "DATWACHT: Fehler 62 (Eingabe nach Dateiende)"},
-      {RaisedUnder(RunTimeErrorNumber::kDiskFull,
+      {RaisedUnder(run_end::RunTimeErrorNumber::kDiskFull,
                    {{"E:\\KAZAA\\A.DAT", true}, {"datwacht.log", false}}),
        "DATWACHT: Fehler 61 (Diskette/Festplatte voll): datwacht.log"},
-      {RaisedUnder(RunTimeErrorNumber::kPermissionDenied, {{"E:\\KAZAA\\A.DAT", true}}),
+      {RaisedUnder(run_end::RunTimeErrorNumber::kPermissionDenied, {{"E:\\KAZAA\\A.DAT", true}}),
        "DATWACHT: Fehler 70 (Zugriff nicht gestattet): E:\\KAZAA\\A.DAT - die Datei h\x84lt "
        "ein anderes Programm, wohl ein laufendes Download-Programm, offen.\r\n"
        "DATWACHT: Abhilfe: das Download-Programm beenden, oder mit /nokill nur pr\x81"
        "fen."},
       // The host's reason where the step knew it, and what to do.
-      {WithCause(
-           RaisedUnder(RunTimeErrorNumber::kPathFileAccessError, {{"E:\\KAZAA\\A.DAT", true}}),
-           FailureCause::kFolderNotWritable),
+      {WithCause(RaisedUnder(run_end::RunTimeErrorNumber::kPathFileAccessError,
+                             {{"E:\\KAZAA\\A.DAT", true}}),
+                 run_end::FailureCause::kFolderNotWritable),
        "DATWACHT: Fehler 75 (Pfad-/Datei-Zugriffsfehler): E:\\KAZAA\\A.DAT - keine "
        "Schreibberechtigung im Ordner E:\\KAZAA\\\r\n"
        "DATWACHT: Abhilfe: das Recht zum L\x94schen geben, oder mit /nokill nur pr\x81"
        "fen."},
-      {WithCause(
-           RaisedUnder(RunTimeErrorNumber::kPathFileAccessError, {{"E:\\KAZAA\\A.DAT", true}}),
-           FailureCause::kDiskReadOnly),
+      {WithCause(RaisedUnder(run_end::RunTimeErrorNumber::kPathFileAccessError,
+                             {{"E:\\KAZAA\\A.DAT", true}}),
+                 run_end::FailureCause::kDiskReadOnly),
        "DATWACHT: Fehler 75 (Pfad-/Datei-Zugriffsfehler): E:\\KAZAA\\A.DAT - das Laufwerk "
        "ist schreibgesch\x81tzt\r\n"
        "DATWACHT: Abhilfe: das Recht zum L\x94schen geben, oder mit /nokill nur pr\x81"
        "fen."},
       // Without a known cause, only the line.
-      {RaisedUnder(RunTimeErrorNumber::kPathFileAccessError, {{"E:\\KAZAA\\A.DAT", true}}),
+      {RaisedUnder(run_end::RunTimeErrorNumber::kPathFileAccessError, {{"E:\\KAZAA\\A.DAT", true}}),
        "DATWACHT: Fehler 75 (Pfad-/Datei-Zugriffsfehler): E:\\KAZAA\\A.DAT"},
-      {RaisedUnder(RunTimeErrorNumber::kPermissionDenied, {{"datwacht.dum", false}}),
+      {RaisedUnder(run_end::RunTimeErrorNumber::kPermissionDenied, {{"datwacht.dum", false}}),
        "DATWACHT: Fehler 70 (Zugriff nicht gestattet): datwacht.dum"},
   };
   for (const Case& c : cases) {
@@ -125,28 +127,29 @@ TEST(RunConclusionTest, AFailureIsNamedOnStandardError) {
     EXPECT_EQ(errors, c.line + "\r\n");
   }
   // A scope that has ended names nothing any more.
-  EXPECT_EQ(RaisedUnder(RunTimeErrorNumber::kFileNotFound, {}).concern, "");
+  EXPECT_EQ(RaisedUnder(run_end::RunTimeErrorNumber::kFileNotFound, {}).concern, "");
 }
 
 TEST(RunConclusionTest, NormalEndAndSyntaxLineWriteNothing) {
   int status = -1;
-  EXPECT_EQ(Conclude(std::make_exception_ptr(RunEnded{0}), &status), "");
+  EXPECT_EQ(Conclude(std::make_exception_ptr(run_end::RunEnded{0}), &status), "");
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(Conclude(std::make_exception_ptr(RunEnded{1}), &status), "");
+  EXPECT_EQ(Conclude(std::make_exception_ptr(run_end::RunEnded{1}), &status), "");
   EXPECT_EQ(status, 1);
 }
 
 TEST(RunConclusionTest, InterruptionWritesItsWordAndEndsWith130) {
   int status = 0;
-  EXPECT_EQ(Conclude(std::make_exception_ptr(RunInterrupted{}), &status), "*Unterbrochen*");
+  EXPECT_EQ(Conclude(std::make_exception_ptr(run_end::RunInterrupted{}), &status),
+            "*Unterbrochen*");
   EXPECT_EQ(status, 130);
 }
 
 // A DOS world that did not start is named, in CP850, before the report of
 // its error.
-WorldRefusal Refusal(int number, WorldRefusal::Reason reason, const std::string& host_path,
-                     const std::string& drive_letters) {
-  WorldRefusal refusal{};
+world::WorldRefusal Refusal(int number, world::WorldRefusal::Reason reason,
+                            const std::string& host_path, const std::string& drive_letters) {
+  world::WorldRefusal refusal{};
   refusal.number = number;
   refusal.segment = 0x5120;
   refusal.offset = 0x10;
@@ -157,9 +160,9 @@ WorldRefusal Refusal(int number, WorldRefusal::Reason reason, const std::string&
 }
 
 TEST(RunConclusionTest, ARefusedWorldIsNamedBeforeTheReport) {
-  using enum WorldRefusal::Reason;
+  using enum world::WorldRefusal::Reason;
   struct Case {
-    WorldRefusal refusal;
+    world::WorldRefusal refusal;
     std::string line;
   };
   const std::string location =
@@ -218,9 +221,9 @@ void PrintTo(const FaultCase& c, std::ostream* os) {
 class FaultTest : public CapturedRun<testing::TestWithParam<FaultCase>> {};
 
 TEST_P(FaultTest, EndsAsInternalErrorWithTheLogWhole) {
-  FileNumber log = OpenTextWrite("datwacht.log");
-  WriteLine(log, "OK:     LIED.DAT - LIED.MP3");
-  WriteLine(log, "NOFILE: LEER.DAT");
+  common::FileNumber log = files::OpenTextWrite("datwacht.log");
+  files::WriteLine(log, "OK:     LIED.DAT - LIED.MP3");
+  files::WriteLine(log, "NOFILE: LEER.DAT");
 
   int status = ConcludeRun(GetParam().thrown);
 
@@ -231,7 +234,7 @@ TEST_P(FaultTest, EndsAsInternalErrorWithTheLogWhole) {
   EXPECT_EQ(TempWorld::ReadFile(world_.DriveC() + "/START/datwacht.log"),
             "OK:     LIED.DAT - LIED.MP3\r\nNOFILE: LEER.DAT\r\n");
   // Closed: the number is free again.
-  EXPECT_THROW(WriteLine(log, "x"), RunTimeError);
+  EXPECT_THROW(files::WriteLine(log, "x"), run_end::RunTimeError);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,3 +247,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace app

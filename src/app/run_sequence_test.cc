@@ -16,19 +16,21 @@
 #include "support/captured_run.h"
 #include "support/temp_dos_world.h"
 
+namespace app {
+
 namespace {
 
 // A world with the screen captured and every command line recorded.
 class RunSequenceTest : public CapturedRun<> {
  protected:
-  RunSequenceTest() { RecordCommands(&commands_); }
-  ~RunSequenceTest() override { RecordCommands(nullptr); }
+  RunSequenceTest() { shell::RecordCommands(&commands_); }
+  ~RunSequenceTest() override { shell::RecordCommands(nullptr); }
 
   // Runs the sequence; the run-time error it raised, or 0.
   int Run() {
     try {
       RunSequence(run_);
-    } catch (const RunTimeError& error) {
+    } catch (const run_end::RunTimeError& error) {
       return error.number;
     }
     return 0;
@@ -36,9 +38,9 @@ class RunSequenceTest : public CapturedRun<> {
 
   // The scan folder as the command line gives it, fixed by the start-up's
   // own rule; its lines are left off the screen.
-  void Scan(const Text& folder) {
+  void Scan(const common::Text& folder) {
     StartUp(run_.Settings, folder);
-    FlushScreen();
+    world::FlushScreen();
     screen_.clear();
   }
 
@@ -49,15 +51,16 @@ class RunSequenceTest : public CapturedRun<> {
     world_.Restart();
   }
 
-  std::vector<Text> commands_;
+  std::vector<common::Text> commands_;
 };
 
-const std::vector<Text> kAroundEntry = {"E: >nul", "cd E:\\KAZAA\\ >nul", "C: >nul",
-                                        "cd C:\\START >nul"};
+const std::vector<common::Text> kAroundEntry = {"E: >nul", "cd E:\\KAZAA\\ >nul", "C: >nul",
+                                                "cd C:\\START >nul"};
 
-std::vector<Text> Joined(std::initializer_list<std::vector<Text>> parts) {
-  std::vector<Text> all;
-  for (const std::vector<Text>& part : parts) all.insert(all.end(), part.begin(), part.end());
+std::vector<common::Text> Joined(std::initializer_list<std::vector<common::Text>> parts) {
+  std::vector<common::Text> all;
+  for (const std::vector<common::Text>& part : parts)
+    all.insert(all.end(), part.begin(), part.end());
   return all;
 }
 
@@ -73,7 +76,7 @@ TEST_F(RunSequenceTest, SurroundsEveryEntryWithTheFolderChanges) {
                                kAroundEntry,
                                kAroundEntry,
                                {"C:", "cd C:\\START"}}));
-  EXPECT_EQ(run_.Counts[Verdict::kNoFile], 2);
+  EXPECT_EQ(run_.Counts[common::Verdict::kNoFile], 2);
   EXPECT_EQ(run_.Paths.PathCount(), 1);
   EXPECT_EQ(run_.Paths[1], "E:\\KAZAA\\");
   EXPECT_FALSE(TempWorld::Exists(world_.DriveC() + "/START/datwacht.dum"));
@@ -86,19 +89,19 @@ TEST_F(RunSequenceTest, AFolderWithoutDriveIsEnteredByCdAlone) {
   Scan("\\KAZAA\\");
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(commands_,
-            (std::vector<Text>{"dir >datwacht.dum", "dir \"\\KAZAA\\\"*.dat >datwacht.dum",
-                               "cd \\KAZAA\\ >nul", "C: >nul", "cd C:\\START >nul",
-                               "C:", "cd C:\\START"}));
-  EXPECT_EQ(run_.Counts[Verdict::kNoFile], 1);
+            (std::vector<common::Text>{"dir >datwacht.dum", "dir \"\\KAZAA\\\"*.dat >datwacht.dum",
+                                       "cd \\KAZAA\\ >nul", "C: >nul", "cd C:\\START >nul",
+                                       "C:", "cd C:\\START"}));
+  EXPECT_EQ(run_.Counts[common::Verdict::kNoFile], 1);
 }
 
 TEST_F(RunSequenceTest, AnEmptyFolderRunsNoEntryCommand) {
   TempWorld::MakeFolder(world_.DriveE() + "/KAZAA");
   Scan("E:\\KAZAA\\");
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(commands_,
-            (std::vector<Text>{"dir >datwacht.dum", "dir \"E:\\KAZAA\\\"*.dat >datwacht.dum",
-                               "C:", "cd C:\\START"}));
+  EXPECT_EQ(commands_, (std::vector<common::Text>{"dir >datwacht.dum",
+                                                  "dir \"E:\\KAZAA\\\"*.dat >datwacht.dum",
+                                                  "C:", "cd C:\\START"}));
   EXPECT_FALSE(TempWorld::Exists(world_.DriveC() + "/START/datwacht.dum"));
 }
 
@@ -107,10 +110,10 @@ TEST_F(RunSequenceTest, QuotesAStartDirectoryWithABlankInBothReturns) {
   StartIn(world_.DriveC() + "/MY DIR");
   Scan("E:\\KAZAA\\");
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(commands_,
-            (std::vector<Text>{"dir >datwacht.dum", "dir \"E:\\KAZAA\\\"*.dat >datwacht.dum",
-                               "E: >nul", "cd E:\\KAZAA\\ >nul", "C: >nul",
-                               "cd \"C:\\MY DIR\" >nul", "C:", "cd \"C:\\MY DIR\""}));
+  EXPECT_EQ(commands_, (std::vector<common::Text>{
+                           "dir >datwacht.dum", "dir \"E:\\KAZAA\\\"*.dat >datwacht.dum", "E: >nul",
+                           "cd E:\\KAZAA\\ >nul", "C: >nul", "cd \"C:\\MY DIR\" >nul",
+                           "C:", "cd \"C:\\MY DIR\""}));
   EXPECT_FALSE(TempWorld::Exists(world_.DriveC() + "/MY DIR/datwacht.dum"));
   EXPECT_TRUE(TempWorld::Exists(world_.DriveC() + "/MY DIR/datwacht.log"));
 }
@@ -119,11 +122,11 @@ TEST_F(RunSequenceTest, QuotesAScanFolderWithABlankAsTheListingDoes) {
   TempWorld::WriteFile(world_.DriveE() + "/MY FILES/A.DAT", "");
   Scan("\"e:\\my files\"");
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(commands_,
-            (std::vector<Text>{"dir >datwacht.dum", "dir \"E:\\MY FILES\\\"*.dat >datwacht.dum",
-                               "E: >nul", "cd \"E:\\MY FILES\\\" >nul", "C: >nul",
-                               "cd C:\\START >nul", "C:", "cd C:\\START"}));
-  EXPECT_EQ(run_.Counts[Verdict::kNoFile], 1);
+  EXPECT_EQ(commands_, (std::vector<common::Text>{
+                           "dir >datwacht.dum", "dir \"E:\\MY FILES\\\"*.dat >datwacht.dum",
+                           "E: >nul", "cd \"E:\\MY FILES\\\" >nul", "C: >nul", "cd C:\\START >nul",
+                           "C:", "cd C:\\START"}));
+  EXPECT_EQ(run_.Counts[common::Verdict::kNoFile], 1);
 }
 
 // A stray quote would take the listing's redirection into the folder's
@@ -136,18 +139,18 @@ TEST_F(RunSequenceTest, AFolderWithAStrayQuoteIsNotListed) {
 #endif
   Scan("E:\\KAZAA\"");
   std::string errors;
-  CaptureErrorOutput(&errors);
+  world::CaptureErrorOutput(&errors);
   int status = -1;
   try {
     RunSequence(run_);
-  } catch (const RunEnded& end) {
+  } catch (const run_end::RunEnded& end) {
     status = end.status;
   }
-  CaptureErrorOutput(nullptr);
+  world::CaptureErrorOutput(nullptr);
   EXPECT_EQ(status, kScanFolderMissingStatus);
   EXPECT_EQ(errors, "DATWACHT: Ordner E:\\KAZAA\"\\ gibt es nicht.\r\n");
-  EXPECT_EQ(commands_, (std::vector<Text>{"dir >datwacht.dum", "C:", "cd C:\\START"}));
-  EXPECT_EQ(run_.Counts[Verdict::kNoFile], 0);
+  EXPECT_EQ(commands_, (std::vector<common::Text>{"dir >datwacht.dum", "C:", "cd C:\\START"}));
+  EXPECT_EQ(run_.Counts[common::Verdict::kNoFile], 0);
   EXPECT_FALSE(TempWorld::Exists(world_.DriveC() + "/START/datwacht.dum"));
   EXPECT_TRUE(TempWorld::Exists(world_.DriveC() + "/START/datwacht.log"));
 }
@@ -158,7 +161,7 @@ struct LongStartCase {
   size_t length;
   bool with_entry;
   int error;
-  Text last_command;  // the last line that ran in full
+  common::Text last_command;  // the last line that ran in full
 };
 
 class LongStartDirectoryTest : public RunSequenceTest,
@@ -184,7 +187,7 @@ TEST_P(LongStartDirectoryTest, EndsTheRunWithError5WhenACdLineIsTooLong) {
   Scan("E:\\KAZAA\\");
   EXPECT_EQ(Run(), c.error);
   ASSERT_EQ(run_.Settings.StartDirectory.size(), c.length);
-  Text start_line = c.error ? Text() : "cd " + run_.Settings.StartDirectory;
+  common::Text start_line = c.error ? common::Text() : "cd " + run_.Settings.StartDirectory;
   ASSERT_FALSE(commands_.empty());
   // A line over the limit may or may not have been recorded before refused.
   if (c.error && commands_.back().size() > 124) commands_.pop_back();
@@ -204,17 +207,17 @@ TEST_F(RunSequenceTest, AFileGoneSinceTheListingIsJudgedEmptyAndNotCreated) {
   run_.Settings.StartDirectory = "C:\\START";
   run_.Settings.StartDrive = "C:";
   run_.Paths.Seed(run_.Settings.ScanFolder);
-  run_.LogFile = OpenTextWrite("datwacht.log");
-  CommandShell("dir \"E:\\KAZAA\\\"*.dat >nul");
+  run_.LogFile = files::OpenTextWrite("datwacht.log");
+  shell::CommandShell("dir \"E:\\KAZAA\\\"*.dat >nul");
   commands_.clear();
   FileCheckRoom room;
-  CheckListedFile(run_, ListingEntry{"GONE.DAT", "gone.dat"}, MakeEntryCommands(run_.Settings),
-                  room);
+  CheckListedFile(run_, common::ListingEntry{"GONE.DAT", "gone.dat"},
+                  MakeEntryCommands(run_.Settings), room);
   EXPECT_EQ(commands_, kAroundEntry);
-  EXPECT_EQ(run_.Counts[Verdict::kNoFile], 1);
+  EXPECT_EQ(run_.Counts[common::Verdict::kNoFile], 1);
   EXPECT_EQ(run_.DownloadStateFile, 0);
   EXPECT_TRUE(std::filesystem::is_empty(world_.DriveE() + "/KAZAA"));
-  FlushScreen();
+  world::FlushScreen();
   EXPECT_EQ(screen_, "NOFILE: gone.dat\r\n");
 }
 
@@ -240,7 +243,9 @@ TEST_F(RunSequenceTest, TheReadingAheadKeepsUpWithTheCheckToTheLastFile) {
   // The files with "DAT" in their alias's extension, none with the folder
   // mark in its line.
   EXPECT_EQ(run_.Counts.Total(), 80 * 6);
-  EXPECT_EQ(int64_t(ReadAheadTurnsInOrder()), run_.Counts.Total());
+  EXPECT_EQ(int64_t(read_ahead::ReadAheadTurnsInOrder()), run_.Counts.Total());
 }
 
 }  // namespace
+
+}  // namespace app

@@ -19,49 +19,52 @@
 #include "platform/world/dos_world.h"
 #include "report/report_channels.h"
 
+namespace app {
+
 namespace {
 
 // --help names each option, in order, at the start of its line.
 constexpr bool EachOptionHasItsLine() {
-  if (std::size(app_text::kOptionLines) != std::size(kOptions)) return false;
+  if (std::size(text::kOptionLines) != std::size(kOptions)) return false;
   for (size_t i = 0; i < std::size(kOptions); ++i)
-    if (!app_text::kOptionLines[i].starts_with("  ") ||
-        !app_text::kOptionLines[i].substr(2).starts_with(kOptions[i]))
+    if (!text::kOptionLines[i].starts_with("  ") ||
+        !text::kOptionLines[i].substr(2).starts_with(kOptions[i]))
       return false;
   return true;
 }
 static_assert(EachOptionHasItsLine(), "one line of --help for each option of kOptions");
 
 void ShowBannerLine1() {
-  ShowLine(app_text::kBanner);
+  report::ShowLine(text::kBanner);
 }
 
 void ShowBannerLine2() {
-  ShowLine(Text(kEdition) + Text(app_text::kVersion) + Text(kVersionText) +
-           Text(app_text::kVersionDate));
+  report::ShowLine(common::Text(kEdition) + common::Text(text::kVersion) +
+                   common::Text(common::kVersionText) + common::Text(text::kVersionDate));
 }
 
 // The rebuild's own release, for a bug report to name the build.
 void ShowReleaseLine() {
-  Text line = Text("datwacht ") + Text(kReleaseVersion);
-  if (!kBuildCommit.empty()) line += Text(" (git ") + Text(kBuildCommit) + ")";
-  ShowLine(line);
+  common::Text line = common::Text("datwacht ") + common::Text(kReleaseVersion);
+  if (!kBuildCommit.empty()) line += common::Text(" (git ") + common::Text(kBuildCommit) + ")";
+  report::ShowLine(line);
 }
 
 // Leading blanks skipped, cut at CR or NUL. Its letters stay as typed until
 // each word is taken, which is then upper-cased: a host folder's name keeps
 // its case.
-Text ReadCommandTail(std::string_view raw) {
+common::Text ReadCommandTail(std::string_view raw) {
   size_t start = raw.find_first_not_of(' ');
-  if (start == std::string_view::npos) return Text();
+  if (start == std::string_view::npos) return common::Text();
   size_t stop = raw.find_first_of(std::string_view("\r\0", 2), start);
-  return Text(raw.substr(start, stop == std::string_view::npos ? raw.npos : stop - start));
+  return common::Text(raw.substr(start, stop == std::string_view::npos ? raw.npos : stop - start));
 }
 
 // A word with a "/" after its first character that names an existing host
 // folder ("/home/anna/kazaa", "./kazaa"), as a shell's user gives it.
-bool NamesHostFolder(const Text& typed_word) {
-  return typed_word.find('/', 1) != Text::npos && IsExistingHostFolder(cp850::ToUtf8(typed_word));
+bool NamesHostFolder(const common::Text& typed_word) {
+  return typed_word.find('/', 1) != common::Text::npos &&
+         world::IsExistingHostFolder(common::cp850::ToUtf8(typed_word));
 }
 
 // A host path as a POSIX shell takes it, in single quotes.
@@ -73,35 +76,35 @@ std::string ShellQuoted(const std::string& path) {
 
 // The line for a host folder on no drive: the drives there are and, where
 // the drives are a Wine prefix's links, the link that would give it a letter.
-Text OffDrivesLine(const std::string& host_folder) {
-  Text line =
-      Text(app_text::kHostFolder) + cp850::FromUtf8(host_folder) + Text(app_text::kOnNoDrive);
+common::Text OffDrivesLine(const std::string& host_folder) {
+  common::Text line = common::Text(text::kHostFolder) + common::cp850::FromUtf8(host_folder) +
+                      common::Text(text::kOnNoDrive);
   int free_drive = -1;
   bool any = false;
   for (int drive = 0; drive < 26; ++drive) {
-    if (IsDrive(drive)) {
+    if (world::IsDrive(drive)) {
       line += {' ', char('A' + drive), ':'};
       any = true;
     } else if (free_drive < 0 && drive >= 3) {
       free_drive = drive;
     }
   }
-  if (!any) line += app_text::kNoDrives;
-  line += app_text::kDrivesEnd;
-  const std::string dosdevices = DriveLinkFolder();
+  if (!any) line += text::kNoDrives;
+  line += text::kDrivesEnd;
+  const std::string dosdevices = world::DriveLinkFolder();
   if (free_drive < 0 || dosdevices.empty()) return line;
   const std::string link = dosdevices + "/" + char('a' + free_drive) + ":";
-  return line + Text(app_text::kBecomesDrive) + Text{char('A' + free_drive), ':'} +
-         Text(app_text::kWithLink) + cp850::FromUtf8(ShellQuoted(host_folder)) + " " +
-         cp850::FromUtf8(ShellQuoted(link));
+  return line + common::Text(text::kBecomesDrive) + common::Text{char('A' + free_drive), ':'} +
+         common::Text(text::kWithLink) + common::cp850::FromUtf8(ShellQuoted(host_folder)) + " " +
+         common::cp850::FromUtf8(ShellQuoted(link));
 }
 
 // Takes the first occurrence of `option` (any letter case, anywhere, also
 // glued to other text) out of the tail; nothing is put in its place.
-bool TakeOption(Text& tail, std::string_view option) {
-  size_t found = InStr(LowerCase(tail), option);
+bool TakeOption(common::Text& tail, std::string_view option) {
+  size_t found = common::InStr(common::LowerCase(tail), option);
   if (found == 0) return false;
-  tail = Left(tail, found - 1) + Mid(tail, found + option.size());
+  tail = common::Left(tail, found - 1) + common::Mid(tail, found + option.size());
   return true;
 }
 
@@ -109,13 +112,13 @@ bool TakeOption(Text& tail, std::string_view option) {
 // option, with one blank before them: each option given with a blank of its
 // own leaves none behind, so that they combine in any order, where the
 // blanks on either side of /nokill both stay.
-void CutNewerOption(Text& tail, size_t first, size_t last) {
+void CutNewerOption(common::Text& tail, size_t first, size_t last) {
   if (first > 1 && tail[first - 2] == ' ') --first;
-  tail = Left(tail, first - 1) + Mid(tail, last + 1);
+  tail = common::Left(tail, first - 1) + common::Mid(tail, last + 1);
 }
 
-bool TakeNewerOption(Text& tail, std::string_view option) {
-  size_t found = InStr(LowerCase(tail), option);
+bool TakeNewerOption(common::Text& tail, std::string_view option) {
+  size_t found = common::InStr(common::LowerCase(tail), option);
   if (found == 0) return false;
   CutNewerOption(tail, found, found + option.size() - 1);
   return true;
@@ -123,13 +126,13 @@ bool TakeNewerOption(Text& tail, std::string_view option) {
 
 // "/move:" or "/csv:" and the name after it, which ends at the next blank.
 // Nothing when the option is not there.
-std::optional<Text> TakeNamedOption(Text& tail, std::string_view option) {
-  size_t found = InStr(LowerCase(tail), option);
+std::optional<common::Text> TakeNamedOption(common::Text& tail, std::string_view option) {
+  size_t found = common::InStr(common::LowerCase(tail), option);
   if (found == 0) return std::nullopt;
   size_t start = found + option.size();
   size_t blank = tail.find(' ', start - 1);
-  size_t stop = blank == Text::npos ? tail.size() : blank;
-  Text folder = tail.substr(start - 1, stop - (start - 1));
+  size_t stop = blank == common::Text::npos ? tail.size() : blank;
+  common::Text folder = tail.substr(start - 1, stop - (start - 1));
   CutNewerOption(tail, found, stop);
   return folder;
 }
@@ -138,34 +141,35 @@ std::optional<Text> TakeNamedOption(Text& tail, std::string_view option) {
 // for a host folder on no single drive): on the screen, and on standard
 // error for a script that reads only that, once when both are the same
 // terminal.
-[[noreturn]] void RefuseCommandLine(std::initializer_list<Text> lines,
+[[noreturn]] void RefuseCommandLine(std::initializer_list<common::Text> lines,
                                     int status = kRefusedStatus) {
-  for (const Text& line : lines) ShowLine(line);
-  if (!ErrorOutputIsScreen())
-    for (const Text& line : lines) WriteErrorLine(line);
-  EndRun(status);
+  for (const common::Text& line : lines) report::ShowLine(line);
+  if (!world::ErrorOutputIsScreen())
+    for (const common::Text& line : lines) world::WriteErrorLine(line);
+  run_end::EndRun(status);
 }
 
-[[noreturn]] void RefuseParameter(const Text& parameter) {
-  RefuseCommandLine({Text(app_text::kUnknownParameter) + parameter + Text(app_text::kNotKnown),
-                     Text(app_text::kSyntax)});
+[[noreturn]] void RefuseParameter(const common::Text& parameter) {
+  RefuseCommandLine(
+      {common::Text(text::kUnknownParameter) + parameter + common::Text(text::kNotKnown),
+       common::Text(text::kSyntax)});
 }
 
 // A word that begins with a double quote and has a closing one is one
 // folder, blanks included, and what follows the closing quote is the rest;
 // otherwise the first blank ends the folder, and a quote is a character of
 // it like any other.
-void SplitFolderWord(const Text& tail, Text& folder, Text& rest) {
-  size_t close = tail.starts_with('"') ? tail.find('"', 1) : Text::npos;
-  if (close != Text::npos) {
+void SplitFolderWord(const common::Text& tail, common::Text& folder, common::Text& rest) {
+  size_t close = tail.starts_with('"') ? tail.find('"', 1) : common::Text::npos;
+  if (close != common::Text::npos) {
     folder = tail.substr(1, close - 1);
     rest = tail.substr(close + 1);
     if (rest.starts_with(' ')) rest.erase(0, 1);
     return;
   }
-  size_t blank = InStr(tail, " ");
-  folder = blank > 0 ? Left(tail, blank - 1) : tail;
-  rest = blank > 0 ? Mid(tail, blank + 1) : Text();
+  size_t blank = common::InStr(tail, " ");
+  folder = blank > 0 ? common::Left(tail, blank - 1) : tail;
+  rest = blank > 0 ? common::Mid(tail, blank + 1) : common::Text();
 }
 
 // One word of the shell's with a blank inside is one folder, as the quotes
@@ -175,16 +179,16 @@ bool QuotedWhole(std::string_view argument, size_t first, size_t last) {
   if (first == std::string_view::npos) return false;
   if (argument.substr(first, last - first).find(' ') == std::string_view::npos) return false;
   if (argument.find_first_of(std::string_view("\"\r", 2)) != std::string_view::npos) return false;
-  const Text lower = LowerCase(Text(argument));
+  const common::Text lower = common::LowerCase(common::Text(argument));
   for (std::string_view option : kOptions)
-    if (lower.find(option) != Text::npos) return false;
+    if (lower.find(option) != common::Text::npos) return false;
   return true;
 }
 
 }  // namespace
 
-Text MakeCommandTail(const std::vector<std::string_view>& arguments) {
-  Text joined;
+common::Text MakeCommandTail(const std::vector<std::string_view>& arguments) {
+  common::Text joined;
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (i > 0) joined += ' ';
     std::string_view argument = arguments[i];
@@ -200,7 +204,7 @@ Text MakeCommandTail(const std::vector<std::string_view>& arguments) {
     joined.append(argument.substr(first, last + 1 - first)).append(1, '"');
     joined.append(argument.substr(last + 1));
   }
-  return cp850::FromUtf8(joined);
+  return common::cp850::FromUtf8(joined);
 }
 
 void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments) {
@@ -211,73 +215,74 @@ void AnswerHelpOrVersion(const std::vector<std::string_view>& arguments) {
   if (std::find(std::begin(kHelpWords), std::end(kHelpWords), only) != std::end(kHelpWords)) {
     ShowBannerLine1();
     ShowBannerLine2();
-    ShowLine(app_text::kSyntax);
-    for (std::string_view line : app_text::kOptionLines) ShowLine(line);
-    ShowLine(app_text::kAloneWords);
+    report::ShowLine(text::kSyntax);
+    for (std::string_view line : text::kOptionLines) report::ShowLine(line);
+    report::ShowLine(text::kAloneWords);
     using Lines = std::span<const std::string_view>;
     const Lines folder_lines =
-        kWindowsBuild ? Lines(app_text::kCmdFolderLines) : Lines(app_text::kShellFolderLines);
-    for (std::string_view line : folder_lines) ShowLine(line);
-    for (std::string_view line : app_text::kStatusLines) ShowLine(line);
-    for (std::string_view line : app_text::kEnvironmentLines) ShowLine(line);
+        kWindowsBuild ? Lines(text::kCmdFolderLines) : Lines(text::kShellFolderLines);
+    for (std::string_view line : folder_lines) report::ShowLine(line);
+    for (std::string_view line : text::kStatusLines) report::ShowLine(line);
+    for (std::string_view line : text::kEnvironmentLines) report::ShowLine(line);
     // The build names where its manual is: the manual page, or on Windows
     // the text beside the program.
-    ShowLine(Text(app_text::kManual) + DATWACHT_MANUAL_HINT);
-    EndRun(kNormalEndStatus);
+    report::ShowLine(common::Text(text::kManual) + DATWACHT_MANUAL_HINT);
+    run_end::EndRun(kNormalEndStatus);
   }
   if (only == kVersionWord) {
     ShowBannerLine2();
     ShowReleaseLine();
-    EndRun(kNormalEndStatus);
+    run_end::EndRun(kNormalEndStatus);
   }
 }
 
-void StartUp(RunSettings& settings, std::string_view command_tail) {
+void StartUp(common::RunSettings& settings, std::string_view command_tail) {
   ShowBannerLine1();
   ShowBannerLine2();
 
-  Text tail = ReadCommandTail(command_tail);
+  common::Text tail = ReadCommandTail(command_tail);
   const bool keep = TakeOption(tail, kKeepOption);
   settings.TestRun = TakeNewerOption(tail, kTestOption);
-  std::optional<Text> move_folder = TakeNamedOption(tail, kMoveOption);
+  std::optional<common::Text> move_folder = TakeNamedOption(tail, kMoveOption);
   if (move_folder) {
-    if (move_folder->empty()) RefuseCommandLine({Text(app_text::kNoMoveFolder)});
-    *move_folder = UpperCase(*move_folder);
+    if (move_folder->empty()) RefuseCommandLine({common::Text(text::kNoMoveFolder)});
+    *move_folder = common::UpperCase(*move_folder);
     if (move_folder->back() != '\\') *move_folder += '\\';
     settings.MoveFolder = *move_folder;
   }
-  if (std::optional<Text> csv_file = TakeNamedOption(tail, kCsvOption)) {
-    if (csv_file->empty()) RefuseCommandLine({Text(app_text::kNoCsvFile)});
-    settings.CsvFile = UpperCase(*csv_file);
+  if (std::optional<common::Text> csv_file = TakeNamedOption(tail, kCsvOption)) {
+    if (csv_file->empty()) RefuseCommandLine({common::Text(text::kNoCsvFile)});
+    settings.CsvFile = common::UpperCase(*csv_file);
   }
   settings.NoKill = keep;
   // A test run keeps every file, as /nokill does.
   settings.DeleteMode = !keep && !settings.TestRun;
   if (!settings.DeleteMode)
-    ShowLine(app_text::kKeepsDefective);
+    report::ShowLine(text::kKeepsDefective);
   else if (move_folder)
-    ShowLine(Text(app_text::kMovesDefective) + settings.MoveFolder + Text(app_text::kMovedThere));
+    report::ShowLine(common::Text(text::kMovesDefective) + settings.MoveFolder +
+                     common::Text(text::kMovedThere));
   else
-    ShowLine(app_text::kDeletesDefective);
+    report::ShowLine(text::kDeletesDefective);
   // The record asked for is the one file a test run makes.
   if (settings.TestRun && !settings.CsvFile.empty())
-    ShowLine(Text(app_text::kTestRunWithCsv) + settings.CsvFile +
-             Text(app_text::kTestRunWithCsvEnd));
+    report::ShowLine(common::Text(text::kTestRunWithCsv) + settings.CsvFile +
+                     common::Text(text::kTestRunWithCsvEnd));
   else if (settings.TestRun)
-    ShowLine(app_text::kTestRun);
+    report::ShowLine(text::kTestRun);
 
   size_t first = tail.find_first_not_of(' ');
-  tail = first == Text::npos ? Text() : tail.substr(first);
+  tail = first == common::Text::npos ? common::Text() : tail.substr(first);
 
-  Text typed_folder, typed_rest;
+  common::Text typed_folder, typed_rest;
   SplitFolderWord(tail, typed_folder, typed_rest);
-  Text folder = UpperCase(typed_folder);
-  const Text rest = UpperCase(typed_rest);
+  common::Text folder = common::UpperCase(typed_folder);
+  const common::Text rest = common::UpperCase(typed_rest);
   // A host folder's DOS folder is known once the drives are. Any other word
   // that begins with "/" is a switch this program does not know ("/help"),
   // not a folder: it would be checked as one on the current drive.
   if (NamesHostFolder(typed_folder))
-    settings.HostFolder = cp850::ToUtf8(typed_folder);
+    settings.HostFolder = common::cp850::ToUtf8(typed_folder);
   else if (folder.starts_with('/'))
     RefuseParameter(folder);
   if (!rest.empty()) RefuseParameter(rest);
@@ -285,84 +290,90 @@ void StartUp(RunSettings& settings, std::string_view command_tail) {
 
   if (folder.empty() || folder.back() != '\\') folder += '\\';
   settings.ScanFolder = folder;
-  settings.FolderDrive = Mid(folder, 2, 1) == ":" ? Left(folder, 2) : Text();
-  ShowLine(Text(app_text::kScanFolder) + settings.ScanFolder);
+  settings.FolderDrive =
+      common::Mid(folder, 2, 1) == ":" ? common::Left(folder, 2) : common::Text();
+  report::ShowLine(common::Text(text::kScanFolder) + settings.ScanFolder);
 }
 
-void ReachHostFolder(RunSettings& settings) {
+void ReachHostFolder(common::RunSettings& settings) {
   if (settings.HostFolder.empty()) return;
-  const std::string host = ResolvedHostFolder(settings.HostFolder);
+  const std::string host = world::ResolvedHostFolder(settings.HostFolder);
   // The drives with the deepest root that holds it. Where a subst made two
   // letters one, no guess: a letter the state files do not name would make
   // their good files foreign.
-  std::vector<Text> held_by;
+  std::vector<common::Text> held_by;
   size_t deepest = 0;
   for (int drive = 0; drive < 26; ++drive) {
-    if (!IsDrive(drive)) continue;
-    DosFolder found;
+    if (!world::IsDrive(drive)) continue;
+    world::DosFolder found;
     found.drive = drive;
-    const size_t depth = DriveRoot(drive).size();
-    if (!DriveHolds(drive, host, found.names) || depth < deepest) continue;
+    const size_t depth = world::DriveRoot(drive).size();
+    if (!world::DriveHolds(drive, host, found.names) || depth < deepest) continue;
     if (depth > deepest) held_by.clear();
     deepest = depth;
-    Text folder = UpperCase(DosPathOf(found));
+    common::Text folder = common::UpperCase(world::DosPathOf(found));
     if (folder.back() != '\\') folder += '\\';
     held_by.push_back(folder);
   }
   if (held_by.empty()) RefuseCommandLine({OffDrivesLine(host)}, kScanFolderMissingStatus);
   if (held_by.size() > 1) {
-    Text line = Text(app_text::kHostFolder) + cp850::FromUtf8(host) + Text(app_text::kOnDrives);
-    for (const Text& folder : held_by) line += " " + folder;
-    RefuseCommandLine({line + Text(app_text::kNameOne)}, kScanFolderMissingStatus);
+    common::Text line = common::Text(text::kHostFolder) + common::cp850::FromUtf8(host) +
+                        common::Text(text::kOnDrives);
+    for (const common::Text& folder : held_by) line += " " + folder;
+    RefuseCommandLine({line + common::Text(text::kNameOne)}, kScanFolderMissingStatus);
   }
-  const Text& folder = held_by.front();
-  ShowLine(Text(app_text::kHostFolder) + cp850::FromUtf8(host) + Text(app_text::kHostFolderIs) +
-           folder);
+  const common::Text& folder = held_by.front();
+  report::ShowLine(common::Text(text::kHostFolder) + common::cp850::FromUtf8(host) +
+                   common::Text(text::kHostFolderIs) + folder);
   settings.HostFolder.clear();
   settings.ScanFolder = folder;
-  settings.FolderDrive = Left(folder, 2);
-  ShowLine(Text(app_text::kScanFolder) + settings.ScanFolder);
+  settings.FolderDrive = common::Left(folder, 2);
+  report::ShowLine(common::Text(text::kScanFolder) + settings.ScanFolder);
 }
 
-void CheckMoveFolder(RunSettings& settings) {
+void CheckMoveFolder(common::RunSettings& settings) {
   if (settings.MoveFolder.empty()) return;
-  std::optional<DosFolder> target = ExistingFolder(settings.MoveFolder);
+  std::optional<world::DosFolder> target = world::ExistingFolder(settings.MoveFolder);
   if (!target)
-    RefuseCommandLine(
-        {Text(app_text::kMoveFolder) + settings.MoveFolder + Text(app_text::kMoveFolderMissing)});
-  std::optional<DosFolder> scan = ExistingFolder(settings.ScanFolder);
-  if (scan && SameHostFolder(*scan, *target))
-    RefuseCommandLine(
-        {Text(app_text::kMoveFolder) + settings.MoveFolder + Text(app_text::kMoveFolderIsScanned)});
+    RefuseCommandLine({common::Text(text::kMoveFolder) + settings.MoveFolder +
+                       common::Text(text::kMoveFolderMissing)});
+  std::optional<world::DosFolder> scan = world::ExistingFolder(settings.ScanFolder);
+  if (scan && world::SameHostFolder(*scan, *target))
+    RefuseCommandLine({common::Text(text::kMoveFolder) + settings.MoveFolder +
+                       common::Text(text::kMoveFolderIsScanned)});
   // Named in full, as each file's line in the log names where it went.
-  settings.MoveFolder = DosPathOf(*target);
+  settings.MoveFolder = world::DosPathOf(*target);
   if (settings.MoveFolder.back() != '\\') settings.MoveFolder += '\\';
   // Held from now on: each move ends in the folder checked here.
-  HoldMoveFolder(settings.MoveFolder);
+  files::HoldMoveFolder(settings.MoveFolder);
 }
 
-void CheckCsvFile(const RunSettings& settings) {
-  const Text& name = settings.CsvFile;
+void CheckCsvFile(const common::RunSettings& settings) {
+  const common::Text& name = settings.CsvFile;
   if (name.empty()) return;
   auto refuse = [&](std::string_view why) {
-    RefuseCommandLine({Text(app_text::kCsvFile) + name + Text(why)});
+    RefuseCommandLine({common::Text(text::kCsvFile) + name + common::Text(why)});
   };
-  const DosName csv = LocateDosName(name);
-  if (csv.state == NameState::kNoDrive || csv.state == NameState::kNoFolder)
-    refuse(app_text::kCsvFileNoFolder);
+  const world::DosName csv = world::LocateDosName(name);
+  if (csv.state == world::NameState::kNoDrive || csv.state == world::NameState::kNoFolder)
+    refuse(text::kCsvFileNoFolder);
   // A link is replaced, whatever it points to, as the log's is.
-  if (csv.state == NameState::kFound &&
-      (csv.host_name.empty() || (csv.is_folder && !NamesLink(name))))
-    refuse(app_text::kCsvFileIsFolder);
-  if (csv.state == NameState::kTooLong || !IsValidName(csv.last)) refuse(app_text::kCsvFileBadName);
-  if (csv.last.size() >= 4 && UpperCase(csv.last.substr(csv.last.size() - 4)) == ".DAT")
-    refuse(app_text::kCsvFileIsStateFile);
+  if (csv.state == world::NameState::kFound &&
+      (csv.host_name.empty() || (csv.is_folder && !world::NamesLink(name))))
+    refuse(text::kCsvFileIsFolder);
+  if (csv.state == world::NameState::kTooLong || !files::IsValidName(csv.last))
+    refuse(text::kCsvFileBadName);
+  if (csv.last.size() >= 4 && common::UpperCase(csv.last.substr(csv.last.size() - 4)) == ".DAT")
+    refuse(text::kCsvFileIsStateFile);
   // Still the start directory: the log and the work file are made here.
-  for (const Text& own : {Text(kLogFileName), kWorkFile}) {
-    const DosName file = LocateDosName(own);
-    if (file.state != NameState::kFound && file.state != NameState::kMissing) continue;
-    if (UpperCase(file.host_name) == UpperCase(csv.host_name) &&
-        SameHostFolder(file.folder, csv.folder))
-      refuse(app_text::kCsvFileIsOwnFile);
+  for (const common::Text& own : {common::Text(report::kLogFileName), listing::kWorkFile}) {
+    const world::DosName file = world::LocateDosName(own);
+    if (file.state != world::NameState::kFound && file.state != world::NameState::kMissing)
+      continue;
+    if (common::UpperCase(file.host_name) == common::UpperCase(csv.host_name) &&
+        world::SameHostFolder(file.folder, csv.folder))
+      refuse(text::kCsvFileIsOwnFile);
   }
 }
+
+}  // namespace app

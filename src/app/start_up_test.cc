@@ -6,6 +6,8 @@
 #include "platform/run_end/run_time_error.h"
 #include "platform/world/console.h"
 
+namespace app {
+
 namespace {
 
 #ifdef _WIN32
@@ -24,17 +26,17 @@ const std::string kSyntax = "Syntax: DATWACHT Part:\\Ordner [/nokill]\r\n";
 // What start-up shows for `tail`; `ended` gets the status it ended with, or
 // stays -1 when the run goes on. A command line refused (status 1) has its
 // lines on standard error too, and only those: the screen ends with them.
-std::string StartUpScreen(RunSettings& run, const std::string& tail, int* ended) {
+std::string StartUpScreen(common::RunSettings& run, const std::string& tail, int* ended) {
   std::string screen, errors;
-  CaptureScreen(&screen);
-  CaptureErrorOutput(&errors);
+  world::CaptureScreen(&screen);
+  world::CaptureErrorOutput(&errors);
   try {
     StartUp(run, tail);
-  } catch (const RunEnded& end) {
+  } catch (const run_end::RunEnded& end) {
     *ended = end.status;
   }
-  CaptureErrorOutput(nullptr);
-  CaptureScreen(nullptr);
+  world::CaptureErrorOutput(nullptr);
+  world::CaptureScreen(nullptr);
   EXPECT_EQ(errors.empty(), *ended != 1) << errors;
   EXPECT_TRUE(screen.ends_with(errors)) << errors;
   return screen;
@@ -53,7 +55,7 @@ class StartUpTest : public testing::TestWithParam<StartUpCase> {};
 
 TEST_P(StartUpTest, FixesSettingsAndPrintsLines) {
   const StartUpCase& c = GetParam();
-  RunSettings run;
+  common::RunSettings run;
   int ended = -1;
   const std::string screen = StartUpScreen(run, c.tail, &ended);
   EXPECT_EQ(screen, kBanner + c.screen_after_banner);
@@ -199,7 +201,7 @@ const std::string kMoves = "ACHTUNG: Defekte Dateien werden nach Q:\\QUARANT\\ v
 
 TEST_P(OptionTest, FixesTheOptions) {
   const OptionCase& c = GetParam();
-  RunSettings run;
+  common::RunSettings run;
   int ended = -1;
   const std::string screen = StartUpScreen(run, c.tail, &ended);
   EXPECT_EQ(ended, c.ended_with);
@@ -254,7 +256,7 @@ TEST(MakeCommandTailTest, JoinsArgumentsAndConvertsToCodePage850) {
 TEST(MakeCommandTailTest, QuotesAWordThatABlankWouldSplit) {
   const struct {
     std::vector<std::string_view> arguments;
-    Text tail;
+    common::Text tail;
   } cases[] = {
       {{"C:\\My Shared Folder"}, "\"C:\\My Shared Folder\""},
       {{"E:\\M\xC3\xBCll Ordner", "/nokill"}, "\"E:\\M\x81ll Ordner\" /nokill"},
@@ -271,3 +273,5 @@ TEST(MakeCommandTailTest, QuotesAWordThatABlankWouldSplit) {
 }
 
 }  // namespace
+
+}  // namespace app

@@ -20,17 +20,21 @@
 #include "support/temp_dos_world.h"
 #include "support/trailer_bytes.h"
 
+namespace app {
+
+using common::operator""_cp850;
+
 namespace {
 
 // What the cases share: a state file as Kazaa leaves it, and a world in
 // which each file is checked as the run checks it.
-const Text kSignature = "KAZA\x01\x02\x03\x04\x05\x06";
+const common::Text kSignature = "KAZA\x01\x02\x03\x04\x05\x06";
 const std::string kHeader = "Logfile DATWACHT 1.03 am 03-10-2003 um 14:05:09\r\n\r\n";
 
 // A download-state file as Kazaa leaves it: the data so far, then the
 // trailer with the marker, four uninterpreted bytes, the path and its zero.
-Text StateFile(const Text& stored_path, size_t payload = 64) {
-  Text bytes;
+common::Text StateFile(const common::Text& stored_path, size_t payload = 64) {
+  common::Text bytes;
   uint32_t seed = 12345;
   for (size_t i = 0; i < payload; ++i) {
     seed = seed * 1103515245 + 12345;
@@ -44,60 +48,60 @@ Text StateFile(const Text& stored_path, size_t payload = 64) {
 class ClassifyTest : public CapturedRun<> {
  protected:
   void SetUp() override {
-    SetClock(&date_, &time_);
+    world::SetClock(&date_, &time_);
     SetScanFolder("E:\\KAZAA\\");
-    run_.LogFile = OpenLog();
+    run_.LogFile = report::OpenLog();
   }
-  void TearDown() override { SetClock(nullptr, nullptr); }
+  void TearDown() override { world::SetClock(nullptr, nullptr); }
 
-  void SetScanFolder(const Text& folder) {
+  void SetScanFolder(const common::Text& folder) {
     run_.Settings.ScanFolder = folder;
     run_.Paths.Seed(folder);
   }
-  std::string Host(const Text& short_name) const {
+  std::string Host(const common::Text& short_name) const {
     return world_.DriveC() + "/START/" + short_name;
   }
   // One file checked the way the run checks it; with `error` given, a
   // run-time error of the check is caught and its number kept there.
-  void Check(const Text& short_name, const Text& long_name, int* error = nullptr) {
-    run_.DownloadStateFile = OpenRandom(short_name);
-    TrailerReading reading;
-    ReadTrailer(run_.DownloadStateFile, run_.Settings.ScanFolder, reading);
+  void Check(const common::Text& short_name, const common::Text& long_name, int* error = nullptr) {
+    run_.DownloadStateFile = files::OpenRandom(short_name);
+    statefile::TrailerReading reading;
+    statefile::ReadTrailer(run_.DownloadStateFile, run_.Settings.ScanFolder, reading);
     try {
-      Act(reading, ListingEntry{short_name, long_name});
-    } catch (const RunTimeError& raised) {
+      Act(reading, common::ListingEntry{short_name, long_name});
+    } catch (const run_end::RunTimeError& raised) {
       if (!error) throw;
       *error = raised.number;
     }
-    CloseFile(run_.DownloadStateFile);
+    files::CloseFile(run_.DownloadStateFile);
   }
   // The verdict judged and carried out, as the run does with each file,
   // the group it may be held in carried out too.
-  void Act(const TrailerReading& reading, const ListingEntry& entry) {
-    Classification judged;
-    ClassifyStateFile(reading, entry, run_.Settings.ScanFolder, judged);
-    StateFileRecord record;
+  void Act(const statefile::TrailerReading& reading, const common::ListingEntry& entry) {
+    statefile::Classification judged;
+    statefile::ClassifyStateFile(reading, entry, run_.Settings.ScanFolder, judged);
+    report::StateFileRecord record;
     CarryOutVerdict(run_, judged, reading, entry, record);
     CarryOutHeldVerdicts(run_);
   }
   std::string Log() {
-    CloseFile(run_.LogFile);
+    files::CloseFile(run_.LogFile);
     return LogIn(world_.DriveC() + "/START");
   }
 
-  ClockDate date_{2003, 3, 10};
-  ClockTime time_{14, 5, 9, 37};
+  world::ClockDate date_{2003, 3, 10};
+  world::ClockTime time_{14, 5, 9, 37};
 };
 
 using namespace std::string_literals;
 
 struct VerdictCase {
   const char* name;
-  Text stored_path;
-  Verdict verdict;
-  Text line;
-  Text new_entry = "";  // what the path list gains
-  Text scan_folder = "E:\\KAZAA\\";
+  common::Text stored_path;
+  common::Verdict verdict;
+  common::Text line;
+  common::Text new_entry = "";  // what the path list gains
+  common::Text scan_folder = "E:\\KAZAA\\";
   bool signature = true;
 };
 
@@ -110,7 +114,7 @@ class VerdictTest : public ClassifyTest, public testing::WithParamInterface<Verd
 TEST_P(VerdictTest, ShowsLogsCountsAndDeletesOnlyTheDefective) {
   const VerdictCase& c = GetParam();
   SetScanFolder(c.scan_folder);
-  Text bytes = StateFile(c.stored_path);
+  common::Text bytes = StateFile(c.stored_path);
   if (!c.signature) bytes[bytes.size() - 10] = 'k';
   TempWorld::WriteFile(Host("A.DAT"), bytes);
 
@@ -118,11 +122,11 @@ TEST_P(VerdictTest, ShowsLogsCountsAndDeletesOnlyTheDefective) {
 
   EXPECT_EQ(Screen(), c.line + "\r\n");
   EXPECT_EQ(Log(), kHeader + c.line + "\r\n");
-  EXPECT_EQ(run_.Counts[Verdict::kOk], c.verdict == Verdict::kOk);
-  EXPECT_EQ(run_.Counts[Verdict::kDefective], c.verdict == Verdict::kDefective);
-  EXPECT_EQ(run_.Counts[Verdict::kOtherPath], c.verdict == Verdict::kOtherPath);
-  EXPECT_EQ(run_.Counts[Verdict::kNoFile], c.verdict == Verdict::kNoFile);
-  EXPECT_EQ(TempWorld::Exists(Host("A.DAT")), c.verdict != Verdict::kDefective);
+  EXPECT_EQ(run_.Counts[common::Verdict::kOk], c.verdict == common::Verdict::kOk);
+  EXPECT_EQ(run_.Counts[common::Verdict::kDefective], c.verdict == common::Verdict::kDefective);
+  EXPECT_EQ(run_.Counts[common::Verdict::kOtherPath], c.verdict == common::Verdict::kOtherPath);
+  EXPECT_EQ(run_.Counts[common::Verdict::kNoFile], c.verdict == common::Verdict::kNoFile);
+  EXPECT_EQ(TempWorld::Exists(Host("A.DAT")), c.verdict != common::Verdict::kDefective);
   if (c.new_entry.empty()) {
     EXPECT_EQ(run_.Paths.PathCount(), 1);
   } else {
@@ -134,30 +138,32 @@ TEST_P(VerdictTest, ShowsLogsCountsAndDeletesOnlyTheDefective) {
 INSTANTIATE_TEST_SUITE_P(
     StoredPaths, VerdictTest,
     testing::Values(
-        VerdictCase{"Inside", "E:\\KAZAA\\Lied.mp3", Verdict::kOk,
+        VerdictCase{"Inside", "E:\\KAZAA\\Lied.mp3", common::Verdict::kOk,
                     "OK:     Mein Lied.dat - Lied.mp3"},
-        VerdictCase{"InsideOtherCase", "e:\\kazaa\\Lied.mp3", Verdict::kOk,
+        VerdictCase{"InsideOtherCase", "e:\\kazaa\\Lied.mp3", common::Verdict::kOk,
                     "OK:     Mein Lied.dat - Lied.mp3"},
-        VerdictCase{"TheFolderItself", "E:\\KAZAA\\", Verdict::kOk, "OK:     Mein Lied.dat - "},
+        VerdictCase{"TheFolderItself", "E:\\KAZAA\\", common::Verdict::kOk,
+                    "OK:     Mein Lied.dat - "},
         // One character short: the prefix ends with the path.
-        VerdictCase{"FolderWithoutBackslash", "E:\\KAZAA", Verdict::kOtherPath,
+        VerdictCase{"FolderWithoutBackslash", "E:\\KAZAA", common::Verdict::kOtherPath,
                     "PFAD:   Mein Lied.dat (E:\\KAZAA) - ", "E:\\KAZAA"},
-        VerdictCase{"OtherFolder", "D:\\Download\\Lied.mp3", Verdict::kOtherPath,
+        VerdictCase{"OtherFolder", "D:\\Download\\Lied.mp3", common::Verdict::kOtherPath,
                     "PFAD:   Mein Lied.dat (D:\\Downlo) - ad\\Lied.mp3", "D:\\DOWNLO"},
-        VerdictCase{"NetworkPath", "\\\\server\\share\\a.mp3", Verdict::kDefective,
+        VerdictCase{"NetworkPath", "\\\\server\\share\\a.mp3", common::Verdict::kDefective,
                     "DEFEKT: Mein Lied.dat - share\\a.mp3"},
-        VerdictCase{"NoBackslashAfterColon", "E:KAZAA\\a.mp3", Verdict::kDefective,
+        VerdictCase{"NoBackslashAfterColon", "E:KAZAA\\a.mp3", common::Verdict::kDefective,
                     "DEFEKT: Mein Lied.dat - .mp3"},
-        VerdictCase{"DriveOnly", "C:", Verdict::kDefective, "DEFEKT: Mein Lied.dat - "},
-        VerdictCase{"Empty", "\0:"s, Verdict::kDefective, "DEFEKT: Mein Lied.dat - "},
+        VerdictCase{"DriveOnly", "C:", common::Verdict::kDefective, "DEFEKT: Mein Lied.dat - "},
+        VerdictCase{"Empty", "\0:"s, common::Verdict::kDefective, "DEFEKT: Mein Lied.dat - "},
         // Only a-z are upper-cased: the umlauts are compared as they are.
-        VerdictCase{"UmlautInOtherCase", Text("e:\\müll\\a.mp3"_cp850), Verdict::kOtherPath,
-                    Text("PFAD:   Mein Lied.dat (e:\\müll\\) - a.mp3"_cp850),
-                    Text("E:\\MüLL\\"_cp850), Text("E:\\MÜLL\\"_cp850)},
-        VerdictCase{"UmlautInSameCase", Text("e:\\mÜll\\a.mp3"_cp850), Verdict::kOk,
-                    "OK:     Mein Lied.dat - a.mp3", "", Text("E:\\MÜLL\\"_cp850)},
-        VerdictCase{"NoSignature", "E:\\OTHER\\", Verdict::kNoFile, "NOFILE: Mein Lied.dat", "",
-                    "E:\\KAZAA\\", false}),
+        VerdictCase{"UmlautInOtherCase", common::Text("e:\\müll\\a.mp3"_cp850),
+                    common::Verdict::kOtherPath,
+                    common::Text("PFAD:   Mein Lied.dat (e:\\müll\\) - a.mp3"_cp850),
+                    common::Text("E:\\MüLL\\"_cp850), common::Text("E:\\MÜLL\\"_cp850)},
+        VerdictCase{"UmlautInSameCase", common::Text("e:\\mÜll\\a.mp3"_cp850), common::Verdict::kOk,
+                    "OK:     Mein Lied.dat - a.mp3", "", common::Text("E:\\MÜLL\\"_cp850)},
+        VerdictCase{"NoSignature", "E:\\OTHER\\", common::Verdict::kNoFile, "NOFILE: Mein Lied.dat",
+                    "", "E:\\KAZAA\\", false}),
     [](const testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
 
 // Files whose trailer has the signature but no marker in reach: the path
@@ -165,9 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
 // into NoFile; the file is never deleted.
 struct NoMarkerCase {
   const char* name;
-  Text bytes;
-  Text line;
-  Verdict verdict;
+  common::Text bytes;
+  common::Text line;
+  common::Verdict verdict;
 };
 
 void PrintTo(const NoMarkerCase& c, std::ostream* out) {
@@ -184,26 +190,27 @@ TEST_P(NoMarkerTest, NeverDeletesTheFile) {
 
   EXPECT_EQ(Screen(), c.line + "\r\n");
   EXPECT_EQ(Log(), kHeader + c.line + "\r\n");
-  EXPECT_EQ(run_.Counts[Verdict::kOk], c.verdict == Verdict::kOk);
-  EXPECT_EQ(run_.Counts[Verdict::kDefective], 0);
-  EXPECT_EQ(run_.Counts[Verdict::kOtherPath], c.verdict == Verdict::kOtherPath);
-  EXPECT_EQ(run_.Counts[Verdict::kNoFile], c.verdict == Verdict::kNoFile);
+  EXPECT_EQ(run_.Counts[common::Verdict::kOk], c.verdict == common::Verdict::kOk);
+  EXPECT_EQ(run_.Counts[common::Verdict::kDefective], 0);
+  EXPECT_EQ(run_.Counts[common::Verdict::kOtherPath], c.verdict == common::Verdict::kOtherPath);
+  EXPECT_EQ(run_.Counts[common::Verdict::kNoFile], c.verdict == common::Verdict::kNoFile);
   EXPECT_EQ(TempWorld::ReadFile(Host("A.DAT")), c.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Trailers, NoMarkerTest,
-    testing::Values(NoMarkerCase{"KazaAlone", "KAZA", "NOFILE: Mein Lied.dat", Verdict::kNoFile},
-                    NoMarkerCase{"SmallFileBeginningWithKaza", "KAZA\x01\x02\x03\x04\x05\x06",
-                                 "NOFILE: Mein Lied.dat", Verdict::kNoFile},
-                    // A well-formed trailer whose marker lies before the last 301 bytes.
-                    NoMarkerCase{"LongStoredPath",
-                                 StateFile("E:\\KAZAA\\MUSIK\\" + std::string(290, 'B') + ".mp3"),
-                                 "NOFILE: Mein Lied.dat", Verdict::kNoFile},
-                    NoMarkerCase{"ReadsAsInside", "1234567E:\\KAZAA\\A.MP3\0"s + kSignature,
-                                 "OK:     Mein Lied.dat - A.MP3", Verdict::kOk},
-                    NoMarkerCase{"ReadsAsOtherFolder", "1234567D:\\OLD\\A.MP3\0"s + kSignature,
-                                 "PFAD:   Mein Lied.dat (D:\\OLD\\A.) - MP3", Verdict::kOtherPath}),
+    testing::Values(
+        NoMarkerCase{"KazaAlone", "KAZA", "NOFILE: Mein Lied.dat", common::Verdict::kNoFile},
+        NoMarkerCase{"SmallFileBeginningWithKaza", "KAZA\x01\x02\x03\x04\x05\x06",
+                     "NOFILE: Mein Lied.dat", common::Verdict::kNoFile},
+        // A well-formed trailer whose marker lies before the last 301 bytes.
+        NoMarkerCase{"LongStoredPath",
+                     StateFile("E:\\KAZAA\\MUSIK\\" + std::string(290, 'B') + ".mp3"),
+                     "NOFILE: Mein Lied.dat", common::Verdict::kNoFile},
+        NoMarkerCase{"ReadsAsInside", "1234567E:\\KAZAA\\A.MP3\0"s + kSignature,
+                     "OK:     Mein Lied.dat - A.MP3", common::Verdict::kOk},
+        NoMarkerCase{"ReadsAsOtherFolder", "1234567D:\\OLD\\A.MP3\0"s + kSignature,
+                     "PFAD:   Mein Lied.dat (D:\\OLD\\A.) - MP3", common::Verdict::kOtherPath}),
     [](const testing::TestParamInfo<NoMarkerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ClassifyTest, NoKillKeepsTheDefectiveFileButClosesIt) {
@@ -211,13 +218,13 @@ TEST_F(ClassifyTest, NoKillKeepsTheDefectiveFileButClosesIt) {
   TempWorld::WriteFile(Host("BAD.DAT"), StateFile("\\\\server\\a.mp3"));
   Check("BAD.DAT", "Kaputt.dat");
   EXPECT_EQ(Screen(), "DEFEKT: Kaputt.dat - a.mp3\r\n");
-  EXPECT_EQ(run_.Counts[Verdict::kDefective], 1);
+  EXPECT_EQ(run_.Counts[common::Verdict::kDefective], 1);
   EXPECT_TRUE(TempWorld::Exists(Host("BAD.DAT")));
   // Closed: nothing holds it open any more.
-  const FileNumber bad = OpenRandom("BAD.DAT");
-  const FileIdentity judged = IdentityOf(bad);
-  CloseFile(bad);
-  DeleteJudgedFile("BAD.DAT", judged);
+  const common::FileNumber bad = files::OpenRandom("BAD.DAT");
+  const files::FileIdentity judged = files::IdentityOf(bad);
+  files::CloseFile(bad);
+  files::DeleteJudgedFile("BAD.DAT", judged);
   EXPECT_FALSE(TempWorld::Exists(Host("BAD.DAT")));
 }
 
@@ -228,7 +235,7 @@ TEST_F(ClassifyTest, AnyNumberOfForeignPrefixesFindTheirSlots) {
   for (int k = 10; k < 35; ++k) {
     // Appended, not "P" + a temporary string: that draws a false -Wrestrict
     // from GCC 12 at -O2.
-    Text name = "P";
+    common::Text name = "P";
     name += std::to_string(k);
     name += ".DAT";
     TempWorld::WriteFile(Host(name), StateFile("D:\\Kaz" + std::to_string(k) + "\\x.mp3"));
@@ -244,7 +251,7 @@ TEST_F(ClassifyTest, AnyNumberOfForeignPrefixesFindTheirSlots) {
 
   EXPECT_EQ(Screen(), expected_screen);
   EXPECT_EQ(Log(), kHeader + expected_screen);
-  EXPECT_EQ(run_.Counts[Verdict::kOtherPath], 26);
+  EXPECT_EQ(run_.Counts[common::Verdict::kOtherPath], 26);
   ASSERT_EQ(run_.Paths.PathCount(), 26);
   EXPECT_EQ(run_.Paths[1], "E:\\KAZAA\\");
   for (int i = 2; i <= 26; ++i) EXPECT_EQ(run_.Paths[i], "D:\\KAZ" + std::to_string(i + 8) + "\\");
@@ -254,9 +261,9 @@ TEST_F(ClassifyTest, AnyNumberOfForeignPrefixesFindTheirSlots) {
 // it: open, read the trailer, judge, close; then the path list and summary.
 TEST_F(ClassifyTest, ChecksAFolderOfRealStateFiles) {
   SetScanFolder("C:\\START\\");
-  const Text ok = StateFile("C:\\START\\Lied eins.mp3", 40000);
-  const Text other = StateFile("D:\\Downloads\\Lied zwei.mp3", 40000);
-  Text none = StateFile("C:\\START\\Lied drei.mp3", 40000);
+  const common::Text ok = StateFile("C:\\START\\Lied eins.mp3", 40000);
+  const common::Text other = StateFile("D:\\Downloads\\Lied zwei.mp3", 40000);
+  common::Text none = StateFile("C:\\START\\Lied drei.mp3", 40000);
   none.resize(none.size() - 3);  // cut off before its end
   TempWorld::WriteFile(Host("LIEDEI~1.DAT"), ok);
   TempWorld::WriteFile(Host("KAPUTT.DAT"), StateFile("Lied vier.mp3", 40000));
@@ -267,8 +274,8 @@ TEST_F(ClassifyTest, ChecksAFolderOfRealStateFiles) {
   Check("KAPUTT.DAT", "Kaputt.dat");
   Check("LIEDZW~1.DAT", "Lied zwei.mp3.dat");
   Check("LIEDDR~1.DAT", "Lied drei.mp3.dat");
-  ShowPathList(run_.Paths);
-  ReportSummary(run_.Counts, run_.LogFile);
+  report::ShowPathList(run_.Paths);
+  report::ReportSummary(run_.Counts, run_.LogFile);
 
   const std::string lines =
       "OK:     Lied eins.mp3.dat - Lied eins.mp3\r\n"
@@ -289,7 +296,7 @@ TEST_F(ClassifyTest, ChecksAFolderOfRealStateFiles) {
   EXPECT_EQ(TempWorld::ReadFile(Host("LIEDZW~1.DAT")), other);
   EXPECT_EQ(TempWorld::ReadFile(Host("LIEDDR~1.DAT")), none);
   // As every run ends: what the deletions kept for the folder goes too.
-  CloseAllFiles();
+  files::CloseAllFiles();
   std::set<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(world_.DriveC() + "/START"))
     left.insert(entry.path().filename().string());
@@ -305,9 +312,9 @@ using namespace std::string_literals;
 // name the file would get in the quarantine; it deletes and moves nothing.
 struct WhyCase {
   const char* name;
-  Text stored_path;
-  Text move_folder;  // empty: no /move:
-  Text lines;        // what the screen and the log show
+  common::Text stored_path;
+  common::Text move_folder;  // empty: no /move:
+  common::Text lines;        // what the screen and the log show
 };
 
 void PrintTo(const WhyCase& c, std::ostream* out) {
@@ -322,7 +329,7 @@ TEST_P(TestRunWhyTest, ShowsTheStoredPathAndWhereAMoveWouldPutTheFile) {
   run_.Settings.DeleteMode = false;
   run_.Settings.MoveFolder = c.move_folder;
   TempWorld::WriteFile(world_.DriveE() + "/Q/TAKEN.DAT", "another's");
-  const Text bytes = StateFile(c.stored_path);
+  const common::Text bytes = StateFile(c.stored_path);
   TempWorld::WriteFile(Host("A.DAT"), bytes);
   TempWorld::WriteFile(Host("TAKEN.DAT"), bytes);
 
@@ -356,12 +363,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A name taken in the quarantine: the short name numbered, as the
         // move would give it.
         WhyCase{"Moved", "..\\KAZAA\\KAPUTT.AVI", "E:\\Q\\",
-                Text("DEFEKT: Mein Lied.dat - KAPUTT.AVI\r\n"
-                     "        gespeichert: ..\\KAZAA\\KAPUTT.AVI\r\n"
-                     "        würde verschoben nach E:\\Q\\A.DAT\r\n"
-                     "DEFEKT: TAKEN.DAT - KAPUTT.AVI\r\n"
-                     "        gespeichert: ..\\KAZAA\\KAPUTT.AVI\r\n"
-                     "        würde verschoben nach E:\\Q\\TAKEN~1.DAT\r\n"_cp850)},
+                common::Text("DEFEKT: Mein Lied.dat - KAPUTT.AVI\r\n"
+                             "        gespeichert: ..\\KAZAA\\KAPUTT.AVI\r\n"
+                             "        würde verschoben nach E:\\Q\\A.DAT\r\n"
+                             "DEFEKT: TAKEN.DAT - KAPUTT.AVI\r\n"
+                             "        gespeichert: ..\\KAZAA\\KAPUTT.AVI\r\n"
+                             "        würde verschoben nach E:\\Q\\TAKEN~1.DAT\r\n"_cp850)},
         // No line to add: the verdict line says it all.
         WhyCase{"Inside", "E:\\KAZAA\\Lied.mp3", "E:\\Q\\",
                 "OK:     Mein Lied.dat - Lied.mp3\r\nOK:     TAKEN.DAT - Lied.mp3\r\n"}),
@@ -383,26 +390,26 @@ class DeletionFailureTest : public ClassifyTest,
 TEST_P(DeletionFailureTest, StopsTheRunAfterTheDefektLine) {
   const DeletionCase& c = GetParam();
   TempWorld::WriteFile(Host("BAD.DAT"), StateFile("X:"));
-  Text short_name = "BAD.DAT";
+  common::Text short_name = "BAD.DAT";
   if (c.error == 53) short_name = "GONE.DAT";
-  FileNumber other_holder = c.error == 55 ? OpenRandom("BAD.DAT") : 0;
+  common::FileNumber other_holder = c.error == 55 ? files::OpenRandom("BAD.DAT") : 0;
   if (c.error == 75) TempWorld::ReadOnly(Host("BAD.DAT"));
 
-  run_.DownloadStateFile = OpenRandom("BAD.DAT");
-  TrailerReading reading;
-  ReadTrailer(run_.DownloadStateFile, run_.Settings.ScanFolder, reading);
+  run_.DownloadStateFile = files::OpenRandom("BAD.DAT");
+  statefile::TrailerReading reading;
+  statefile::ReadTrailer(run_.DownloadStateFile, run_.Settings.ScanFolder, reading);
   int error = 0;
   try {
-    Act(reading, ListingEntry{short_name, "Kaputt.dat"});
-  } catch (const RunTimeError& raised) {
+    Act(reading, common::ListingEntry{short_name, "Kaputt.dat"});
+  } catch (const run_end::RunTimeError& raised) {
     error = raised.number;
   }
-  CloseFile(other_holder);
+  files::CloseFile(other_holder);
 
   EXPECT_EQ(error, c.error);
   EXPECT_EQ(Screen(), "DEFEKT: Kaputt.dat - \r\n");
   EXPECT_EQ(Log(), kHeader + "DEFEKT: Kaputt.dat - \r\n");
-  EXPECT_EQ(run_.Counts[Verdict::kDefective], 1);
+  EXPECT_EQ(run_.Counts[common::Verdict::kDefective], 1);
   EXPECT_TRUE(TempWorld::Exists(Host("BAD.DAT")));
 }
 
@@ -414,3 +421,5 @@ INSTANTIATE_TEST_SUITE_P(Failures, DeletionFailureTest,
                          });
 
 }  // namespace
+
+}  // namespace app

@@ -1,6 +1,6 @@
 #include "common/cp850.h"
 
-namespace cp850 {
+namespace common::cp850 {
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -38,4 +38,4 @@ std::string ToUtf8(std::string_view text) {
   return out;
 }
 
-}  // namespace cp850
+}  // namespace common::cp850

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 namespace cp850 {
 
 // Unicode code points of the bytes 0x80 to 0xFF.
@@ -114,3 +116,5 @@ template <cp850::Utf8Literal S>
 constexpr std::string_view operator""_cp850() {
   return std::string_view(cp850::kConverted<S>.bytes, cp850::kConverted<S>.size);
 }
+
+}  // namespace common

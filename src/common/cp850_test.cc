@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace common {
+
 namespace {
 
 TEST(Cp850Test, RoundTripsThroughUtf8) {
@@ -15,3 +17,5 @@ TEST(Cp850Test, RoundTripsThroughUtf8) {
 }
 
 }  // namespace
+
+}  // namespace common

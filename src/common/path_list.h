@@ -7,6 +7,8 @@
 
 #include "common/text.h"
 
+namespace common {
+
 class PathList {
  public:
   PathList() = default;
@@ -28,3 +30,5 @@ class PathList {
  private:
   std::vector<Text> entries_;
 };
+
+}  // namespace common

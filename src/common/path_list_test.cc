@@ -6,6 +6,8 @@
 
 #include "common/cp850.h"
 
+namespace common {
+
 namespace {
 
 struct UpdateCase {
@@ -68,3 +70,5 @@ TEST(PathListTest, SeedingStartsTheListAfresh) {
 }
 
 }  // namespace
+
+}  // namespace common

@@ -6,6 +6,8 @@
 #include "common/text.h"
 #include "common/verdict.h"
 
+namespace common {
+
 // A file as the file services hand it out; 0 stands for no file.
 using FileNumber = int;
 
@@ -50,3 +52,5 @@ struct RunState {
   // The scan folder or its drive did not exist when it was listed.
   bool ScanFolderMissing = false;
 };
+
+}  // namespace common

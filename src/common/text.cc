@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace common {
+
 Text Mid(std::string_view text, size_t start, size_t count) {
   if (start < 1 || start > text.size()) return Text();
   return Text(text.substr(start - 1, count));
@@ -73,3 +75,5 @@ void MaskControlBytes(Text& text, size_t from) {
   for (size_t i = from; i < text.size(); ++i)
     if (IsControlByte(static_cast<unsigned char>(text[i]))) text[i] = '?';
 }
+
+}  // namespace common

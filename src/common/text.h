@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 using Text = std::string;
 
 // Up to `count` characters from position `start`; empty beyond the end.
@@ -29,3 +31,5 @@ bool HoldsRedirectionOrControl(std::string_view text);
 bool HoldsControlByte(std::string_view text);
 // Each such byte of the text, from position `from` (counted from 0), made "?".
 void MaskControlBytes(Text& text, size_t from = 0);
+
+}  // namespace common

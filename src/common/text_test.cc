@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace common {
+
 namespace {
 
 TEST(TextTest, PositionsCountFromOne) {
@@ -44,3 +46,5 @@ TEST(TextTest, ControlBytesAreFoundAndMaskedAnywhere) {
 }
 
 }  // namespace
+
+}  // namespace common

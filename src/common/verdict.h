@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace common {
+
 enum class Verdict { kOk, kDefective, kOtherPath, kNoFile };
 inline constexpr size_t kVerdictKinds = 4;
 
@@ -21,3 +23,5 @@ struct VerdictCounts {
     return total;
   }
 };
+
+}  // namespace common

@@ -3,4 +3,8 @@
 
 #include <string_view>
 
+namespace common {
+
 inline constexpr std::string_view kVersionText = "1.03";
+
+}  // namespace common

@@ -4,7 +4,7 @@
 
 #include "common/cp850.h"
 
-namespace windows1252 {
+namespace common::windows1252 {
 
 namespace {
 
@@ -25,4 +25,4 @@ std::string ToUtf8(std::string_view bytes) {
   return out;
 }
 
-}  // namespace windows1252
+}  // namespace common::windows1252

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace windows1252 {
+namespace common::windows1252 {
 
 // Every byte as its character: 0x80 to 0x9F are the code page's own (the
 // euro sign, curly quotes, ...), its five unused ones there the control
@@ -13,4 +13,4 @@ namespace windows1252 {
 // Latin-1's. Nothing is lost: a byte goes to one character each.
 std::string ToUtf8(std::string_view bytes);
 
-}  // namespace windows1252
+}  // namespace common::windows1252

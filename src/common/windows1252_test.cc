@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace common {
+
 namespace {
 
 // The range where the code page is not Latin-1, its edges, and the bytes
@@ -25,3 +27,5 @@ TEST(Windows1252Test, EachByteIsTheCodePagesCharacter) {
 }
 
 }  // namespace
+
+}  // namespace common

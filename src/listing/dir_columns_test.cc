@@ -10,6 +10,8 @@
 #include "support/run_texts.h"
 #include "support/temp_dos_world.h"
 
+namespace listing {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,13 +37,13 @@ TEST(DirSizeTest, LongNamesStartInColumn45AtAnySize) {
     TempWorld::WriteFile(path, "");
     fs::resize_file(path, uintmax_t(file.size));
   }
-  CommandShell("dir E:\\KAZAA\\*.dat >C:\\START\\list.txt");
+  shell::CommandShell("dir E:\\KAZAA\\*.dat >C:\\START\\list.txt");
   std::vector<std::string> lines =
       SplitLines(TempWorld::ReadFile(world.DriveC() + "/START/list.txt"));
 
   size_t next = 0;
   for (const std::string& line : lines) {
-    std::optional<ListingEntry> entry = ParseListingEntry(line);
+    std::optional<common::ListingEntry> entry = ParseListingEntry(line);
     if (!entry) continue;
     ASSERT_LT(next, files.size()) << line;
     const Listed& file = files[next];
@@ -58,3 +60,5 @@ TEST(DirSizeTest, LongNamesStartInColumn45AtAnySize) {
 }
 
 }  // namespace
+
+}  // namespace listing

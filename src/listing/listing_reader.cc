@@ -9,68 +9,75 @@
 #include "platform/shell/dir_columns.h"
 #include "platform/shell/shell_texts.h"
 
+namespace listing {
+
 namespace {
 
 // The listing is read by the texts and the columns that wrote it.
-constexpr std::string_view kMarker = shell_text::kDirectoryOf;
+constexpr std::string_view kMarker = shell::text::kDirectoryOf;
 
 }  // namespace
 
-Text ReadStartDirectory(FileNumber work_file) {
+common::Text ReadStartDirectory(common::FileNumber work_file) {
   // Runs into error 62 when no line holds the marker.
   for (;;) {
-    Text line = ReadLine(work_file);
-    size_t found = InStr(line, kMarker);
-    if (found > 0) return Mid(line, found + kMarker.size());
+    common::Text line = files::ReadLine(work_file);
+    size_t found = common::InStr(line, kMarker);
+    if (found > 0) return common::Mid(line, found + kMarker.size());
   }
 }
 
-void FindStartDirectory(RunSettings& settings) {
-  CommandShell("dir >" + kWorkFile);
-  FileNumber work_file = OpenTextRead(kWorkFile);
-  Text directory = ReadStartDirectory(work_file);
-  settings.StartDrive = Left(directory, 2);
-  settings.StartDirectory = InStr(directory, " ") > 0 ? "\"" + directory + "\"" : directory;
+void FindStartDirectory(common::RunSettings& settings) {
+  shell::CommandShell("dir >" + kWorkFile);
+  common::FileNumber work_file = files::OpenTextRead(kWorkFile);
+  common::Text directory = ReadStartDirectory(work_file);
+  settings.StartDrive = common::Left(directory, 2);
+  settings.StartDirectory = common::InStr(directory, " ") > 0 ? "\"" + directory + "\"" : directory;
   // Only the work file that was read goes, whatever the name leads to now.
-  const FileIdentity written = IdentityOf(work_file);
-  CloseFile(work_file);
-  DeleteWrittenFile(kWorkFile, written);
+  const files::FileIdentity written = files::IdentityOf(work_file);
+  files::CloseFile(work_file);
+  files::DeleteWrittenFile(kWorkFile, written);
   // The listing shows host names as they are, "cd" trims trailing dots and
   // blanks: a start directory that does not lead back here would have the
   // run return elsewhere and delete the work file found there.
-  if (!LeadsToCurrentFolder(settings.StartDirectory))
-    RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
+  if (!shell::LeadsToCurrentFolder(settings.StartDirectory))
+    run_end::RaiseRunTimeError(run_end::RunTimeErrorNumber::kPathNotFound);
 }
 
-FileNumber ListScanFolder(const Text& scan_folder) {
+common::FileNumber ListScanFolder(const common::Text& scan_folder) {
   // The check opens the files of this listing, one after another.
-  CommandShell("dir \"" + scan_folder + "\"*.dat >" + kWorkFile, ListingReader::kTheCheck);
-  return OpenTextRead(kWorkFileUpper);
+  shell::CommandShell("dir \"" + scan_folder + "\"*.dat >" + kWorkFile,
+                      shell::ListingReader::kTheCheck);
+  return files::OpenTextRead(kWorkFileUpper);
 }
 
-void NextListingLine(FileNumber listing, Text& line) {
-  ReadLine(listing, line);
+void NextListingLine(common::FileNumber listing, common::Text& line) {
+  files::ReadLine(listing, line);
 }
 
-bool ListingAtEnd(FileNumber listing) {
-  return AtEndOfData(listing);
+bool ListingAtEnd(common::FileNumber listing) {
+  return files::AtEndOfData(listing);
 }
 
-std::optional<ListingEntry> ParseListingEntry(const Text& line) {
-  ListingEntry entry;
+std::optional<common::ListingEntry> ParseListingEntry(const common::Text& line) {
+  common::ListingEntry entry;
   if (!ParseListingEntry(line, entry)) return std::nullopt;
   return entry;
 }
 
-bool ParseListingEntry(const Text& line, ListingEntry& entry) {
+bool ParseListingEntry(const common::Text& line, common::ListingEntry& entry) {
   // The columns as Mid and Left give them, read in place.
-  if (!IsCheckedFileLine(line)) return false;
-  entry.ShortName.assign(dir_columns::NameOf(line)).append(".").append(kCheckedExtension);
-  entry.LongName.assign(dir_columns::LongNameOf(line));
+  if (!shell::IsCheckedFileLine(line)) return false;
+  entry.ShortName.assign(shell::dir_columns::NameOf(line))
+      .append(".")
+      .append(shell::kCheckedExtension);
+  entry.LongName.assign(shell::dir_columns::LongNameOf(line));
   return true;
 }
 
-void CloseListing(FileNumber& listing) {
-  CloseFile(listing);
+void CloseListing(common::FileNumber& listing) {
+  files::CloseFile(listing);
   listing = 0;
 }
+
+}  // namespace listing

@@ -12,6 +12,8 @@
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
+namespace listing {
+
 namespace {
 
 struct LineCase {
@@ -39,12 +41,12 @@ TEST_P(ListingLineTest, ReadsLinesUpToTheEndOfData) {
   const LineCase& c = GetParam();
   TempDosWorld world;
   TempWorld::WriteFile(world.DriveC() + "/START/DATWACHT.DUM", c.bytes);
-  RunState run;
-  run.ListingFile = OpenTextRead("datwacht.dum");
+  common::RunState run;
+  run.ListingFile = files::OpenTextRead("datwacht.dum");
   // Read as the run reads them: through one buffer, which holds a longer
   // line before the first.
   std::vector<std::string> lines;
-  Text line(80, '#');
+  common::Text line(80, '#');
   if (!ListingAtEnd(run.ListingFile)) {
     do {
       NextListingLine(run.ListingFile, line);
@@ -88,7 +90,7 @@ class ListingEntryTest : public testing::TestWithParam<EntryCase> {};
 
 TEST_P(ListingEntryTest, TakesNameColumns) {
   const EntryCase& c = GetParam();
-  std::optional<ListingEntry> entry = ParseListingEntry(c.line);
+  std::optional<common::ListingEntry> entry = ParseListingEntry(c.line);
   ASSERT_EQ(entry.has_value(), c.is_entry);
   if (entry) {
     EXPECT_EQ(entry->ShortName, c.short_name);
@@ -96,8 +98,8 @@ TEST_P(ListingEntryTest, TakesNameColumns) {
   }
   // As the run parses: into the entry of the file before, which a line
   // naming no file leaves as it was.
-  const ListingEntry before{"LONGER~1.DAT", "a longer name before this one.dat"};
-  ListingEntry reused = before;
+  const common::ListingEntry before{"LONGER~1.DAT", "a longer name before this one.dat"};
+  common::ListingEntry reused = before;
   ASSERT_EQ(ParseListingEntry(c.line, reused), c.is_entry);
   EXPECT_EQ(reused.ShortName, c.is_entry ? c.short_name : before.ShortName);
   EXPECT_EQ(reused.LongName, c.is_entry ? c.long_name : before.LongName);
@@ -145,10 +147,10 @@ TEST_P(StartDirectoryTest, TakesTheTextAfterTheFirstMarker) {
   const MarkerCase& c = GetParam();
   TempDosWorld world;
   TempWorld::WriteFile(world.DriveC() + "/START/DATWACHT.DUM", c.bytes);
-  FileNumber file = OpenTextRead("datwacht.dum");
-  Text found;
+  common::FileNumber file = files::OpenTextRead("datwacht.dum");
+  common::Text found;
   int error = ErrorOf([&] { found = ReadStartDirectory(file); });
-  CloseFile(file);
+  files::CloseFile(file);
   EXPECT_EQ(error, c.start_directory.empty() ? 62 : 0);
   EXPECT_EQ(found, c.start_directory);
 }
@@ -166,12 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FindStartDirectoryTest, ReadsTheCurrentDirectoryAndDeletesTheWorkFile) {
   TempDosWorld world;
-  std::vector<Text> commands;
-  RecordCommands(&commands);
-  RunSettings run;
+  std::vector<common::Text> commands;
+  shell::RecordCommands(&commands);
+  common::RunSettings run;
   FindStartDirectory(run);
-  RecordCommands(nullptr);
-  EXPECT_EQ(commands, std::vector<Text>{"dir >datwacht.dum"});
+  shell::RecordCommands(nullptr);
+  EXPECT_EQ(commands, std::vector<common::Text>{"dir >datwacht.dum"});
   EXPECT_EQ(run.StartDirectory, "C:\\START");
   EXPECT_EQ(run.StartDrive, "C:");
   EXPECT_TRUE(std::filesystem::is_empty(world.DriveC() + "/START"));
@@ -183,7 +185,7 @@ TEST(FindStartDirectoryTest, QuotesADirectoryWithABlank) {
   TempWorld::MakeFolder(start);
   std::filesystem::current_path(start);
   world.Restart();
-  RunSettings run;
+  common::RunSettings run;
   FindStartDirectory(run);
   EXPECT_EQ(run.StartDirectory, "\"C:\\EIGENE DATEIEN\"");
   EXPECT_EQ(run.StartDrive, "C:");
@@ -193,34 +195,36 @@ TEST(ListScanFolderTest, ClosesTheQuoteBeforeThePattern) {
   TempDosWorld world;
   TempWorld::MakeFolder(world.DriveE() + "/KAZAA");
   TempWorld::WriteFile(world.DriveE() + "/KAZAA/A.DAT", "");
-  std::vector<Text> commands;
-  RecordCommands(&commands);
-  RunState run;
+  std::vector<common::Text> commands;
+  shell::RecordCommands(&commands);
+  common::RunState run;
   run.Settings.ScanFolder = "E:\\KAZAA\\";
   run.ListingFile = ListScanFolder(run.Settings.ScanFolder);
-  RecordCommands(nullptr);
-  EXPECT_EQ(commands, std::vector<Text>{"dir \"E:\\KAZAA\\\"*.dat >datwacht.dum"});
+  shell::RecordCommands(nullptr);
+  EXPECT_EQ(commands, std::vector<common::Text>{"dir \"E:\\KAZAA\\\"*.dat >datwacht.dum"});
   ASSERT_NE(run.ListingFile, 0);
-  std::vector<Text> entries;
+  std::vector<common::Text> entries;
   bool header = false;
-  Text line;
+  common::Text line;
   do {
     NextListingLine(run.ListingFile, line);
     header = header || line == " Verzeichnis von E:\\KAZAA";
-    if (std::optional<ListingEntry> entry = ParseListingEntry(line))
+    if (std::optional<common::ListingEntry> entry = ParseListingEntry(line))
       entries.push_back(entry->ShortName);
   } while (!ListingAtEnd(run.ListingFile));
   CloseListing(run.ListingFile);
   EXPECT_TRUE(header);
-  EXPECT_EQ(entries, std::vector<Text>{"A.DAT"});
+  EXPECT_EQ(entries, std::vector<common::Text>{"A.DAT"});
 }
 
 TEST(ListScanFolderTest, ATooLongScanFolderEndsTheRunBeforeListing) {
   TempDosWorld world;
-  RunState run;
+  common::RunState run;
   run.Settings.ScanFolder = "E:\\" + std::string(96, 'A') + "\\";  // 100 characters
   EXPECT_EQ(ErrorOf([&] { run.ListingFile = ListScanFolder(run.Settings.ScanFolder); }), 5);
   EXPECT_EQ(run.ListingFile, 0);
 }
 
 }  // namespace
+
+}  // namespace listing

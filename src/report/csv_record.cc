@@ -7,6 +7,8 @@
 #include "platform/run_end/run_time_error.h"
 #include "report/report_texts.h"
 
+namespace report {
+
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -16,7 +18,7 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 // The record's DOS name, which a failure names; and the first three fields
 // of every row, the same for the whole run.
-Text g_name;
+common::Text g_name;
 std::string g_run_fields;
 
 // The C1 controls, which only the code page's unused bytes give, have no
@@ -27,11 +29,11 @@ std::string ShowControls(std::string_view utf8) {
   for (size_t i = 0; i < utf8.size(); ++i) {
     const unsigned char c = utf8[i];
     if (c < 0x20) {
-      cp850::AppendUtf8(out, kControlPictures + c);
+      common::cp850::AppendUtf8(out, kControlPictures + c);
     } else if (c == 0x7F) {
-      cp850::AppendUtf8(out, kDeletePicture);
+      common::cp850::AppendUtf8(out, kDeletePicture);
     } else if (c == 0xC2 && i + 1 < utf8.size() && (unsigned char)utf8[i + 1] < 0xA0) {
-      cp850::AppendUtf8(out, kReplacement);
+      common::cp850::AppendUtf8(out, kReplacement);
       ++i;
     } else {
       out += char(c);
@@ -47,38 +49,38 @@ std::string Stamp(int year, int month, int day, int hour, int minute, int second
   return text;
 }
 
-std::string ModeOf(const RunSettings& settings) {
-  Text mode;
-  auto add = [&](const Text& option) { mode += (mode.empty() ? "" : " ") + option; };
+std::string ModeOf(const common::RunSettings& settings) {
+  common::Text mode;
+  auto add = [&](const common::Text& option) { mode += (mode.empty() ? "" : " ") + option; };
   if (settings.TestRun) add("/test");
   if (settings.NoKill) add("/nokill");
   if (!settings.MoveFolder.empty()) add("/move:" + settings.MoveFolder);
-  return CsvDosText(mode.empty() ? Text(report_text::kCsvDeleting) : mode);
+  return CsvDosText(mode.empty() ? common::Text(text::kCsvDeleting) : mode);
 }
 
 std::string DosField(std::string_view text) {
   return CsvDosText(text);
 }
 
-Text FateText(const StateFileRecord& record) {
+common::Text FateText(const StateFileRecord& record) {
   switch (record.fate) {
     case Fate::kKept:
-      return Text(report_text::kCsvKept);
+      return common::Text(text::kCsvKept);
     case Fate::kDeleted:
-      return Text(report_text::kCsvDeleted);
+      return common::Text(text::kCsvDeleted);
     case Fate::kMoved:
-      return Text(report_text::kCsvMovedTo) + record.where;
+      return common::Text(text::kCsvMovedTo) + record.where;
     case Fate::kWouldBeDeleted:
-      return Text(report_text::kCsvWouldBeDeleted);
+      return common::Text(text::kCsvWouldBeDeleted);
     case Fate::kWouldBeMoved:
-      return Text(report_text::kCsvWouldBeMovedTo) + record.where;
+      return common::Text(text::kCsvWouldBeMovedTo) + record.where;
   }
-  return Text();
+  return common::Text();
 }
 
-void WriteRow(FileNumber csv, const std::vector<std::string>& fields) {
-  ConcernedName concern(g_name);
-  WriteLine(csv, g_run_fields + "," + CsvRow(fields));
+void WriteRow(common::FileNumber csv, const std::vector<std::string>& fields) {
+  run_end::ConcernedName concern(g_name);
+  files::WriteLine(csv, g_run_fields + "," + CsvRow(fields));
 }
 
 }  // namespace
@@ -107,50 +109,52 @@ std::string CsvRow(const std::vector<std::string>& fields) {
 }
 
 std::string CsvDosText(std::string_view cp850) {
-  return ShowControls(cp850::ToUtf8(cp850));
+  return ShowControls(common::cp850::ToUtf8(cp850));
 }
 
 std::string CsvStoredPath(std::string_view bytes) {
-  return ShowControls(windows1252::ToUtf8(bytes));
+  return ShowControls(common::windows1252::ToUtf8(bytes));
 }
 
-FileNumber OpenCsvRecord(const Text& name, const RunSettings& settings,
-                         const RoundedClock& started) {
+common::FileNumber OpenCsvRecord(const common::Text& name, const common::RunSettings& settings,
+                                 const RoundedClock& started) {
   g_name = name;
-  ConcernedName concern(g_name);
-  const FileNumber csv = OpenTextWriteAside(name);
+  run_end::ConcernedName concern(g_name);
+  const common::FileNumber csv = files::OpenTextWriteAside(name);
   const auto& [date, time] = started;
   g_run_fields =
       CsvRow({Stamp(date.year, date.month, date.day, time.hour, time.minute, time.second),
               DosField(settings.ScanFolder), ModeOf(settings)});
   std::vector<std::string> titles;
-  for (std::string_view title : report_text::kCsvColumns) titles.push_back(DosField(title));
-  WriteLine(csv, std::string(kByteOrderMark) + CsvRow(titles));
+  for (std::string_view title : text::kCsvColumns) titles.push_back(DosField(title));
+  files::WriteLine(csv, std::string(kByteOrderMark) + CsvRow(titles));
   return csv;
 }
 
-void RecordStateFile(FileNumber csv, const ListingEntry& entry, const Text& stored_path,
-                     const StateFileRecord& record) {
+void RecordStateFile(common::FileNumber csv, const common::ListingEntry& entry,
+                     const common::Text& stored_path, const StateFileRecord& record) {
   if (csv == kNoRecord) return;
-  const FileStamp& at = record.stamp;
+  const files::FileStamp& at = record.stamp;
   WriteRow(csv,
            {DosField(entry.LongName), DosField(entry.ShortName),
-            DosField(report_text::kCsvVerdicts[size_t(record.verdict)]), CsvStoredPath(stored_path),
+            DosField(text::kCsvVerdicts[size_t(record.verdict)]), CsvStoredPath(stored_path),
             DosField(FateText(record)), record.opened ? std::to_string(record.size) : std::string(),
             record.opened ? Stamp(at.year, at.month, at.day, at.hour, at.minute, at.second)
                           : std::string(),
             "", ""});
 }
 
-void RecordRepairCommand(FileNumber csv, const Text& entry, const Text& command,
-                         const Text& finding) {
+void RecordRepairCommand(common::FileNumber csv, const common::Text& entry,
+                         const common::Text& command, const common::Text& finding) {
   if (csv == kNoRecord) return;
-  WriteRow(csv, {"", "", DosField(report_text::kCsvRepair), CsvStoredPath(entry), "", "", "",
+  WriteRow(csv, {"", "", DosField(text::kCsvRepair), CsvStoredPath(entry), "", "", "",
                  DosField(command), DosField(finding)});
 }
 
-void CommitCsvRecord(FileNumber csv) {
+void CommitCsvRecord(common::FileNumber csv) {
   if (csv == kNoRecord) return;
-  ConcernedName concern(g_name);
-  CommitTextFile(csv);
+  run_end::ConcernedName concern(g_name);
+  files::CommitTextFile(csv);
 }
+
+}  // namespace report

@@ -17,8 +17,10 @@
 #include "platform/files/random_files.h"
 #include "report/log_file.h"
 
+namespace report {
+
 // The record of a run without /csv:.
-inline constexpr FileNumber kNoRecord = 0;
+inline constexpr common::FileNumber kNoRecord = 0;
 
 // One field: in double quotes, each quote doubled, when it holds a comma, a
 // quote, CR or LF. A text that a spreadsheet would take for a formula (its
@@ -39,28 +41,30 @@ std::string CsvStoredPath(std::string_view bytes);
 // drive and directory, checked as the log is), with its header row. Each
 // row names the run by its start `started` (the moment the log's header
 // names), its scan folder and its options.
-FileNumber OpenCsvRecord(const Text& name, const RunSettings& settings,
-                         const RoundedClock& started);
+common::FileNumber OpenCsvRecord(const common::Text& name, const common::RunSettings& settings,
+                                 const RoundedClock& started);
 
 // What became of a state file; with kMoved the DOS name it got, with
 // kWouldBeMoved the folder it would go to (`where`).
 enum class Fate { kKept, kDeleted, kMoved, kWouldBeDeleted, kWouldBeMoved };
 struct StateFileRecord {
-  Verdict verdict = Verdict::kNoFile;
+  common::Verdict verdict = common::Verdict::kNoFile;
   Fate fate = Fate::kKept;
-  Text where;
+  common::Text where;
   // The file's size and time, when a file was opened for it.
   bool opened = false;
   int64_t size = 0;
-  FileStamp stamp;
+  files::FileStamp stamp;
 };
 // `stored_path`: the trailer's path, empty without one.
-void RecordStateFile(FileNumber csv, const ListingEntry& entry, const Text& stored_path,
-                     const StateFileRecord& record);
+void RecordStateFile(common::FileNumber csv, const common::ListingEntry& entry,
+                     const common::Text& stored_path, const StateFileRecord& record);
 // A command the repair of the path list entry `entry` ran (or, in a test
 // run, would run), and what it found afterwards.
-void RecordRepairCommand(FileNumber csv, const Text& entry, const Text& command,
-                         const Text& finding);
+void RecordRepairCommand(common::FileNumber csv, const common::Text& entry,
+                         const common::Text& command, const common::Text& finding);
 // Gives the record its name, replacing what had it (a link, a pipe, one
 // name of a file with others: only the name).
-void CommitCsvRecord(FileNumber csv);
+void CommitCsvRecord(common::FileNumber csv);
+
+}  // namespace report

@@ -10,6 +10,8 @@
 #include "platform/world/clock.h"
 #include "support/temp_dos_world.h"
 
+namespace report {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,15 +59,15 @@ TEST(CsvFieldTest, EachTextBecomesOneField) {
 class CsvRecordTest : public testing::Test {
  protected:
   void SetUp() override {
-    SetClock(&date_, &time_);
+    world::SetClock(&date_, &time_);
     settings_.ScanFolder = "E:\\KAZAA\\";
     settings_.DeleteMode = false;
     settings_.NoKill = true;
     settings_.MoveFolder = "D:\\QUARANT\\";
   }
   void TearDown() override {
-    SetClock(nullptr, nullptr);
-    CloseAllFiles();
+    world::SetClock(nullptr, nullptr);
+    files::CloseAllFiles();
   }
   std::string Csv() const { return world_.DriveC() + "/START/RUN.CSV"; }
   // What the start folder holds but the record itself.
@@ -77,16 +79,17 @@ class CsvRecordTest : public testing::Test {
   }
 
   TempDosWorld world_;
-  RunSettings settings_;
-  ClockDate date_{2003, 3, 10};
-  ClockTime time_{14, 5, 9, 50};
+  common::RunSettings settings_;
+  world::ClockDate date_{2003, 3, 10};
+  world::ClockTime time_{14, 5, 9, 50};
 };
 
 TEST_F(CsvRecordTest, TheRowsTakeTheNameOnlyWhenCommitted) {
   TempWorld::WriteFile(Csv(), "the last run's record\r\n");
-  const FileNumber csv = OpenCsvRecord("RUN.CSV", settings_, ReadRoundedClock());
-  RecordStateFile(csv, {"KAPUTT.DAT", "Kaputt, \"alt\".dat"}, "\\\\NAS\\musik\\\x80.avi",
-                  {Verdict::kDefective, Fate::kKept, {}, true, 5300, {2003, 3, 9, 8, 7, 6}});
+  const common::FileNumber csv = OpenCsvRecord("RUN.CSV", settings_, ReadRoundedClock());
+  RecordStateFile(
+      csv, {"KAPUTT.DAT", "Kaputt, \"alt\".dat"}, "\\\\NAS\\musik\\\x80.avi",
+      {common::Verdict::kDefective, Fate::kKept, {}, true, 5300, {2003, 3, 9, 8, 7, 6}});
   RecordStateFile(csv, {"LEER.DAT", "LEER.DAT"}, "", {});
   RecordRepairCommand(csv, "D:\\KAZAA\\", "subst D: E:\\ >nul", "Laufwerk D: zeigt auf E:\\");
   EXPECT_EQ(TempWorld::ReadFile(Csv()), "the last run's record\r\n");
@@ -114,11 +117,11 @@ TEST_F(CsvRecordTest, ARecordNotCommittedLeavesNothing) {
   for (bool old_one : {true, false}) {
     SCOPED_TRACE(old_one);
     if (old_one) TempWorld::WriteFile(Csv(), "old\r\n");
-    const FileNumber csv = OpenCsvRecord("RUN.CSV", settings_, ReadRoundedClock());
+    const common::FileNumber csv = OpenCsvRecord("RUN.CSV", settings_, ReadRoundedClock());
     StateFileRecord ok;
-    ok.verdict = Verdict::kOk;
+    ok.verdict = common::Verdict::kOk;
     RecordStateFile(csv, {"A.DAT", "A.DAT"}, "E:\\KAZAA\\A.MP3", ok);
-    CloseAllFiles();
+    files::CloseAllFiles();
     EXPECT_EQ(TempWorld::Exists(Csv()), old_one);
     if (old_one) {
       EXPECT_EQ(TempWorld::ReadFile(Csv()), "old\r\n");
@@ -139,7 +142,7 @@ TEST_F(CsvRecordTest, AFileTheLogCouldNotReplaceStopsTheRun) {
     try {
       OpenCsvRecord(name, settings_, ReadRoundedClock());
       ADD_FAILURE() << "the record was opened";
-    } catch (const RunTimeError& error) {
+    } catch (const run_end::RunTimeError& error) {
       EXPECT_EQ(error.number, 75);
       EXPECT_EQ(error.concern, name);
     }
@@ -148,3 +151,5 @@ TEST_F(CsvRecordTest, AFileTheLogCouldNotReplaceStopsTheRun) {
 }
 
 }  // namespace
+
+}  // namespace report

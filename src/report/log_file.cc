@@ -10,9 +10,11 @@
 #include "report/report_channels.h"
 #include "report/report_texts.h"
 
+namespace report {
+
 namespace {
 
-Text TwoDigits(int value) {
+common::Text TwoDigits(int value) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%02d", value);
   return digits;
@@ -22,8 +24,8 @@ Text TwoDigits(int value) {
 
 RoundedClock ReadRoundedClock() {
   // The date first, then the time, as the clock is read.
-  ClockDate date = ReadDate();
-  ClockTime time = ReadTime();
+  world::ClockDate date = world::ReadDate();
+  world::ClockTime time = world::ReadTime();
   int second = time.second + (time.hundredths >= 50 ? 1 : 0);
   int minute = time.minute + second / 60;
   int hour = time.hour + minute / 60;
@@ -41,28 +43,30 @@ RoundedClock ReadRoundedClock() {
   return {date, {hour, minute, second, 0}};
 }
 
-Text LogHeader() {
+common::Text LogHeader() {
   return LogHeader(ReadRoundedClock());
 }
 
-Text LogHeader(const RoundedClock& at) {
+common::Text LogHeader(const RoundedClock& at) {
   const auto& [date, time] = at;
   char year[16];
   std::snprintf(year, sizeof year, "%04d", date.year);
-  return Text(report_text::kLogHeader) + Text(kVersionText) + Text(report_text::kOnDate) +
-         TwoDigits(date.month) + "-" + TwoDigits(date.day) + "-" + year +
-         Text(report_text::kAtTime) + TwoDigits(time.hour) + ":" + TwoDigits(time.minute) + ":" +
-         TwoDigits(time.second);
+  return common::Text(text::kLogHeader) + common::Text(common::kVersionText) +
+         common::Text(text::kOnDate) + TwoDigits(date.month) + "-" + TwoDigits(date.day) + "-" +
+         year + common::Text(text::kAtTime) + TwoDigits(time.hour) + ":" + TwoDigits(time.minute) +
+         ":" + TwoDigits(time.second);
 }
 
-FileNumber OpenLog() {
+common::FileNumber OpenLog() {
   return OpenLog(ReadRoundedClock());
 }
 
-FileNumber OpenLog(const RoundedClock& at) {
-  ConcernedName concern(kLogFileName);
-  const FileNumber log = OpenTextWrite(Text(kLogFileName));
+common::FileNumber OpenLog(const RoundedClock& at) {
+  run_end::ConcernedName concern(kLogFileName);
+  const common::FileNumber log = files::OpenTextWrite(common::Text(kLogFileName));
   LogLine(log, LogHeader(at));
   LogLine(log, "");
   return log;
 }
+
+}  // namespace report

@@ -4,20 +4,24 @@
 #include "common/run_state.h"
 #include "platform/world/clock.h"
 
+namespace report {
+
 // The clock now, the date read first, its seconds rounded to the nearest
 // (hundredths 0); past 23:59:59.50 the next day's midnight.
 struct RoundedClock {
-  ClockDate date;
-  ClockTime time;
+  world::ClockDate date;
+  world::ClockTime time;
 };
 RoundedClock ReadRoundedClock();
 
 // The header line: "Logfile DATWACHT 1.03 am MM-DD-YYYY um HH:MM:SS", the
 // clock's seconds rounded; or of the moment `at`.
-Text LogHeader();
-Text LogHeader(const RoundedClock& at);
+common::Text LogHeader();
+common::Text LogHeader(const RoundedClock& at);
 
 // Creates or replaces the log, writes its header and an empty line; the
 // header names the clock now, or the moment `at`.
-FileNumber OpenLog();
-FileNumber OpenLog(const RoundedClock& at);
+common::FileNumber OpenLog();
+common::FileNumber OpenLog(const RoundedClock& at);
+
+}  // namespace report

@@ -10,22 +10,24 @@
 #include "support/run_texts.h"
 #include "support/temp_dos_world.h"
 
+namespace report {
+
 namespace {
 
 struct HeaderCase {
-  ClockDate date;
-  ClockTime time;
+  world::ClockDate date;
+  world::ClockTime time;
   const char* header;
 };
 
 class LogHeaderTest : public testing::TestWithParam<HeaderCase> {
  protected:
-  void TearDown() override { SetClock(nullptr, nullptr); }
+  void TearDown() override { world::SetClock(nullptr, nullptr); }
 };
 
 TEST_P(LogHeaderTest, RoundsTheSeconds) {
   const HeaderCase& c = GetParam();
-  SetClock(&c.date, &c.time);
+  world::SetClock(&c.date, &c.time);
   EXPECT_EQ(LogHeader(), c.header);
 }
 
@@ -62,21 +64,21 @@ std::string ReadLog(const TempWorld& world) {
 
 class OpenLogTest : public testing::Test {
  protected:
-  void SetUp() override { SetClock(&date_, &time_); }
+  void SetUp() override { world::SetClock(&date_, &time_); }
   void TearDown() override {
-    SetClock(nullptr, nullptr);
-    CloseAllFiles();
+    world::SetClock(nullptr, nullptr);
+    files::CloseAllFiles();
   }
   TempDosWorld world_;
-  RunState run_;
-  ClockDate date_{2003, 3, 10};
-  ClockTime time_{14, 5, 9, 37};
+  common::RunState run_;
+  world::ClockDate date_{2003, 3, 10};
+  world::ClockTime time_{14, 5, 9, 37};
 };
 
 TEST_F(OpenLogTest, ReplacesAnOldLogCompletely) {
   TempWorld::WriteFile(world_.DriveC() + "/START/datwacht.log", std::string(5000, 'x'));
   run_.LogFile = OpenLog();
-  CloseFile(run_.LogFile);
+  files::CloseFile(run_.LogFile);
   EXPECT_EQ(ReadLog(world_), "Logfile DATWACHT 1.03 am 03-10-2003 um 14:05:09\r\n\r\n");
 }
 
@@ -87,10 +89,12 @@ TEST_F(OpenLogTest, AReadOnlyLogStopsTheRun) {
   try {
     run_.LogFile = OpenLog();
     FAIL() << "the log was opened";
-  } catch (const RunTimeError& error) {
+  } catch (const run_end::RunTimeError& error) {
     EXPECT_EQ(error.number, 75);
   }
   EXPECT_EQ(ReadLog(world_), "old\r\n");
 }
 
 }  // namespace
+
+}  // namespace report

@@ -6,7 +6,11 @@
 #include "common/path_list.h"
 #include "common/run_state.h"
 
+namespace report {
+
 // `test_run`: every command line is shown ("TEST:   " + the line) where it
 // would run, and none is run. `csv`: the record (report/csv_record.h) gets
 // a row for each command line, with what it found afterwards.
-void RepairPaths(const PathList& paths, bool test_run = false, FileNumber csv = 0);
+void RepairPaths(const common::PathList& paths, bool test_run = false, common::FileNumber csv = 0);
+
+}  // namespace report

@@ -8,6 +8,8 @@
 #include "platform/shell/command_shell.h"
 #include "support/temp_dos_world.h"
 
+namespace report {
+
 namespace {
 
 struct RepairCase {
@@ -25,11 +27,11 @@ class RepairPathsTest : public testing::TestWithParam<RepairCase> {};
 TEST_P(RepairPathsTest, RunsTheCommandLinesInOrder) {
   const RepairCase& c = GetParam();
   TempDosWorld world;
-  const PathList paths(std::vector<Text>(c.path_list.begin(), c.path_list.end()));
-  std::vector<Text> commands;
-  RecordCommands(&commands);
+  const common::PathList paths(std::vector<common::Text>(c.path_list.begin(), c.path_list.end()));
+  std::vector<common::Text> commands;
+  shell::RecordCommands(&commands);
   RepairPaths(paths);
-  RecordCommands(nullptr);
+  shell::RecordCommands(nullptr);
   EXPECT_EQ(commands, c.commands);
 }
 
@@ -97,22 +99,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RepairPathsTest, ATooLongFolderLineEndsTheRunWithTheFoldersBeforeIt) {
   TempDosWorld world;
   // A folder name of 114 bytes makes a "mkdir" line of 125.
-  const PathList paths(
+  const common::PathList paths(
       {"E:\\A\\" + std::string(114, 'K') + "\\", "E:\\A\\" + std::string(114, 'B') + "\\"});
-  std::vector<Text> commands;
-  RecordCommands(&commands);
+  std::vector<common::Text> commands;
+  shell::RecordCommands(&commands);
   int error = 0;
   try {
     RepairPaths(paths);
-  } catch (const RunTimeError& raised) {
+  } catch (const run_end::RunTimeError& raised) {
     error = raised.number;
   }
-  RecordCommands(nullptr);
+  shell::RecordCommands(nullptr);
   EXPECT_EQ(error, 5);
   ASSERT_GE(commands.size(), 4u);
-  EXPECT_EQ(std::vector<Text>(commands.begin(), commands.begin() + 4),
-            (std::vector<Text>{"E:", "cd E:\\", "mkdir A >nul", "cd A >nul"}));
+  EXPECT_EQ(std::vector<common::Text>(commands.begin(), commands.begin() + 4),
+            (std::vector<common::Text>{"E:", "cd E:\\", "mkdir A >nul", "cd A >nul"}));
   EXPECT_LE(commands.size(), 5u);
 }
 
 }  // namespace
+
+}  // namespace report

@@ -13,6 +13,8 @@
 #include "support/host_snapshot.h"
 #include "support/temp_dos_world.h"
 
+namespace report {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,7 +51,7 @@ class RepairStaysOnDriveTest : public testing::TestWithParam<ChainCase> {
     TempWorld::WriteFile(guard_.world().DriveE() + "/AFILE", "");
     fs::create_directory_symlink(guard_.parent() + "/ETC",
                                  guard_.world().DriveE() + "/KAZAA/Sub Link");
-    StartDosWorld();
+    world::StartDosWorld();
     guard_.Settle();
   }
   GuardedWorld guard_;
@@ -60,12 +62,12 @@ TEST_P(RepairStaysOnDriveTest, NoFolderOffTheRepairDrive) {
   TempWorld& world = guard_.world();
   const HostSnapshot drive_c = SnapshotTree(world.DriveC());
   const HostSnapshot drive_e = SnapshotTree(world.DriveE());
-  const PathList paths({"E:\\KAZAA\\", c.entry});
+  const common::PathList paths({"E:\\KAZAA\\", c.entry});
 
-  std::vector<Text> commands;
-  RecordCommands(&commands);
+  std::vector<common::Text> commands;
+  shell::RecordCommands(&commands);
   RepairPaths(paths);
-  RecordCommands(nullptr);
+  shell::RecordCommands(nullptr);
 
   EXPECT_EQ(commands, c.commands);
   EXPECT_EQ(guard_.ChangesOutsideDrives(), std::vector<std::string>{});
@@ -114,12 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
 // Every entry is repaired, in order, however many there are.
 TEST(RepairManyPathsTest, WorksThroughEveryEntry) {
   TempDosWorld world;
-  std::vector<Text> entries = {"E:\\KAZAA\\"};
-  std::vector<Text> expected;
+  std::vector<common::Text> entries = {"E:\\KAZAA\\"};
+  std::vector<common::Text> expected;
   for (int i = 0; i < 25; ++i) {
     // Appended, not "F" + a temporary string: that draws a false -Wrestrict
     // from GCC 12 at -O2.
-    Text folder = "F";
+    common::Text folder = "F";
     folder += std::to_string(i + 10);
     entries.push_back("D:\\" + folder + "\\X.");
     expected.insert(expected.end(), kSubstD.begin(), kSubstD.end());
@@ -127,12 +129,12 @@ TEST(RepairManyPathsTest, WorksThroughEveryEntry) {
     expected.push_back("mkdir " + folder + " >nul");
     expected.push_back("cd " + folder + " >nul");
   }
-  const PathList paths(entries);
+  const common::PathList paths(entries);
 
-  std::vector<Text> commands;
-  RecordCommands(&commands);
+  std::vector<common::Text> commands;
+  shell::RecordCommands(&commands);
   RepairPaths(paths);
-  RecordCommands(nullptr);
+  shell::RecordCommands(nullptr);
 
   EXPECT_EQ(commands, expected);
   for (int i = 0; i < 25; ++i)
@@ -140,3 +142,5 @@ TEST(RepairManyPathsTest, WorksThroughEveryEntry) {
 }
 
 }  // namespace
+
+}  // namespace report

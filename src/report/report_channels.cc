@@ -5,61 +5,65 @@
 #include "platform/run_end/run_time_error.h"
 #include "platform/world/console.h"
 
+namespace report {
+
 void ShowLine(std::string_view text) {
-  BreakCheck();
-  WriteScreenLine(text);
-  CheckScreen();
+  run_end::BreakCheck();
+  world::WriteScreenLine(text);
+  world::CheckScreen();
 }
 
 namespace {
 
 // The bytes of a line come partly from strangers' files: none of them may
 // end the line early or steer whatever the log is shown or printed on.
-void PutInLog(FileNumber log, std::string_view text, bool holds_control_byte) {
-  ConcernedName concern(kLogFileName);
-  if (!holds_control_byte) return WriteLine(log, text);
-  Text masked(text);
-  MaskControlBytes(masked);
-  WriteLine(log, masked);
+void PutInLog(common::FileNumber log, std::string_view text, bool holds_control_byte) {
+  run_end::ConcernedName concern(kLogFileName);
+  if (!holds_control_byte) return files::WriteLine(log, text);
+  common::Text masked(text);
+  common::MaskControlBytes(masked);
+  files::WriteLine(log, masked);
 }
 
 }  // namespace
 
-void LogLine(FileNumber log, std::string_view text) {
-  if (log != kNoLog) PutInLog(log, text, HoldsControlByte(text));
+void LogLine(common::FileNumber log, std::string_view text) {
+  if (log != kNoLog) PutInLog(log, text, common::HoldsControlByte(text));
 }
 
-void ReportLine(FileNumber log, std::string_view text) {
+void ReportLine(common::FileNumber log, std::string_view text) {
   // One look for control bytes serves the screen and the log.
-  const bool holds_control_byte = HoldsControlByte(text);
+  const bool holds_control_byte = common::HoldsControlByte(text);
   ShowReportedLine(text, holds_control_byte);
   LogReportedLine(log, text, holds_control_byte);
 }
 
-void CommitRecord(FileNumber log) {
+void CommitRecord(common::FileNumber log) {
   PutRecordOnDisk(log);
-  CommitScreen();
+  world::CommitScreen();
 }
 
 void ShowReportedLine(std::string_view text, bool holds_control_byte) {
-  BreakCheck();
-  WriteScreenLine(text, holds_control_byte);
-  CheckScreen();
+  run_end::BreakCheck();
+  world::WriteScreenLine(text, holds_control_byte);
+  world::CheckScreen();
 }
 
-void LogReportedLine(FileNumber log, std::string_view text, bool holds_control_byte) {
+void LogReportedLine(common::FileNumber log, std::string_view text, bool holds_control_byte) {
   if (log != kNoLog) PutInLog(log, text, holds_control_byte);
 }
 
-void PutRecordOnDisk(FileNumber log) {
-  ConcernedName concern(kLogFileName);
-  PutLinesOnDisk(log);
+void PutRecordOnDisk(common::FileNumber log) {
+  run_end::ConcernedName concern(kLogFileName);
+  files::PutLinesOnDisk(log);
 }
 
-int64_t RecordLength(FileNumber log) {
-  return TextLength(log);
+int64_t RecordLength(common::FileNumber log) {
+  return files::TextLength(log);
 }
 
-void CutRecordBack(FileNumber log, int64_t length) {
-  CutTextFile(log, length);
+void CutRecordBack(common::FileNumber log, int64_t length) {
+  files::CutTextFile(log, length);
 }
+
+}  // namespace report

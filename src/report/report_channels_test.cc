@@ -14,6 +14,10 @@
 #include "support/full_disk.h"
 #include "support/temp_dos_world.h"
 
+namespace report {
+
+using common::operator""_cp850;
+
 namespace {
 
 class ReportLineTest : public CapturedRun<> {
@@ -21,13 +25,13 @@ class ReportLineTest : public CapturedRun<> {
   // A log that lives on a full disk.
   bool LogOnFullDisk() {
     if (!MakeFullDisk(world_.DriveC() + "/START/FULL.LOG")) return false;
-    run_.LogFile = OpenTextWrite("FULL.LOG");
+    run_.LogFile = files::OpenTextWrite("FULL.LOG");
     return true;
   }
   int FailureOf(const std::function<void()>& step) {
     try {
       step();
-    } catch (const RunTimeError& error) {
+    } catch (const run_end::RunTimeError& error) {
       return error.number;
     }
     return 0;
@@ -35,12 +39,13 @@ class ReportLineTest : public CapturedRun<> {
 };
 
 TEST_F(ReportLineTest, ScreenAndLogGetTheSameBytes) {
-  run_.LogFile = OpenTextWrite("TEST.LOG");
+  run_.LogFile = files::OpenTextWrite("TEST.LOG");
   // Longer than any screen is wide, with an umlaut and a blank at the end.
-  const Text line = Text("DEFEKT: ") + std::string(200, 'x') + Text("gelöscht "_cp850);
+  const common::Text line =
+      common::Text("DEFEKT: ") + std::string(200, 'x') + common::Text("gelöscht "_cp850);
   ReportLine(run_.LogFile, line);
   ReportLine(run_.LogFile, "");
-  CloseFile(run_.LogFile);
+  files::CloseFile(run_.LogFile);
   EXPECT_EQ(Screen(), line + "\r\n\r\n");
   EXPECT_EQ(TempWorld::ReadFile(world_.DriveC() + "/START/TEST.LOG"), line + "\r\n\r\n");
 }
@@ -48,7 +53,7 @@ TEST_F(ReportLineTest, ScreenAndLogGetTheSameBytes) {
 TEST_F(ReportLineTest, FullDiskStopsTheRunAfterTheScreenPart) {
   if (!LogOnFullDisk()) GTEST_SKIP() << "no device here";
   // Long enough that the log has to write it out at once.
-  const Text line = "OK:     " + std::string(70000, 'a') + " - a.mp3";
+  const common::Text line = "OK:     " + std::string(70000, 'a') + " - a.mp3";
   EXPECT_EQ(FailureOf([&] { ReportLine(run_.LogFile, line); }), 61);
   EXPECT_EQ(Screen(), line + "\r\n");
 }
@@ -56,7 +61,7 @@ TEST_F(ReportLineTest, FullDiskStopsTheRunAfterTheScreenPart) {
 TEST_F(ReportLineTest, FullDiskShowsWhenTheBufferedLogIsWrittenOut) {
   if (!LogOnFullDisk()) GTEST_SKIP() << "no device here";
   ReportLine(run_.LogFile, "NOFILE: a");
-  EXPECT_EQ(FailureOf([&] { CloseFile(run_.LogFile); }), 61);
+  EXPECT_EQ(FailureOf([&] { files::CloseFile(run_.LogFile); }), 61);
   EXPECT_EQ(Screen(), "NOFILE: a\r\n");
 }
 
@@ -75,10 +80,10 @@ class ControlByteTest : public CapturedRun<testing::TestWithParam<int>> {};
 // NUL too: a line is written by its length, so it is masked, not cut.
 TEST_P(ControlByteTest, IsAQuestionMarkInTheLogAndOnARedirectedScreen) {
   const char c = char(GetParam());
-  run_.LogFile = OpenTextWrite("TEST.LOG");
+  run_.LogFile = files::OpenTextWrite("TEST.LOG");
   ReportLine(run_.LogFile, std::string("OK:     a") + c + "b - " + c + c + "\x94\xFF");
-  CloseFile(run_.LogFile);
-  FlushScreen();
+  files::CloseFile(run_.LogFile);
+  world::FlushScreen();
 
   const std::string expected = "OK:     a?b - ??\x94\xFF\r\n";
   EXPECT_EQ(screen_, expected);
@@ -88,3 +93,5 @@ TEST_P(ControlByteTest, IsAQuestionMarkInTheLogAndOnARedirectedScreen) {
 INSTANTIATE_TEST_SUITE_P(Bytes, ControlByteTest, testing::ValuesIn(ControlBytes()));
 
 }  // namespace
+
+}  // namespace report

@@ -12,7 +12,9 @@
 #include "common/cp850.h"
 #include "common/verdict.h"
 
-namespace report_text {
+namespace report::text {
+
+using common::operator""_cp850;
 
 // The log's first line: kLogHeader, the version, kOnDate, the date, kAtTime
 // and the time.
@@ -31,18 +33,18 @@ inline constexpr std::string_view kTotal = "Zusammen";
 
 // The summary's rows in the order shown, one for each verdict.
 struct SummaryRow {
-  Verdict verdict;
+  common::Verdict verdict;
   std::string_view label;
 };
 inline constexpr SummaryRow kSummaryRows[] = {
-    {Verdict::kDefective, "Defekt:"},
-    {Verdict::kOtherPath, "Pfad:"},
-    {Verdict::kOk, "OK:"},
-    {Verdict::kNoFile, "NoFile:"},
+    {common::Verdict::kDefective, "Defekt:"},
+    {common::Verdict::kOtherPath, "Pfad:"},
+    {common::Verdict::kOk, "OK:"},
+    {common::Verdict::kNoFile, "NoFile:"},
 };
 
 constexpr bool EachVerdictOnce() {
-  std::array<int, kVerdictKinds> rows{};
+  std::array<int, common::kVerdictKinds> rows{};
   for (const SummaryRow& row : kSummaryRows) ++rows[size_t(row.verdict)];
   for (int count : rows)
     if (count != 1) return false;
@@ -70,7 +72,7 @@ inline constexpr std::string_view kCsvColumns[] = {
 inline constexpr std::string_view kCsvDeleting = "löschen"_cp850;
 // Each verdict's word, in the order of Verdict, and a repair command's.
 inline constexpr std::string_view kCsvVerdicts[] = {"OK", "DEFEKT", "PFAD", "NOFILE"};
-static_assert(std::size(kCsvVerdicts) == kVerdictKinds, "one word for each verdict");
+static_assert(std::size(kCsvVerdicts) == common::kVerdictKinds, "one word for each verdict");
 inline constexpr std::string_view kCsvRepair = "REPARATUR";
 // What became of a file; kCsvMovedTo and kCsvWouldBeMovedTo before where.
 inline constexpr std::string_view kCsvKept = "behalten";
@@ -94,4 +96,4 @@ inline constexpr std::string_view kCsvCurrentFolder = "aktueller Ordner ";
 // A test run's repair runs no command.
 inline constexpr std::string_view kCsvNotRun = "nicht ausgeführt (Testlauf)"_cp850;
 
-}  // namespace report_text
+}  // namespace report::text

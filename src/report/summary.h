@@ -6,11 +6,15 @@
 
 #include "common/run_state.h"
 
+namespace report {
+
 // A count as printed: a sign position (blank), the digits, one blank.
-Text NumberField(int64_t number);
+common::Text NumberField(int64_t number);
 
 // On screen: an empty line, "Pfade:", entries 1 to PathCount.
-void ShowPathList(const PathList& paths);
+void ShowPathList(const common::PathList& paths);
 
 // Seven lines on screen, then nine in the log.
-void ReportSummary(const VerdictCounts& counts, FileNumber log);
+void ReportSummary(const common::VerdictCounts& counts, common::FileNumber log);
+
+}  // namespace report

@@ -7,6 +7,8 @@
 #include "support/captured_run.h"
 #include "support/temp_dos_world.h"
 
+namespace report {
+
 namespace {
 
 struct NumberCase {
@@ -28,18 +30,18 @@ INSTANTIATE_TEST_SUITE_P(Numbers, NumberFieldTest,
 
 class SummaryTest : public CapturedRun<> {
  protected:
-  void SetUp() override { run_.LogFile = OpenTextWrite("TEST.LOG"); }
+  void SetUp() override { run_.LogFile = files::OpenTextWrite("TEST.LOG"); }
   std::string Log() {
-    CloseFile(run_.LogFile);
+    files::CloseFile(run_.LogFile);
     return TempWorld::ReadFile(world_.DriveC() + "/START/TEST.LOG");
   }
 };
 
 TEST_F(SummaryTest, SevenLinesOnScreenNineInTheLog) {
-  run_.Counts[Verdict::kDefective] = 2;
-  run_.Counts[Verdict::kOtherPath] = 1;
-  run_.Counts[Verdict::kOk] = 14;
-  run_.Counts[Verdict::kNoFile] = 0;
+  run_.Counts[common::Verdict::kDefective] = 2;
+  run_.Counts[common::Verdict::kOtherPath] = 1;
+  run_.Counts[common::Verdict::kOk] = 14;
+  run_.Counts[common::Verdict::kNoFile] = 0;
   ReportSummary(run_.Counts, run_.LogFile);
   EXPECT_EQ(Screen(),
             "\r\n"
@@ -75,16 +77,18 @@ TEST_F(SummaryTest, NoFilesCountZeroEverywhere) {
 }
 
 TEST_F(SummaryTest, PathListGoesToTheScreenOnly) {
-  run_.Paths = PathList({"E:\\KAZAA\\"});
+  run_.Paths = common::PathList({"E:\\KAZAA\\"});
   ShowPathList(run_.Paths);
   EXPECT_EQ(Screen(), "\r\nPfade:\r\nE:\\KAZAA\\\r\n");
 
   Screen();
   screen_.clear();
-  run_.Paths = PathList({"E:\\KAZAA\\", "D:\\DOWNLOAD", "C:\\PROGRAMM"});
+  run_.Paths = common::PathList({"E:\\KAZAA\\", "D:\\DOWNLOAD", "C:\\PROGRAMM"});
   ShowPathList(run_.Paths);
   EXPECT_EQ(Screen(), "\r\nPfade:\r\nE:\\KAZAA\\\r\nD:\\DOWNLOAD\r\nC:\\PROGRAMM\r\n");
   EXPECT_EQ(Log(), "");
 }
 
 }  // namespace
+
+}  // namespace report

@@ -6,15 +6,19 @@
 #include "common/verdict.h"
 #include "statefile/trailer_reader.h"
 
+namespace statefile {
+
 struct Classification {
-  Verdict verdict;
-  Text line;  // as the screen and the log show it
+  common::Verdict verdict;
+  common::Text line;  // as the screen and the log show it
 };
 
 // The verdict alone.
-Verdict JudgeStateFile(const TrailerReading& reading, const Text& scan_folder);
+common::Verdict JudgeStateFile(const TrailerReading& reading, const common::Text& scan_folder);
 
 // The verdict and its line, which names the file by the entry's LongName,
 // into `judged`, whose line keeps its room from file to file.
-void ClassifyStateFile(const TrailerReading& reading, const ListingEntry& entry,
-                       const Text& scan_folder, Classification& judged);
+void ClassifyStateFile(const TrailerReading& reading, const common::ListingEntry& entry,
+                       const common::Text& scan_folder, Classification& judged);
+
+}  // namespace statefile

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace statefile_text {
+namespace statefile::text {
 
 // Each line starts with its verdict's label, padded to eight columns.
 inline constexpr std::string_view kOk = "OK:     ";
@@ -17,4 +17,4 @@ inline constexpr std::string_view kBefore = " - ";
 inline constexpr std::string_view kPrefixOpen = " (";
 inline constexpr std::string_view kPrefixClose = ") - ";
 
-}  // namespace statefile_text
+}  // namespace statefile::text

@@ -8,6 +8,8 @@
 #include "platform/files/file_table.h"
 #include "platform/files/random_files.h"
 
+namespace statefile {
+
 namespace {
 
 // The scan reads at most this many bytes back from the end of the file; the
@@ -73,15 +75,16 @@ int64_t ScanForMarker(const Tail& tail) {
 
 }  // namespace
 
-void ReadTrailer(FileNumber file, const Text& scan_folder, TrailerReading& reading) {
+void ReadTrailer(common::FileNumber file, const common::Text& scan_folder,
+                 TrailerReading& reading) {
   Tail tail;
-  tail.length = FileLength(file);
+  tail.length = files::FileLength(file);
   tail.first = std::max<int64_t>(1, tail.length - kScanLimit);
   // The whole tail is read into the window, which then drops what lies
   // before the window's start.
-  Text& window_bytes = reading.TailWindow;
+  common::Text& window_bytes = reading.TailWindow;
   if (tail.length > 0)
-    ReadBlock(file, tail.first, size_t(tail.length - tail.first + 1), window_bytes);
+    files::ReadBlock(file, tail.first, size_t(tail.length - tail.first + 1), window_bytes);
   else
     window_bytes.clear();
   tail.bytes = window_bytes;
@@ -101,7 +104,7 @@ void ReadTrailer(FileNumber file, const Text& scan_folder, TrailerReading& readi
     return;
   }
 
-  reading.MarkerPosition = int64_t(InStr(window, kPathMarker));
+  reading.MarkerPosition = int64_t(common::InStr(window, kPathMarker));
   // Where no marker is found the path is read as if one stood just before
   // the window.
   const size_t path_index = size_t(reading.MarkerPosition - 1 + kPathOffset);
@@ -114,3 +117,5 @@ void ReadTrailer(FileNumber file, const Text& scan_folder, TrailerReading& readi
   reading.StoredPrefix.assign(stored.substr(0, n));
   reading.RelativeName.assign(stored.substr(std::min(n, stored.size())));
 }
+
+}  // namespace statefile

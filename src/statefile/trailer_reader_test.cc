@@ -10,29 +10,31 @@
 #include "platform/files/random_files.h"
 #include "support/temp_dos_world.h"
 
+namespace statefile {
+
 namespace {
 
-const Text kScanFolder = "E:\\KAZAA\\";  // n = 9
-const Text kMarker = "\xFF\xFF\xFF\xFF";
-const Text kSignature = "KAZA\x01\x02\x03\x04\x05\x06";
+const common::Text kScanFolder = "E:\\KAZAA\\";  // n = 9
+const common::Text kMarker = "\xFF\xFF\xFF\xFF";
+const common::Text kSignature = "KAZA\x01\x02\x03\x04\x05\x06";
 
-Text Zeros(size_t count) {
-  return Text(count, '\0');
+common::Text Zeros(size_t count) {
+  return common::Text(count, '\0');
 }
-Text Run(size_t count, char byte) {
-  return Text(count, byte);
+common::Text Run(size_t count, char byte) {
+  return common::Text(count, byte);
 }
 
 struct TrailerCase {
   const char* name;
-  Text bytes;
+  common::Text bytes;
   int64_t window_start;
   bool signature;
   int64_t marker = 0;
-  Text path = "";
+  common::Text path = "";
   int64_t path_position = 0;
-  Text prefix = "";
-  Text relative = "";
+  common::Text prefix = "";
+  common::Text relative = "";
 };
 
 void PrintTo(const TrailerCase& c, std::ostream* out) {
@@ -53,20 +55,20 @@ TEST_P(ReadTrailerTest, FillsEveryField) {
       "pppppppppppppppppppppppppppppppppppppppp"
       "\xFF\xFF\xFF\xFF\x01\x00\x00\x00"
       "D:\\OTHER\\LONG NAME.MP3\0KAZA\x01\x02\x03\x04\x05\x06";
-  const Text before(kBefore, sizeof kBefore - 1);
+  const common::Text before(kBefore, sizeof kBefore - 1);
   TempWorld::WriteFile(world_.DriveC() + "/START/PREV.DAT", before);
   TempWorld::WriteFile(world_.DriveC() + "/START/CASE.DAT", c.bytes);
   TrailerReading reused;
-  FileNumber previous = OpenRandom("PREV.DAT");
+  common::FileNumber previous = files::OpenRandom("PREV.DAT");
   ReadTrailer(previous, kScanFolder, reused);
-  CloseFile(previous);
+  files::CloseFile(previous);
   ASSERT_EQ(reused.StoredPath, "D:\\OTHER\\LONG NAME.MP3");
 
-  FileNumber file = OpenRandom("CASE.DAT");
+  common::FileNumber file = files::OpenRandom("CASE.DAT");
   TrailerReading fresh;
   ReadTrailer(file, kScanFolder, fresh);
   ReadTrailer(file, kScanFolder, reused);
-  CloseFile(file);
+  files::CloseFile(file);
 
   const TrailerReading* both[] = {&fresh, &reused};
   for (const TrailerReading* r : both) {
@@ -156,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadTrailerLargeFile, ReadsPastFourGibibytes) {
   TempDosWorld world;
   const std::string host = world.DriveC() + "/START/BIG.DAT";
-  const Text trailer = kMarker + Zeros(4) + "E:\\KAZAA\\big.mp3" + Zeros(1) + kSignature;
+  const common::Text trailer = kMarker + Zeros(4) + "E:\\KAZAA\\big.mp3" + Zeros(1) + kSignature;
   const int64_t length = (int64_t(1) << 32) + 1000;
   TempWorld::WriteFile(host, "");
   std::filesystem::resize_file(host, uintmax_t(length - int64_t(trailer.size())));
@@ -165,10 +167,10 @@ TEST(ReadTrailerLargeFile, ReadsPastFourGibibytes) {
     out.write(trailer.data(), std::streamsize(trailer.size()));
   }
 
-  FileNumber file = OpenRandom("BIG.DAT");
+  common::FileNumber file = files::OpenRandom("BIG.DAT");
   TrailerReading r;
   ReadTrailer(file, kScanFolder, r);
-  CloseFile(file);
+  files::CloseFile(file);
 
   const int64_t marker_start = length - int64_t(trailer.size()) + 1;
   EXPECT_EQ(r.WindowStart, marker_start);
@@ -182,3 +184,5 @@ TEST(ReadTrailerLargeFile, ReadsPastFourGibibytes) {
 }
 
 }  // namespace
+
+}  // namespace statefile

@@ -18,23 +18,23 @@
 template <typename Base = testing::Test>
 class CapturedRun : public Base {
  protected:
-  CapturedRun() { CaptureScreen(&screen_); }
+  CapturedRun() { world::CaptureScreen(&screen_); }
   ~CapturedRun() override {
-    CaptureScreen(nullptr);
+    world::CaptureScreen(nullptr);
     // A file that cannot be written out fails its own test, not the end.
     try {
-      CloseAllFiles();
-    } catch (const RunTimeError&) {
+      files::CloseAllFiles();
+    } catch (const run_end::RunTimeError&) {
     }
   }
 
   // What the screen has received, written out.
   const std::string& Screen() {
-    FlushScreen();
+    world::FlushScreen();
     return screen_;
   }
 
   TempDosWorld world_;
-  RunState run_;
+  common::RunState run_;
   std::string screen_;
 };

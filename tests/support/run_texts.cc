@@ -64,7 +64,7 @@ std::string LogBody(const std::string& host_log) {
 
 std::string LogIn(const std::string& host_dir) {
   for (const auto& entry : std::filesystem::directory_iterator(host_dir))
-    if (LowerCase(entry.path().filename().string()) == "datwacht.log")
+    if (common::LowerCase(entry.path().filename().string()) == "datwacht.log")
       return TempWorld::ReadFile(entry.path().string());
   return "(no log)";
 }

@@ -6,9 +6,9 @@ TempDosWorld::TempDosWorld() {
 }
 
 void TempDosWorld::Restart() {
-  StartDosWorld();
+  world::StartDosWorld();
 }
 
-std::string TempDosWorld::HostPath(const Text& dos_name) {
-  return ResolveFileName(dos_name).path;
+std::string TempDosWorld::HostPath(const common::Text& dos_name) {
+  return world::ResolveFileName(dos_name).path;
 }

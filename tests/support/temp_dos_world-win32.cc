@@ -7,12 +7,12 @@ TempDosWorld::TempDosWorld() {
 }
 
 void TempDosWorld::Restart() {
-  DriveMap map;
-  map.roots[DriveOfLetter('C')] = DriveC();
-  map.roots[DriveOfLetter('E')] = DriveE();
-  StartDosWorldOn(map);
+  world::DriveMap map;
+  map.roots[world::DriveOfLetter('C')] = DriveC();
+  map.roots[world::DriveOfLetter('E')] = DriveE();
+  world::StartDosWorldOn(map);
 }
 
-std::string TempDosWorld::HostPath(const Text& dos_name) {
-  return ResolveFileName(dos_name).path;
+std::string TempDosWorld::HostPath(const common::Text& dos_name) {
+  return world::ResolveFileName(dos_name).path;
 }

@@ -20,5 +20,5 @@ class TempDosWorld : public TempWorld {
 
   // Where a DOS name of this world lies on the host (as the file services
   // resolve it).
-  static std::string HostPath(const Text& dos_name);
+  static std::string HostPath(const common::Text& dos_name);
 };

@@ -8,7 +8,7 @@ template <typename Action>
 int ErrorOf(Action action) {
   try {
     action();
-  } catch (const RunTimeError& error) {
+  } catch (const run_end::RunTimeError& error) {
     return error.number;
   }
   return 0;

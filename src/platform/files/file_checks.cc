@@ -5,6 +5,8 @@
 
 #include "platform/run_end/run_time_error.h"
 
+namespace files {
+
 namespace {
 
 // DOS refuses these characters in a file name; a colon only follows a drive.
@@ -17,25 +19,28 @@ constexpr std::array<bool, 256> kRefusedInName = [] {
 
 }  // namespace
 
-void RequireValidName(const Text& name) {
-  if (name.empty()) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
+void RequireValidName(const common::Text& name) {
+  if (name.empty()) run_end::RaiseRunTimeError(run_end::RunTimeErrorNumber::kBadFileName);
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = name[i];
     if (kRefusedInName[c] || (c == ':' && i != 1))
-      RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
+      run_end::RaiseRunTimeError(run_end::RunTimeErrorNumber::kBadFileName);
   }
 }
 
-void RequireCreatableName(const Text& name) {
-  if (name.find_first_of("*?") != Text::npos) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
+void RequireCreatableName(const common::Text& name) {
+  if (name.find_first_of("*?") != common::Text::npos)
+    run_end::RaiseRunTimeError(run_end::RunTimeErrorNumber::kBadFileName);
 }
 
-bool IsValidName(const Text& name) {
+bool IsValidName(const common::Text& name) {
   // A blank or dot at the end would be trimmed off the name.
-  if (name.empty() || name.find_first_of("*?:\\") != Text::npos || name.back() == ' ' ||
+  if (name.empty() || name.find_first_of("*?:\\") != common::Text::npos || name.back() == ' ' ||
       name.back() == '.')
     return false;
   for (unsigned char c : name)
     if (kRefusedInName[c]) return false;
   return true;
 }
+
+}  // namespace files

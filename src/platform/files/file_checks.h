@@ -4,10 +4,14 @@
 
 #include "common/text.h"
 
+namespace files {
+
 // An empty name, or one with a character DOS refuses in it: 64.
-void RequireValidName(const Text& name);
+void RequireValidName(const common::Text& name);
 // A name with a wildcard, of which no file is ever made: 64.
-void RequireCreatableName(const Text& name);
+void RequireCreatableName(const common::Text& name);
 // A name the DOS world takes for a file in a folder, checked without
 // raising: no wildcard, drive or backslash, nothing trimmed off its end.
-bool IsValidName(const Text& name);
+bool IsValidName(const common::Text& name);
+
+}  // namespace files

@@ -5,6 +5,8 @@
 
 #include "files_test.h"
 
+namespace files {
+
 namespace {
 
 class NameErrorTest : public FileErrorTest {};
@@ -24,3 +26,5 @@ INSTANTIATE_TEST_SUITE_P(
     ErrorCaseName);
 
 }  // namespace
+
+}  // namespace files

@@ -17,36 +17,43 @@
 #include "platform/world/host_error_numbers.h"
 #include "platform/world/start_folder.h"
 
-void DeleteWrittenFile(const Text& name, const FileIdentity& written) {
-  const HostName host = HostNameToDelete(name);
-  HostPlace place = PlaceOf(host.path);
+namespace files {
+
+void DeleteWrittenFile(const common::Text& name, const FileIdentity& written) {
+  const world::HostName host = HostNameToDelete(name);
+  world::HostPlace place = world::PlaceOf(host.path);
   // In the start folder, by the host name it was read by there: a folder
   // put in place of it may hold the name in another letter case.
-  if (place.folder != HostFolder::kNone && !written.start_folder_name.empty())
+  if (place.folder != host::HostFolder::kNone && !written.start_folder_name.empty())
     place.name = written.start_folder_name;
-  HostStatus info;
+  host::HostStatus info;
   LookAtJudgedName(place.folder, place.name, written, &info);
   RequireNotHeldHere(info);
   if (info.read_only)
-    RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError, FailureCause::kFileReadOnly);
+    run_end::RaiseRunTimeError(run_end::RunTimeErrorNumber::kPathFileAccessError,
+                               run_end::FailureCause::kFileReadOnly);
   HeldFile held;
-  HostError error = RetryingHostCall([&] {
-    return OpenHostFileToRead(place.folder, place.name.c_str(), HostReadOpen::kNoWaitNoLink,
-                              &held.file);
+  host::HostError error = host::RetryingHostCall([&] {
+    return host::OpenHostFileToRead(place.folder, place.name.c_str(),
+                                    host::HostReadOpen::kNoWaitNoLink, &held.file);
   });
-  if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kOpenToDelete, error));
-  if (StatusOfHostFile(held.file, &info) != HostError::kNone || !IsJudgedFile(info, written))
-    RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  const HostError deleted = RetryingHostCall(
-      [&] { return DeleteHostFile(place.folder, place.name.c_str(), held.file, false); });
+  if (error != host::HostError::kNone)
+    run_end::RaiseRunTimeError(world::ErrorNumberOf(world::HostStep::kOpenToDelete, error));
+  if (host::StatusOfHostFile(held.file, &info) != host::HostError::kNone ||
+      !IsJudgedFile(info, written))
+    run_end::RaiseRunTimeError(run_end::RunTimeErrorNumber::kFileNotFound);
+  const host::HostError deleted = host::RetryingHostCall(
+      [&] { return host::DeleteHostFile(place.folder, place.name.c_str(), held.file, false); });
   // The run's last deletion, after every file was closed.
-  EndHostDeletions();
+  host::EndHostDeletions();
   NoteUnlinked(host.path, deleted);
 }
 
-void DeleteJudgedFile(const Text& name, const FileIdentity& judged) {
-  ReadAheadPause pause;
+void DeleteJudgedFile(const common::Text& name, const FileIdentity& judged) {
+  read_ahead::ReadAheadPause pause;
   CheckedFile checked;
   CheckJudgedFile(name, judged, checked);
   NoteUnlinked(checked.host.path, DeleteCheckedFile(checked));
 }
+
+}  // namespace files

@@ -6,11 +6,15 @@
 #include "common/text.h"
 #include "platform/files/file_table.h"
 
+namespace files {
+
 // A file that was read: missing: 53; held open by the program: 55; refused
 // (read-only too): 75. Only while the name still names `judged` itself, not
 // through a link (else 53), and while no other program has it open or
 // locked (70).
-void DeleteJudgedFile(const Text& name, const FileIdentity& judged);
+void DeleteJudgedFile(const common::Text& name, const FileIdentity& judged);
 // As DeleteJudgedFile, for a file the run wrote and read back as `written`:
 // only while the name names that very file, not through a link (else 53).
-void DeleteWrittenFile(const Text& name, const FileIdentity& written);
+void DeleteWrittenFile(const common::Text& name, const FileIdentity& written);
+
+}  // namespace files

@@ -8,6 +8,8 @@
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
+namespace files {
+
 namespace {
 
 class FileDeletionTest : public testing::Test {
@@ -15,7 +17,7 @@ class FileDeletionTest : public testing::Test {
   ~FileDeletionTest() override {
     try {
       CloseAllFiles();
-    } catch (const RunTimeError&) {
+    } catch (const run_end::RunTimeError&) {
     }
   }
   std::string Start() const { return world_.DriveC() + "/START"; }
@@ -28,7 +30,7 @@ class FileDeletionTest : public testing::Test {
 TEST_F(FileDeletionTest, AJudgedFileIsDeletedOnlyByItsOwnIdentity) {
   TempWorld::WriteFile(Start() + "/A.DAT", "a");
   TempWorld::WriteFile(Start() + "/B.DAT", "b");
-  FileNumber a = OpenRandom("A.DAT");
+  common::FileNumber a = OpenRandom("A.DAT");
   const FileIdentity judged = IdentityOf(a);
   CloseFile(a);
   EXPECT_NE(judged.inode, 0u);
@@ -78,3 +80,5 @@ TEST_F(DeletedFileTest, ADeletedFileIsGoneForLaterNames) {
 }
 
 }  // namespace
+
+}  // namespace files

@@ -14,6 +14,8 @@
 #include "files_test.h"
 #include "support/posix_process.h"
 
+namespace files {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,7 +23,7 @@ namespace fs = std::filesystem;
 TEST_F(FileServicesTest, RefusalsByTheHostAre75) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
   TempWorld::WriteFile(start_ + "/closed/secret.txt", "x");
-  const FileNumber secret = OpenRandom("closed\\secret.txt");
+  const common::FileNumber secret = OpenRandom("closed\\secret.txt");
   const FileIdentity judged = IdentityOf(secret);
   CloseFile(secret);
   chmod((start_ + "/closed/secret.txt").c_str(), 0);
@@ -67,7 +69,7 @@ TEST_F(FileServicesTest, AFileAnotherProgramHoldsIs70ForWritingAndReadOnlyForRan
   int write_error = ErrorOf([] { OpenTextWrite("PROG"); });
   int length = -1;
   int random_error = ErrorOf([&] {
-    FileNumber file = OpenRandom("prog");
+    common::FileNumber file = OpenRandom("prog");
     length = int(FileLength(file));
     CloseFile(file);
   });
@@ -79,3 +81,5 @@ TEST_F(FileServicesTest, AFileAnotherProgramHoldsIs70ForWritingAndReadOnlyForRan
 }
 
 }  // namespace
+
+}  // namespace files

@@ -20,6 +20,8 @@
 #include "platform/world/host_error_numbers.h"
 #include "platform/world/start_folder.h"
 
+namespace files {
+
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
@@ -37,12 +39,12 @@ void WriteOut(OpenFile& file) {
   std::string_view bytes = file.pending;
   while (!bytes.empty()) {
     size_t written = 0;
-    const HostError error =
-        RetryingHostCallThroughBreak([&] { return WriteHostFile(file.file, bytes, &written); });
-    if (error != HostError::kNone || written == 0) {
+    const host::HostError error = host::RetryingHostCallThroughBreak(
+        [&] { return host::WriteHostFile(file.file, bytes, &written); });
+    if (error != host::HostError::kNone || written == 0) {
       file.pending.clear();
-      RaiseRunTimeError(
-          TransferError(file, error == HostError::kNone ? HostError::kDiskFull : error));
+      run_end::RaiseRunTimeError(TransferError(
+          file, error == host::HostError::kNone ? host::HostError::kDiskFull : error));
     }
     bytes.remove_prefix(written);
   }
@@ -59,11 +61,11 @@ bool FillInput(OpenFile& file) {
   size_t got = 0;
   // A read of a file's bytes waits little; Ctrl+C is taken at the run's
   // next check.
-  const HostError error = RetryingHostCallThroughBreak(
-      [&] { return ReadHostFile(file.file, file.input.data(), file.fill, &got); });
-  if (error != HostError::kNone) {
+  const host::HostError error = host::RetryingHostCallThroughBreak(
+      [&] { return host::ReadHostFile(file.file, file.input.data(), file.fill, &got); });
+  if (error != host::HostError::kNone) {
     file.input.clear();
-    RaiseRunTimeError(TransferError(file, error));
+    run_end::RaiseRunTimeError(TransferError(file, error));
   }
   file.input.resize(got);
   if (got == 0) file.input_ended = true;
@@ -87,22 +89,22 @@ bool AtEnd(OpenFile& file) {
 // what has the name is as it was. Nothing is raised on the way out.
 void TakeAsideFileAway(const OpenFile& file) {
   if (file.aside_name.empty()) return;
-  if (DeleteHostName(file.aside_folder, file.aside_name.c_str()) == HostError::kNone)
-    NoteFileDeleted(file.aside_path);
+  if (host::DeleteHostName(file.aside_folder, file.aside_name.c_str()) == host::HostError::kNone)
+    world::NoteFileDeleted(file.aside_path);
 }
 
 // Which host name a file about to be written by DOS name `name` has, after
 // the checks every text file written goes through.
-HostName CheckedWriteName(const Text& name) {
-  BreakCheck();
+world::HostName CheckedWriteName(const common::Text& name) {
+  run_end::BreakCheck();
   RequireValidName(name);
-  HostName host = ResolveFileName(name);
+  world::HostName host = world::ResolveFileName(name);
   if (!host.exists) RequireCreatableName(name);
-  const HostPlace place = PlaceOf(host.path);
+  const world::HostPlace place = world::PlaceOf(host.path);
   // A link is replaced, whatever it points to.
-  if ((host.is_folder || IsReadOnly(place.folder, place.name.c_str())) &&
-      !IsSymbolicLink(place.folder, place.name.c_str()))
-    RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  if ((host.is_folder || host::IsReadOnly(place.folder, place.name.c_str())) &&
+      !host::IsSymbolicLink(place.folder, place.name.c_str()))
+    run_end::RaiseRunTimeError(run_end::RunTimeErrorNumber::kPathFileAccessError);
   return host;
 }
 
@@ -115,21 +117,21 @@ constexpr int kAsideAttempts = 8;
 
 std::vector<OpenFile> g_files;
 
-OpenFile& FileOf(FileNumber file, Mode mode) {
+OpenFile& FileOf(common::FileNumber file, Mode mode) {
   if (file < 1 || size_t(file) > g_files.size() || g_files[file - 1].mode != mode)
-    RaiseRunTimeError(RunTimeErrorNumber::kBadFileNameOrNumber);
+    run_end::RaiseRunTimeError(run_end::RunTimeErrorNumber::kBadFileNameOrNumber);
   return g_files[file - 1];
 }
 
 // `known`: the open file's status, taken already.
-FileNumber Register(OpenFile opened, const HostStatus* known) {
-  HostStatus info;
+common::FileNumber Register(OpenFile opened, const host::HostStatus* known) {
+  host::HostStatus info;
   if (known) info = *known;
-  if (opened.file != HostFile::kNone &&
-      (known || StatusOfHostFile(opened.file, &info) == HostError::kNone)) {
+  if (opened.file != host::HostFile::kNone &&
+      (known || host::StatusOfHostFile(opened.file, &info) == host::HostError::kNone)) {
     opened.device = info.device;
     opened.inode = info.inode;
-    opened.on_device = info.kind == HostKind::kDevice;
+    opened.on_device = info.kind == host::HostKind::kDevice;
     opened.length_known = true;
     opened.length = info.size;
     opened.changed = info.changed;
@@ -137,118 +139,124 @@ FileNumber Register(OpenFile opened, const HostStatus* known) {
   for (size_t i = 0; i < g_files.size(); ++i) {
     if (g_files[i].mode == Mode::kClosed) {
       g_files[i] = std::move(opened);
-      return FileNumber(i + 1);
+      return common::FileNumber(i + 1);
     }
   }
   g_files.push_back(std::move(opened));
-  return FileNumber(g_files.size());
+  return common::FileNumber(g_files.size());
 }
 
-RunTimeErrorNumber TransferError(const OpenFile& file, HostError error) {
-  return ErrorNumberOf(file.on_device ? HostStep::kDeviceTransfer : HostStep::kTransfer, error);
+run_end::RunTimeErrorNumber TransferError(const OpenFile& file, host::HostError error) {
+  return world::ErrorNumberOf(
+      file.on_device ? world::HostStep::kDeviceTransfer : world::HostStep::kTransfer, error);
 }
 
-FileNumber OpenTextRead(const Text& name) {
-  BreakCheck();
+common::FileNumber OpenTextRead(const common::Text& name) {
+  run_end::BreakCheck();
   RequireValidName(name);
-  HostName host = ResolveFileName(name);
-  if (!host.exists) RaiseRunTimeError(RunTimeErrorNumber::kFileNotFound);
-  if (host.is_folder) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+  world::HostName host = world::ResolveFileName(name);
+  if (!host.exists) run_end::RaiseRunTimeError(run_end::RunTimeErrorNumber::kFileNotFound);
+  if (host.is_folder) run_end::RaiseRunTimeError(run_end::RunTimeErrorNumber::kPathFileAccessError);
   OpenFile opened;
   opened.mode = Mode::kTextRead;
-  const HostPlace place = PlaceOf(host.path);
-  HostError error =
-      OpenHostFileToRead(place.folder, place.name.c_str(), HostReadOpen::kPlain, &opened.file);
-  if (place.folder != HostFolder::kNone) opened.start_folder_name = place.name;
-  if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kOpenToRead, error));
+  const world::HostPlace place = world::PlaceOf(host.path);
+  host::HostError error = host::OpenHostFileToRead(place.folder, place.name.c_str(),
+                                                   host::HostReadOpen::kPlain, &opened.file);
+  if (place.folder != host::HostFolder::kNone) opened.start_folder_name = place.name;
+  if (error != host::HostError::kNone)
+    run_end::RaiseRunTimeError(world::ErrorNumberOf(world::HostStep::kOpenToRead, error));
   return Register(std::move(opened));
 }
 
-FileNumber OpenTextWrite(const Text& name) {
-  HostName host = CheckedWriteName(name);
-  const HostPlace place = PlaceOf(host.path);
+common::FileNumber OpenTextWrite(const common::Text& name) {
+  world::HostName host = CheckedWriteName(name);
+  const world::HostPlace place = world::PlaceOf(host.path);
   OpenFile opened;
   opened.mode = Mode::kTextWrite;
   bool replaced_link = false;
-  HostError error =
-      OpenHostFileToWrite(place.folder, place.name.c_str(), false, &opened.file, &replaced_link);
+  host::HostError error = host::OpenHostFileToWrite(place.folder, place.name.c_str(), false,
+                                                    &opened.file, &replaced_link);
   // kIsLink: a link the host cannot take away without what it points to;
   // no room for the entry or no free handle gives 67.
-  if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kOpenToWrite, error));
-  if (replaced_link) NoteFileDeleted(host.path);
-  if (!host.exists || replaced_link) NoteFileCreated(host.path);
+  if (error != host::HostError::kNone)
+    run_end::RaiseRunTimeError(world::ErrorNumberOf(world::HostStep::kOpenToWrite, error));
+  if (replaced_link) world::NoteFileDeleted(host.path);
+  if (!host.exists || replaced_link) world::NoteFileCreated(host.path);
   return Register(std::move(opened));
 }
 
-FileNumber OpenTextWriteAside(const Text& name) {
-  HostName host = CheckedWriteName(name);
-  const HostPlace final_place = PlaceOf(host.path);
+common::FileNumber OpenTextWriteAside(const common::Text& name) {
+  world::HostName host = CheckedWriteName(name);
+  const world::HostPlace final_place = world::PlaceOf(host.path);
   OpenFile opened;
   opened.mode = Mode::kTextWrite;
-  HostError error = HostError::kExists;
+  host::HostError error = host::HostError::kExists;
   // A name taken, also one a run that was killed left, stays as it is: the
   // next one is tried, and nothing is ever deleted to make room.
   std::string aside_path;
-  HostPlace aside_place;
-  for (int attempt = 0; attempt < kAsideAttempts && error == HostError::kExists; ++attempt) {
+  world::HostPlace aside_place;
+  for (int attempt = 0; attempt < kAsideAttempts && error == host::HostError::kExists; ++attempt) {
     aside_path = host.path + std::string(kAsideSuffix);
     if (attempt > 0) aside_path.back() = char('0' + attempt);
-    aside_place = PlaceOf(aside_path);
-    error = RetryingHostCall(
-        [&] { return CreateHostFile(aside_place.folder, aside_place.name.c_str(), &opened.file); });
+    aside_place = world::PlaceOf(aside_path);
+    error = host::RetryingHostCall([&] {
+      return host::CreateHostFile(aside_place.folder, aside_place.name.c_str(), &opened.file);
+    });
   }
-  if (error != HostError::kNone) RaiseRunTimeError(ErrorNumberOf(HostStep::kOpenToWrite, error));
+  if (error != host::HostError::kNone)
+    run_end::RaiseRunTimeError(world::ErrorNumberOf(world::HostStep::kOpenToWrite, error));
   opened.aside_folder = aside_place.folder;
   opened.aside_name = aside_place.name;
   opened.final_name = final_place.name;
   opened.aside_path = aside_path;
   opened.final_path = host.path;
-  NoteFileCreated(opened.aside_path);
+  world::NoteFileCreated(opened.aside_path);
   return Register(std::move(opened));
 }
 
-void CommitTextFile(FileNumber number) {
+void CommitTextFile(common::FileNumber number) {
   OpenFile& file = FileOf(number, Mode::kTextWrite);
-  if (file.aside_name.empty()) RaiseRunTimeError(RunTimeErrorNumber::kBadFileNameOrNumber);
+  if (file.aside_name.empty())
+    run_end::RaiseRunTimeError(run_end::RunTimeErrorNumber::kBadFileNameOrNumber);
   PutLinesOnDisk(number);
   OpenFile closing = std::move(file);
   file = OpenFile();
-  HostError error = CloseHostFile(closing.file);
-  if (error != HostError::kNone && error != HostError::kInterrupted) {
+  host::HostError error = host::CloseHostFile(closing.file);
+  if (error != host::HostError::kNone && error != host::HostError::kInterrupted) {
     TakeAsideFileAway(closing);
-    RaiseRunTimeError(TransferError(closing, error));
+    run_end::RaiseRunTimeError(TransferError(closing, error));
   }
-  error = RetryingHostCall([&] {
-    return ReplaceHostName(closing.aside_folder, closing.aside_name.c_str(),
-                           closing.final_name.c_str());
+  error = host::RetryingHostCall([&] {
+    return host::ReplaceHostName(closing.aside_folder, closing.aside_name.c_str(),
+                                 closing.final_name.c_str());
   });
-  if (error != HostError::kNone) {
+  if (error != host::HostError::kNone) {
     TakeAsideFileAway(closing);
-    RaiseRunTimeError(ErrorNumberOf(HostStep::kOpenToWrite, error));
+    run_end::RaiseRunTimeError(world::ErrorNumberOf(world::HostStep::kOpenToWrite, error));
   }
-  NoteFileDeleted(closing.aside_path);
+  world::NoteFileDeleted(closing.aside_path);
   // What had the name before, if anything, is gone with it.
-  NoteFileDeleted(closing.final_path);
-  NoteFileCreated(closing.final_path);
+  world::NoteFileDeleted(closing.final_path);
+  world::NoteFileCreated(closing.final_path);
 }
 
-FileIdentity IdentityOf(FileNumber number) {
+FileIdentity IdentityOf(common::FileNumber number) {
   if (number < 1 || size_t(number) > g_files.size()) return {};
   const OpenFile& file = g_files[number - 1];
-  if (file.mode == Mode::kClosed || (file.file == HostFile::kNone && !file.ahead)) return {};
+  if (file.mode == Mode::kClosed || (file.file == host::HostFile::kNone && !file.ahead)) return {};
   return {file.device, file.inode, file.through_link, file.start_folder_name};
 }
 
-Text ReadLine(FileNumber number) {
-  Text line;
+common::Text ReadLine(common::FileNumber number) {
+  common::Text line;
   ReadLine(number, line);
   return line;
 }
 
-void ReadLine(FileNumber number, Text& line) {
-  BreakCheck();
+void ReadLine(common::FileNumber number, common::Text& line) {
+  run_end::BreakCheck();
   OpenFile& file = FileOf(number, Mode::kTextRead);
-  if (AtEnd(file)) RaiseRunTimeError(RunTimeErrorNumber::kInputPastEndOfFile);
+  if (AtEnd(file)) run_end::RaiseRunTimeError(run_end::RunTimeErrorNumber::kInputPastEndOfFile);
   line.clear();
   bool after_lone_lf = false;
   while (!AtEnd(file)) {
@@ -274,81 +282,82 @@ void ReadLine(FileNumber number, Text& line) {
   }
 }
 
-bool AtEndOfData(FileNumber number) {
-  BreakCheck();
+bool AtEndOfData(common::FileNumber number) {
+  run_end::BreakCheck();
   return AtEnd(FileOf(number, Mode::kTextRead));
 }
 
-void WriteLine(FileNumber number, std::string_view text) {
-  BreakCheck();
+void WriteLine(common::FileNumber number, std::string_view text) {
+  run_end::BreakCheck();
   OpenFile& file = FileOf(number, Mode::kTextWrite);
   file.pending.append(text);
   file.pending.append("\r\n");
   if (file.pending.size() >= kBufferSize) WriteOut(file);
 }
 
-void WritePendingLines(FileNumber number) {
+void WritePendingLines(common::FileNumber number) {
   if (number < 1 || size_t(number) > g_files.size()) return;
   OpenFile& file = g_files[number - 1];
   if (file.mode == Mode::kTextWrite && !file.pending.empty()) WriteOut(file);
 }
 
-void PutLinesOnDisk(FileNumber number) {
+void PutLinesOnDisk(common::FileNumber number) {
   WritePendingLines(number);
   if (number < 1 || size_t(number) > g_files.size()) return;
   OpenFile& file = g_files[number - 1];
-  if (file.mode != Mode::kTextWrite || file.file == HostFile::kNone) return;
+  if (file.mode != Mode::kTextWrite || file.file == host::HostFile::kNone) return;
   // A record is put on disk whole, also on the way out of an interrupted
   // run (the log closed, a file given its name); Ctrl+C is taken at the
   // run's next check.
-  const HostError error = RetryingHostCallThroughBreak([&] { return SyncHostFile(file.file); });
-  if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
+  const host::HostError error =
+      host::RetryingHostCallThroughBreak([&] { return host::SyncHostFile(file.file); });
+  if (error != host::HostError::kNone) run_end::RaiseRunTimeError(TransferError(file, error));
 }
 
 // No break check here: closing is also the way out of an interrupted run.
-void CloseFile(FileNumber number) {
+void CloseFile(common::FileNumber number) {
   if (number < 1 || size_t(number) > g_files.size()) return;
   OpenFile& file = g_files[number - 1];
   if (file.mode == Mode::kClosed) return;
   OpenFile closing = std::move(file);
   file = OpenFile();
-  if (closing.file == HostFile::kNone) return;
+  if (closing.file == host::HostFile::kNone) return;
   // Not given its name: nothing of it is wanted any more.
   if (!closing.aside_name.empty()) {
-    CloseHostFile(closing.file);
+    host::CloseHostFile(closing.file);
     TakeAsideFileAway(closing);
     return;
   }
   try {
     if (!closing.pending.empty()) WriteOut(closing);
   } catch (...) {
-    CloseHostFile(closing.file);
+    host::CloseHostFile(closing.file);
     throw;
   }
-  HostError error = CloseHostFile(closing.file);
-  if (error != HostError::kNone && error != HostError::kInterrupted)
-    RaiseRunTimeError(TransferError(closing, error));
+  host::HostError error = host::CloseHostFile(closing.file);
+  if (error != host::HostError::kNone && error != host::HostError::kInterrupted)
+    run_end::RaiseRunTimeError(TransferError(closing, error));
 }
 
 void CloseAllFiles() {
-  StopReadAhead();
+  read_ahead::StopReadAhead();
   // Every file is closed even when one of them fails; the first failure wins.
   std::exception_ptr first;
   for (size_t i = 0; i < g_files.size(); ++i) {
     try {
-      CloseFile(FileNumber(i + 1));
+      CloseFile(common::FileNumber(i + 1));
     } catch (...) {
       if (!first) first = std::current_exception();
       g_files[i] = OpenFile();
     }
   }
-  EndHostDeletions();
+  host::EndHostDeletions();
   if (first) std::rethrow_exception(first);
 }
 
 bool IsOpenHere(uint64_t device, uint64_t inode) {
   for (const OpenFile& file : g_files)
-    if (file.mode != Mode::kClosed && (file.file != HostFile::kNone || file.ahead) &&
+    if (file.mode != Mode::kClosed && (file.file != host::HostFile::kNone || file.ahead) &&
         file.device == device && file.inode == inode)
       return true;
   return false;
@@ -356,31 +365,33 @@ bool IsOpenHere(uint64_t device, uint64_t inode) {
 
 // At the end, so that the lines that raise, which the failure addresses
 // name, stay where they were.
-int64_t TextLength(FileNumber number) {
+int64_t TextLength(common::FileNumber number) {
   if (number < 1 || size_t(number) > g_files.size()) return 0;
   const OpenFile& file = g_files[number - 1];
   if (file.mode != Mode::kTextWrite) return 0;
-  HostStatus info;
-  const bool sized = file.file != HostFile::kNone && !file.on_device &&
-                     StatusOfHostFile(file.file, &info) == HostError::kNone;
+  host::HostStatus info;
+  const bool sized = file.file != host::HostFile::kNone && !file.on_device &&
+                     host::StatusOfHostFile(file.file, &info) == host::HostError::kNone;
   return (sized ? info.size : 0) + int64_t(file.pending.size());
 }
 
-void CutTextFile(FileNumber number, int64_t length) {
+void CutTextFile(common::FileNumber number, int64_t length) {
   if (number < 1 || size_t(number) > g_files.size()) return;
   OpenFile& file = g_files[number - 1];
   if (file.mode != Mode::kTextWrite || length < 0) return;
-  HostStatus info;
-  const bool sized = file.file != HostFile::kNone && !file.on_device &&
-                     StatusOfHostFile(file.file, &info) == HostError::kNone;
+  host::HostStatus info;
+  const bool sized = file.file != host::HostFile::kNone && !file.on_device &&
+                     host::StatusOfHostFile(file.file, &info) == host::HostError::kNone;
   const int64_t handed = sized ? info.size : 0;
   if (length >= handed) {
     file.pending.resize(std::min(file.pending.size(), size_t(length - handed)));
     return;
   }
   file.pending.clear();
-  if (SetHostFileSize(file.file, length) != HostError::kNone ||
-      SetHostFilePosition(file.file, length) != HostError::kNone)
+  if (host::SetHostFileSize(file.file, length) != host::HostError::kNone ||
+      host::SetHostFilePosition(file.file, length) != host::HostError::kNone)
     return;
-  RetryingHostCallThroughBreak([&] { return SyncHostFile(file.file); });
+  host::RetryingHostCallThroughBreak([&] { return host::SyncHostFile(file.file); });
 }
+
+}  // namespace files

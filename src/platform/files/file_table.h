@@ -11,19 +11,21 @@
 #include "common/run_state.h"
 #include "common/text.h"
 
+namespace files {
+
 // A missing file raises 53.
-FileNumber OpenTextRead(const Text& name);
+common::FileNumber OpenTextRead(const common::Text& name);
 // Creates the file, or empties an existing one.
-FileNumber OpenTextWrite(const Text& name);
+common::FileNumber OpenTextWrite(const common::Text& name);
 // A text file that takes the place of `name` only once it is whole: made
 // new under a name of its own beside it, after the checks of OpenTextWrite,
 // and given `name` by CommitTextFile. Closed before that, on any way out of
 // a run, it goes again, and what has the name stays as it was.
-FileNumber OpenTextWriteAside(const Text& name);
+common::FileNumber OpenTextWriteAside(const common::Text& name);
 // Writes the file out, waits until it is on the disk, closes it and gives
 // it its name, in one step replacing what had it: a link itself, never what
 // it points to, a pipe, or one of a file's names, which keeps the others.
-void CommitTextFile(FileNumber file);
+void CommitTextFile(common::FileNumber file);
 // Which host file an open file is, kept past its close, so that a deletion
 // takes only the file that was read. Inode 0: no file (a name read as empty).
 struct FileIdentity {
@@ -33,36 +35,38 @@ struct FileIdentity {
   // A text file's host name in the start folder, where it was read by it.
   std::string start_folder_name;
 };
-FileIdentity IdentityOf(FileNumber file);
+FileIdentity IdentityOf(common::FileNumber file);
 
 // One line of a text file opened for reading, without its line end: CR ends
 // a line and takes a following LF; a lone LF stays in the line; NUL bytes
 // are dropped; Ctrl+Z or the physical end ends the data. No data left: 62.
-Text ReadLine(FileNumber file);
+common::Text ReadLine(common::FileNumber file);
 // The same into `line`, whose room is kept from line to line.
-void ReadLine(FileNumber file, Text& line);
+void ReadLine(common::FileNumber file, common::Text& line);
 // True at the physical end or before a Ctrl+Z byte.
-bool AtEndOfData(FileNumber file);
+bool AtEndOfData(common::FileNumber file);
 
 // The text and CR LF, buffered; a full disk raises 61.
-void WriteLine(FileNumber file, std::string_view text);
+void WriteLine(common::FileNumber file, std::string_view text);
 
 // Hands a text file's buffered lines to the system now (a full disk: 61);
 // a file that is not open for writing is no error.
-void WritePendingLines(FileNumber file);
+void WritePendingLines(common::FileNumber file);
 // As WritePendingLines, and waits until the system has them on the disk.
-void PutLinesOnDisk(FileNumber file);
+void PutLinesOnDisk(common::FileNumber file);
 
 // How long a text file open for writing is, with what it holds buffered.
-int64_t TextLength(FileNumber file);
+int64_t TextLength(common::FileNumber file);
 // Drops what a text file open for writing holds beyond `length`, buffered
 // or on the disk, and waits until the disk has it so. Never raises: it
 // takes back what a failure made untrue, on the way to that failure's report.
-void CutTextFile(FileNumber file, int64_t length);
+void CutTextFile(common::FileNumber file, int64_t length);
 
 // Writes out what is buffered; a file that is not open is no error.
-void CloseFile(FileNumber file);
+void CloseFile(common::FileNumber file);
 void CloseAllFiles();
 
 // Whether the program has the host file open.
 bool IsOpenHere(uint64_t device, uint64_t inode);
+
+}  // namespace files

@@ -9,6 +9,8 @@
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
+namespace files {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -18,7 +20,7 @@ class PendingLinesTest : public testing::Test {
   ~PendingLinesTest() override {
     try {
       CloseAllFiles();
-    } catch (const RunTimeError&) {
+    } catch (const run_end::RunTimeError&) {
     }
   }
   std::string Start() const { return world_.DriveC() + "/START"; }
@@ -29,7 +31,7 @@ class PendingLinesTest : public testing::Test {
 // Lines are held back until they are written out on demand, not one write
 // per line; a file not open for writing has nothing to write out.
 TEST_F(PendingLinesTest, BufferedLinesReachTheFileWhenWrittenOut) {
-  FileNumber log = OpenTextWrite("datwacht.log");
+  common::FileNumber log = OpenTextWrite("datwacht.log");
   WriteLine(log, "eins");
   WriteLine(log, "zwei");
   EXPECT_EQ(TempWorld::ReadFile(Start() + "/datwacht.log"), "");
@@ -45,7 +47,7 @@ TEST_F(PendingLinesTest, BufferedLinesReachTheFileWhenWrittenOut) {
 
 TEST_F(PendingLinesTest, AFullDiskIs61AtOnce) {
   if (!MakeFullDisk(Start() + "/full.txt")) GTEST_SKIP() << "no device can be made here";
-  FileNumber full = OpenTextWrite("full.txt");
+  common::FileNumber full = OpenTextWrite("full.txt");
   WriteLine(full, "verloren");
   EXPECT_EQ(ErrorOf([&] { WritePendingLines(full); }), 61);
 }
@@ -69,21 +71,21 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"WriteReadOnly", [] { OpenTextWrite("LOCKED.DAT"); }, 75},
                     ErrorCase{"FullDiskOnClose",
                               [] {
-                                FileNumber file = OpenTextWrite("full.txt");
+                                common::FileNumber file = OpenTextWrite("full.txt");
                                 WriteLine(file, "line");
                                 CloseFile(file);
                               },
                               61},
                     ErrorCase{"FullDiskWhenTheBufferFills",
                               [] {
-                                FileNumber file = OpenTextWrite("FULL.TXT");
+                                common::FileNumber file = OpenTextWrite("FULL.TXT");
                                 for (int i = 0; i < 10000; ++i)
                                   WriteLine(file, std::string(70, 'x'));
                               },
                               61},
                     ErrorCase{"ReadPastTheEnd",
                               [] {
-                                FileNumber file = OpenTextRead("sub\\..\\locked.dat");
+                                common::FileNumber file = OpenTextRead("sub\\..\\locked.dat");
                                 ReadLine(file);
                                 ReadLine(file);
                               },
@@ -92,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     ErrorCaseName);
 
 TEST_F(TextFileTest, WrittenLinesEndInCrLfAndANewFileIsFoundByItsAlias) {
-  FileNumber file = OpenTextWrite("Neue Liste.txt");
+  common::FileNumber file = OpenTextWrite("Neue Liste.txt");
   WriteLine(file, "eins");
   WriteLine(file, "zw\x94lf");
   CloseFile(file);
@@ -111,8 +113,8 @@ TEST_F(TextFileTest, WrittenLinesEndInCrLfAndANewFileIsFoundByItsAlias) {
 
 TEST_F(TextFileTest, CloseAllWritesEveryBufferAndGoesOnPastAFailure) {
   if (!full_disk_) GTEST_SKIP() << "no device here";
-  FileNumber full = OpenTextWrite("full.txt");
-  FileNumber log = OpenTextWrite("log.txt");
+  common::FileNumber full = OpenTextWrite("full.txt");
+  common::FileNumber log = OpenTextWrite("log.txt");
   WriteLine(full, "lost");
   WriteLine(log, "kept");
   EXPECT_EQ(ErrorOf([] { CloseAllFiles(); }), 61);
@@ -121,3 +123,5 @@ TEST_F(TextFileTest, CloseAllWritesEveryBufferAndGoesOnPastAFailure) {
 }
 
 }  // namespace
+
+}  // namespace files

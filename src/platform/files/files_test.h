@@ -17,6 +17,8 @@
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
+namespace files {
+
 // Every file is closed afterwards.
 class FileServicesTest : public testing::Test {
  protected:
@@ -30,7 +32,7 @@ class FileServicesTest : public testing::Test {
   ~FileServicesTest() override {
     try {
       CloseAllFiles();
-    } catch (const RunTimeError&) {
+    } catch (const run_end::RunTimeError&) {
     }
   }
 
@@ -41,13 +43,13 @@ class FileServicesTest : public testing::Test {
 
 // Deleted as the program deletes a file it read: by the identity a reading
 // of the name gives, none where the name cannot be read.
-inline void DeleteAsRead(const Text& name) {
+inline void DeleteAsRead(const common::Text& name) {
   FileIdentity judged;
   try {
-    const FileNumber file = OpenRandom(name);
+    const common::FileNumber file = OpenRandom(name);
     judged = IdentityOf(file);
     CloseFile(file);
-  } catch (const RunTimeError&) {
+  } catch (const run_end::RunTimeError&) {
   }
   DeleteJudgedFile(name, judged);
 }
@@ -75,3 +77,5 @@ class FileErrorTest : public FileServicesTest, public testing::WithParamInterfac
     EXPECT_EQ(ErrorOf(GetParam().action), GetParam().error);
   }
 };
+
+}  // namespace files

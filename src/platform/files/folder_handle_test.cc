@@ -10,6 +10,8 @@
 #include "platform/folder_cache/folder_cache.h"
 #include "support/temp_dos_world.h"
 
+namespace files {
+
 namespace {
 
 // A folder E:\F holding x.txt, known to the folder cache; no handle is
@@ -17,25 +19,26 @@ namespace {
 class FolderHandleTest : public testing::Test {
  protected:
   FolderHandleTest() : folder_(world_.DriveE() + "/F") {
-    ForgetFolders();
+    folder_cache::ForgetFolders();
     ReleaseFolderHandle();
     TempWorld::WriteFile(folder_ + "/x.txt", "old");
-    EXPECT_TRUE(FindFolderEntry(folder_, "X.TXT"));
+    EXPECT_TRUE(folder_cache::FindFolderEntry(folder_, "X.TXT"));
   }
   ~FolderHandleTest() override {
     ReleaseFolderHandle();
-    ForgetFolders();
+    folder_cache::ForgetFolders();
   }
 
   // What OpenListedFile reads of x.txt, or "-" when it opens nothing.
   std::string ReadX() {
-    HostFile file = HostFile::kNone;
-    if (OpenListedFile(folder_ + "/x.txt", HostReadOpen::kPlain, &file) != HostError::kNone)
+    host::HostFile file = host::HostFile::kNone;
+    if (OpenListedFile(folder_ + "/x.txt", host::HostReadOpen::kPlain, &file) !=
+        host::HostError::kNone)
       return "-";
     char bytes[16];
     size_t got = 0;
-    ReadHostFile(file, bytes, sizeof bytes, &got);
-    CloseHostFile(file);
+    host::ReadHostFile(file, bytes, sizeof bytes, &got);
+    host::CloseHostFile(file);
     return std::string(bytes, got);
   }
 
@@ -52,8 +55,8 @@ class FolderHandleTest : public testing::Test {
 
 TEST_F(FolderHandleTest, OneHandleServesTheFolderUntilItIsReadAgain) {
   bool opened_now = false;
-  HostFolder handle = FolderHandle(folder_, &opened_now);
-  ASSERT_NE(handle, HostFolder::kNone);
+  host::HostFolder handle = FolderHandle(folder_, &opened_now);
+  ASSERT_NE(handle, host::HostFolder::kNone);
   EXPECT_TRUE(opened_now);
   EXPECT_EQ(ReadX(), "old");
   EXPECT_EQ(FolderHandle(folder_, &opened_now), handle);
@@ -61,14 +64,14 @@ TEST_F(FolderHandleTest, OneHandleServesTheFolderUntilItIsReadAgain) {
   MakeFolderAnew();
   // Until the cache reads the folder again, the handle stays on the old one.
   EXPECT_EQ(ReadX(), "old");
-  EXPECT_FALSE(FindFolderEntry(folder_, "MISSING.TXT"));
+  EXPECT_FALSE(folder_cache::FindFolderEntry(folder_, "MISSING.TXT"));
   EXPECT_EQ(ReadX(), "new");
 }
 
 TEST_F(FolderHandleTest, ANewDosWorldTakesANewHandle) {
   EXPECT_EQ(ReadX(), "old");
   MakeFolderAnew();
-  ForgetFolders();
+  folder_cache::ForgetFolders();
   EXPECT_EQ(ReadX(), "new");
 }
 
@@ -83,11 +86,13 @@ TEST_F(FolderHandleTest, TheLastFreeHandleGoesToTheFile) {
   rlimit tight = saved;
   tight.rlim_cur = rlim_t(next + 1);
   setrlimit(RLIMIT_NOFILE, &tight);
-  HostFile file = HostFile::kNone;
-  HostError error = OpenListedFile(folder_ + "/x.txt", HostReadOpen::kPlain, &file);
+  host::HostFile file = host::HostFile::kNone;
+  host::HostError error = OpenListedFile(folder_ + "/x.txt", host::HostReadOpen::kPlain, &file);
   setrlimit(RLIMIT_NOFILE, &saved);
-  if (file != HostFile::kNone) CloseHostFile(file);
-  EXPECT_EQ(error, HostError::kNone);
+  if (file != host::HostFile::kNone) host::CloseHostFile(file);
+  EXPECT_EQ(error, host::HostError::kNone);
 }
 
 }  // namespace
+
+}  // namespace files

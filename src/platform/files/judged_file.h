@@ -11,11 +11,13 @@
 #include "platform/run_end/run_time_error.h"
 #include "platform/world/dos_world.h"
 
+namespace files {
+
 // A file given back however the deletion ends; with it goes the hold on it.
 struct HeldFile {
-  HostFile file = HostFile::kNone;
+  host::HostFile file = host::HostFile::kNone;
   ~HeldFile() {
-    if (file != HostFile::kNone) CloseHostFile(file);
+    if (file != host::HostFile::kNone) host::CloseHostFile(file);
   }
 };
 
@@ -25,32 +27,34 @@ struct HeldFile {
 // Every step goes through one handle on the file's folder and ends at it: a
 // name not found there is not looked for elsewhere.
 struct CheckedFile {
-  HostName host;
-  HostFolder folder = HostFolder::kNone;
+  world::HostName host;
+  host::HostFolder folder = host::HostFolder::kNone;
   std::string leaf;
   bool link = false;  // the name is a link to the file, and only the link goes
   HeldFile held;
-  HostStatus info;
+  host::HostStatus info;
 };
 
 // Whether `info` is the status of the judged file itself.
-bool IsJudgedFile(const HostStatus& info, const FileIdentity& judged);
+bool IsJudgedFile(const host::HostStatus& info, const FileIdentity& judged);
 // What `name` in `folder` is, with `status` the file's: the judged file
 // itself, or a link to it when it was read through one (true); anything
 // else raises 53. Only the link goes then, as Wine deletes it.
-bool LookAtJudgedName(HostFolder folder, const std::string& name, const FileIdentity& judged,
-                      HostStatus* status);
+bool LookAtJudgedName(host::HostFolder folder, const std::string& name, const FileIdentity& judged,
+                      host::HostStatus* status);
 // 55 for a file the program itself still has open.
-void RequireNotHeldHere(const HostStatus& info);
+void RequireNotHeldHere(const host::HostStatus& info);
 // The file to be deleted: there (else 53), and no folder (75).
-HostName HostNameToDelete(const Text& name);
+world::HostName HostNameToDelete(const common::Text& name);
 // What the host's refusal of a name's removal or move says of the cause.
-FailureCause CauseOf(HostError error);
+run_end::FailureCause CauseOf(host::HostError error);
 // What an unlink's `result` means; the folder cache learns of a name gone,
 // also of one gone before the unlink came to it (53).
-void NoteUnlinked(const std::string& path, HostError result);
+void NoteUnlinked(const std::string& path, host::HostError result);
 // Fills `checked` for the judged file `name`, raising what a deletion of it
 // would meet (53, 70, 75).
-void CheckJudgedFile(const Text& name, const FileIdentity& judged, CheckedFile& checked);
+void CheckJudgedFile(const common::Text& name, const FileIdentity& judged, CheckedFile& checked);
 // The judged name goes from its held folder.
-HostError DeleteCheckedFile(const CheckedFile& checked);
+host::HostError DeleteCheckedFile(const CheckedFile& checked);
+
+}  // namespace files

@@ -5,6 +5,8 @@
 #include "common/text.h"
 #include "platform/files/file_table.h"
 
+namespace files {
+
 // As DeleteJudgedFile, under the same checks, but the file goes into the
 // existing DOS folder `folder` (ending in "\\"): by its own name, or when
 // that is taken by its short name numbered (KAPUTT~1.DAT, ...). On another
@@ -13,11 +15,14 @@
 // then; a failure keeps the original, and no unfinished copy ever has a
 // name.
 // Gives the DOS name it got there. No free name: 58.
-Text MoveJudgedFile(const Text& name, const FileIdentity& judged, const Text& folder);
+common::Text MoveJudgedFile(const common::Text& name, const FileIdentity& judged,
+                            const common::Text& folder);
 // Holds the DOS folder `folder` for the moves of the run, so that every
 // move ends in that very folder, wherever its path leads by then; missing:
 // 76. MoveJudgedFile holds its folder itself when another is held.
-void HoldMoveFolder(const Text& folder);
+void HoldMoveFolder(const common::Text& folder);
 // The DOS name MoveJudgedFile would give `name` in `folder` now, for a run
 // that moves nothing; nothing is changed. No free name: 58.
-Text QuarantineNameFor(const Text& name, const Text& folder);
+common::Text QuarantineNameFor(const common::Text& name, const common::Text& folder);
+
+}  // namespace files

@@ -7,6 +7,8 @@
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
+namespace files {
+
 namespace {
 
 // A file that was read, moved into a quarantine folder instead of deleted.
@@ -15,14 +17,14 @@ class JudgedMoveTest : public testing::Test {
   ~JudgedMoveTest() override {
     try {
       CloseAllFiles();
-    } catch (const RunTimeError&) {
+    } catch (const run_end::RunTimeError&) {
     }
   }
   std::string Start() const { return world_.DriveC() + "/START"; }
   std::string Quarantine() const { return world_.DriveC() + "/Q"; }
 
-  FileIdentity Judge(const Text& name) {
-    FileNumber file = OpenRandom(name);
+  FileIdentity Judge(const common::Text& name) {
+    common::FileNumber file = OpenRandom(name);
     const FileIdentity judged = IdentityOf(file);
     CloseFile(file);
     return judged;
@@ -71,3 +73,5 @@ TEST_F(JudgedMoveTest, ANameThatLeadsElsewhereMovesNothing) {
 }
 
 }  // namespace
+
+}  // namespace files

@@ -11,11 +11,13 @@
 #include "platform/read_ahead/read_ahead.h"
 #include "platform/run_end/run_time_error.h"
 
+namespace files {
+
 enum class Mode { kClosed, kTextRead, kTextWrite, kRandom };
 
 struct OpenFile {
   Mode mode = Mode::kClosed;
-  HostFile file = HostFile::kNone;  // none with kRandom: a missing name, read as empty
+  host::HostFile file = host::HostFile::kNone;  // none with kRandom: a missing name, read as empty
   uint64_t device = 0;
   uint64_t inode = 0;
   bool on_device = false;         // a character or block device, or a pipe
@@ -30,10 +32,10 @@ struct OpenFile {
   // asks for next: the check costs one status call per file, not two.
   bool length_known = false;
   int64_t length = 0;
-  HostTime changed;
+  host::HostTime changed;
   // A file written aside: where it lies until CommitTextFile gives it its
   // name (`final_name` in the same `aside_folder`), and their host paths.
-  HostFolder aside_folder = HostFolder::kNone;
+  host::HostFolder aside_folder = host::HostFolder::kNone;
   std::string aside_name;
   std::string final_name;
   std::string aside_path;
@@ -43,16 +45,18 @@ struct OpenFile {
   bool ahead = false;
   int64_t ahead_offset = 0;
   size_t ahead_count = 0;
-  char ahead_bytes[ReadAheadTail::kBytes];
+  char ahead_bytes[read_ahead::ReadAheadTail::kBytes];
 };
 
 // Every file, by its number less one; a closed one stays as kClosed.
 extern std::vector<OpenFile> g_files;
 
 // The open file of `file`, which must be open in `mode` (else 52).
-OpenFile& FileOf(FileNumber file, Mode mode);
+OpenFile& FileOf(common::FileNumber file, Mode mode);
 // Puts `opened` in the first free place; `known`: the open file's status,
 // taken already.
-FileNumber Register(OpenFile opened, const HostStatus* known = nullptr);
+common::FileNumber Register(OpenFile opened, const host::HostStatus* known = nullptr);
 // The error of a failed read or write of `file`.
-RunTimeErrorNumber TransferError(const OpenFile& file, HostError error);
+run_end::RunTimeErrorNumber TransferError(const OpenFile& file, host::HostError error);
+
+}  // namespace files

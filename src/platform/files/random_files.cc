@@ -16,6 +16,8 @@
 #include "platform/world/dos_world.h"
 #include "platform/world/host_error_numbers.h"
 
+namespace files {
+
 namespace {
 
 // The host path of each random file read ahead, by its number, in case
@@ -23,58 +25,62 @@ namespace {
 std::vector<std::string> g_ahead_paths;
 
 // Opens the random file `host` now, as its turn finds it.
-FileNumber OpenRandomNow(const HostName& host) {
+common::FileNumber OpenRandomNow(const world::HostName& host) {
   OpenFile opened;
   opened.mode = Mode::kRandom;
-  HostStatus info;
+  host::HostStatus info;
   if (host.exists) {
-    if (host.is_folder) RaiseRunTimeError(RunTimeErrorNumber::kPathFileAccessError);
+    if (host.is_folder)
+      run_end::RaiseRunTimeError(run_end::RunTimeErrorNumber::kPathFileAccessError);
     // A device, pipe or socket is never opened, as that may wait or change
     // something: it reads as empty. Gone since it was listed: empty too.
     // What the folder showed as a regular file is opened at once, links
     // refused, saving a look per file; anything else is looked at first.
     bool look = !host.is_plain_file;
     if (host.is_plain_file) {
-      HostError error = OpenListedFile(host.path, HostReadOpen::kNoWaitNoLink, &opened.file, &info);
+      host::HostError error =
+          OpenListedFile(host.path, host::HostReadOpen::kNoWaitNoLink, &opened.file, &info);
       // A link or a socket by now.
-      look = error == HostError::kIsLink || error == HostError::kNoDevice;
-      if (error != HostError::kNone && !look && error != HostError::kNotFound)
-        RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
+      look = error == host::HostError::kIsLink || error == host::HostError::kNoDevice;
+      if (error != host::HostError::kNone && !look && error != host::HostError::kNotFound)
+        run_end::RaiseRunTimeError(world::ErrorNumberOf(world::HostStep::kAccess, error));
     }
     if (look) {
-      HostError looked = StatListedFile(host.path, false, &info);
-      opened.through_link = looked == HostError::kNone && info.kind == HostKind::kLink;
+      host::HostError looked = StatListedFile(host.path, false, &info);
+      opened.through_link = looked == host::HostError::kNone && info.kind == host::HostKind::kLink;
       if (opened.through_link) looked = StatListedFile(host.path, true, &info);
       // A link that leads off the drive reads as empty, as a device does.
-      if (looked != HostError::kNone) {
-        if (looked != HostError::kNotFound && looked != HostError::kIsLink)
-          RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, looked));
-      } else if (info.kind == HostKind::kFile) {
+      if (looked != host::HostError::kNone) {
+        if (looked != host::HostError::kNotFound && looked != host::HostError::kIsLink)
+          run_end::RaiseRunTimeError(world::ErrorNumberOf(world::HostStep::kAccess, looked));
+      } else if (info.kind == host::HostKind::kFile) {
         // Swapped for a pipe or a device since the look: not opened.
-        info.kind = HostKind::kOther;
-        HostError error = OpenListedFile(host.path, HostReadOpen::kNoWait, &opened.file, &info);
-        if (error != HostError::kNone && error != HostError::kNotFound &&
-            error != HostError::kNoDevice && error != HostError::kIsLink)
-          RaiseRunTimeError(ErrorNumberOf(HostStep::kAccess, error));
+        info.kind = host::HostKind::kOther;
+        host::HostError error =
+            OpenListedFile(host.path, host::HostReadOpen::kNoWait, &opened.file, &info);
+        if (error != host::HostError::kNone && error != host::HostError::kNotFound &&
+            error != host::HostError::kNoDevice && error != host::HostError::kIsLink)
+          run_end::RaiseRunTimeError(world::ErrorNumberOf(world::HostStep::kAccess, error));
       }
     }
     // Swapped for something else since the look at it; the host's open
     // tells, where it took the status.
-    if (opened.file != HostFile::kNone && info.kind != HostKind::kFile &&
-        (StatusOfHostFile(opened.file, &info) != HostError::kNone ||
-         info.kind != HostKind::kFile)) {
-      CloseHostFile(opened.file);
-      opened.file = HostFile::kNone;
+    if (opened.file != host::HostFile::kNone && info.kind != host::HostKind::kFile &&
+        (host::StatusOfHostFile(opened.file, &info) != host::HostError::kNone ||
+         info.kind != host::HostKind::kFile)) {
+      host::CloseHostFile(opened.file);
+      opened.file = host::HostFile::kNone;
     }
   }
-  const HostStatus* known = opened.file != HostFile::kNone ? &info : nullptr;
+  const host::HostStatus* known = opened.file != host::HostFile::kNone ? &info : nullptr;
   return Register(std::move(opened), known);
 }
 
 // The file as a read-ahead thread opened and read it, from the folder the
 // check holds now: what the folder showed as a regular file, opened by the
 // same rules as at its turn.
-FileNumber OpenReadAhead(const HostName& host, const ReadAheadTail& tail) {
+common::FileNumber OpenReadAhead(const world::HostName& host,
+                                 const read_ahead::ReadAheadTail& tail) {
   OpenFile opened;
   opened.mode = Mode::kRandom;
   opened.ahead = true;
@@ -86,7 +92,7 @@ FileNumber OpenReadAhead(const HostName& host, const ReadAheadTail& tail) {
   opened.ahead_offset = tail.offset;
   opened.ahead_count = tail.count;
   std::memcpy(opened.ahead_bytes, tail.bytes, tail.count);
-  const FileNumber number = Register(std::move(opened));
+  const common::FileNumber number = Register(std::move(opened));
   if (g_ahead_paths.size() < size_t(number)) g_ahead_paths.resize(size_t(number));
   g_ahead_paths[size_t(number) - 1].assign(host.path);
   return number;
@@ -94,66 +100,66 @@ FileNumber OpenReadAhead(const HostName& host, const ReadAheadTail& tail) {
 
 // More of a file read ahead than its tail: it is opened now, and only as
 // the very file that was read.
-void OpenAheadFile(OpenFile& file, FileNumber number) {
-  HostStatus info;
-  HostError error = OpenListedFile(g_ahead_paths[size_t(number) - 1], HostReadOpen::kNoWaitNoLink,
-                                   &file.file, &info);
-  if (error == HostError::kNone && (info.device != file.device || info.inode != file.inode)) {
-    CloseHostFile(file.file);
-    file.file = HostFile::kNone;
-    error = HostError::kNotFound;
+void OpenAheadFile(OpenFile& file, common::FileNumber number) {
+  host::HostStatus info;
+  host::HostError error = OpenListedFile(g_ahead_paths[size_t(number) - 1],
+                                         host::HostReadOpen::kNoWaitNoLink, &file.file, &info);
+  if (error == host::HostError::kNone && (info.device != file.device || info.inode != file.inode)) {
+    host::CloseHostFile(file.file);
+    file.file = host::HostFile::kNone;
+    error = host::HostError::kNotFound;
   }
-  if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
+  if (error != host::HostError::kNone) run_end::RaiseRunTimeError(TransferError(file, error));
 }
 
 }  // namespace
 
-FileNumber OpenRandom(const Text& name) {
-  BreakCheck();
+common::FileNumber OpenRandom(const common::Text& name) {
+  run_end::BreakCheck();
   RequireValidName(name);
   // One path for every state file the check opens.
-  static HostName host;
-  ResolveFileName(name, host);
-  const ReadAheadTail* tail = ReadAheadTurnOf(host.path);
+  static world::HostName host;
+  world::ResolveFileName(name, host);
+  const read_ahead::ReadAheadTail* tail = read_ahead::ReadAheadTurnOf(host.path);
   if (tail && host.exists && !host.is_folder && host.is_plain_file &&
-      FolderHandleCurrent(SplitHostPath(host.path).folder))
+      FolderHandleCurrent(host::SplitHostPath(host.path).folder))
     return OpenReadAhead(host, *tail);
   return OpenRandomNow(host);
 }
 
-FileNumber OpenRandomAgain(const Text& name) {
-  BreakCheck();
+common::FileNumber OpenRandomAgain(const common::Text& name) {
+  run_end::BreakCheck();
   RequireValidName(name);
-  return OpenRandomNow(ResolveFileName(name));
+  return OpenRandomNow(world::ResolveFileName(name));
 }
 
-bool WasReadAhead(FileNumber number) {
+bool WasReadAhead(common::FileNumber number) {
   return number >= 1 && size_t(number) <= g_files.size() && g_files[number - 1].ahead;
 }
 
-bool FileStampOf(FileNumber number, FileStamp* stamp) {
+bool FileStampOf(common::FileNumber number, FileStamp* stamp) {
   OpenFile& file = FileOf(number, Mode::kRandom);
-  if ((file.file == HostFile::kNone && !file.ahead) || !file.length_known) return false;
-  const HostLocalTime local = HostLocalTimeOf(file.changed.seconds);
+  if ((file.file == host::HostFile::kNone && !file.ahead) || !file.length_known) return false;
+  const host::HostLocalTime local = host::HostLocalTimeOf(file.changed.seconds);
   *stamp = {local.year, local.month, local.day, local.hour, local.minute, local.second};
   return true;
 }
 
-int64_t FileLength(FileNumber number) {
-  BreakCheck();
+int64_t FileLength(common::FileNumber number) {
+  run_end::BreakCheck();
   OpenFile& file = FileOf(number, Mode::kRandom);
-  if (file.file == HostFile::kNone && !file.ahead) return 0;
+  if (file.file == host::HostFile::kNone && !file.ahead) return 0;
   if (file.length_known) return file.length;
-  HostStatus info;
-  HostError error = StatusOfHostFile(file.file, &info);
-  if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
+  host::HostStatus info;
+  host::HostError error = host::StatusOfHostFile(file.file, &info);
+  if (error != host::HostError::kNone) run_end::RaiseRunTimeError(TransferError(file, error));
   return info.size;
 }
 
-void ReadBlock(FileNumber number, int64_t position, size_t count, Text& block) {
-  BreakCheck();
+void ReadBlock(common::FileNumber number, int64_t position, size_t count, common::Text& block) {
+  run_end::BreakCheck();
   OpenFile& file = FileOf(number, Mode::kRandom);
-  if (file.ahead && file.file == HostFile::kNone && position >= 1) {
+  if (file.ahead && file.file == host::HostFile::kNone && position >= 1) {
     const int64_t from = position - 1 - file.ahead_offset;
     if (from >= 0 && from + int64_t(count) <= int64_t(file.ahead_count)) {
       block.assign(file.ahead_bytes + from, count);
@@ -162,15 +168,18 @@ void ReadBlock(FileNumber number, int64_t position, size_t count, Text& block) {
     OpenAheadFile(file, number);
   }
   block.assign(count, '\0');
-  if (file.file == HostFile::kNone || position < 1) return;
+  if (file.file == host::HostFile::kNone || position < 1) return;
   size_t done = 0;
   while (done < count) {
     size_t got = 0;
     const int64_t at = position - 1 + int64_t(done);
-    const HostError error = RetryingHostCallThroughBreak(
-        [&] { return ReadHostFileAt(file.file, at, block.data() + done, count - done, &got); });
-    if (error != HostError::kNone) RaiseRunTimeError(TransferError(file, error));
+    const host::HostError error = host::RetryingHostCallThroughBreak([&] {
+      return host::ReadHostFileAt(file.file, at, block.data() + done, count - done, &got);
+    });
+    if (error != host::HostError::kNone) run_end::RaiseRunTimeError(TransferError(file, error));
     if (got == 0) break;  // the rest lies past the end and stays zero
     done += got;
   }
 }
+
+}  // namespace files

@@ -9,6 +9,8 @@
 #include "common/text.h"
 #include "platform/files/file_table.h"
 
+namespace files {
+
 // For reading only. A missing name is not created: it reads as an empty
 // file, so a stale listing never litters a folder with empty files. A name
 // that is no regular file (a device, a pipe, a socket, also behind a link)
@@ -16,20 +18,22 @@
 // The check's turn of the next listed file: what the reading ahead opened
 // and read of it shortly before, when it did (WasReadAhead), else opened
 // now.
-FileNumber OpenRandom(const Text& name);
+common::FileNumber OpenRandom(const common::Text& name);
 // As OpenRandom, but opened now, whatever was read ahead, and outside the
 // turns: what is deleted is judged on what it holds then.
-FileNumber OpenRandomAgain(const Text& name);
-bool WasReadAhead(FileNumber file);
+common::FileNumber OpenRandomAgain(const common::Text& name);
+bool WasReadAhead(common::FileNumber file);
 
-int64_t FileLength(FileNumber file);
+int64_t FileLength(common::FileNumber file);
 // When a file was last written, in local time to the second.
 struct FileStamp {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 // A random file's, from its status at the open; false for a name read as
 // empty.
-bool FileStampOf(FileNumber file, FileStamp* stamp);
+bool FileStampOf(common::FileNumber file, FileStamp* stamp);
 // `count` bytes from `position` (counted from 1) into `block`, whose room is
 // used again: no allocation per file. Zero bytes past the end.
-void ReadBlock(FileNumber file, int64_t position, size_t count, Text& block);
+void ReadBlock(common::FileNumber file, int64_t position, size_t count, common::Text& block);
+
+}  // namespace files

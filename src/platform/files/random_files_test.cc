@@ -4,6 +4,8 @@
 
 #include "files_test.h"
 
+namespace files {
+
 namespace {
 
 using RandomFileTest = FileServicesTest;
@@ -21,9 +23,9 @@ INSTANTIATE_TEST_SUITE_P(
     ErrorCaseName);
 
 TEST_F(RandomFileTest, ARandomOpenOfAMissingNameReadsEmptyAndCreatesNothing) {
-  FileNumber file = OpenRandom("GONE~1.DAT");
+  common::FileNumber file = OpenRandom("GONE~1.DAT");
   EXPECT_EQ(FileLength(file), 0);
-  Text block = "old";
+  common::Text block = "old";
   ReadBlock(file, 1, 3, block);
   EXPECT_EQ(block, std::string(3, '\0'));
   CloseFile(file);
@@ -32,11 +34,11 @@ TEST_F(RandomFileTest, ARandomOpenOfAMissingNameReadsEmptyAndCreatesNothing) {
 }
 
 TEST_F(RandomFileTest, ARandomOpenReadsReadOnlyFilesAndBytesPastTheEndAreZero) {
-  FileNumber file = OpenRandom("locked.DAT");
+  common::FileNumber file = OpenRandom("locked.DAT");
   EXPECT_EQ(FileLength(file), 6);
   // One block read into again and again, as the check does: nothing of an
   // earlier reading stays in it.
-  Text block;
+  common::Text block;
   ReadBlock(file, 5, 4, block);
   EXPECT_EQ(block, std::string("ed\0\0", 4));
   CloseFile(file);
@@ -49,3 +51,5 @@ TEST_F(RandomFileTest, ARandomOpenReadsReadOnlyFilesAndBytesPastTheEndAreZero) {
 }
 
 }  // namespace
+
+}  // namespace files

@@ -5,14 +5,16 @@
 
 #include "common/text.h"
 
+namespace folder_cache {
+
 namespace {
 
 // Below zero, zero or above as `a` comes before, with or after `b`.
 int CompareUpper(std::string_view a, std::string_view b) {
   size_t common = std::min(a.size(), b.size());
   for (size_t i = 0; i < common; ++i) {
-    unsigned char x = static_cast<unsigned char>(UpperChar(a[i]));
-    unsigned char y = static_cast<unsigned char>(UpperChar(b[i]));
+    unsigned char x = static_cast<unsigned char>(common::UpperChar(a[i]));
+    unsigned char y = static_cast<unsigned char>(common::UpperChar(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
@@ -57,7 +59,7 @@ void SortInDirOrder(std::vector<DirOrderName>& names) {
     keyed.push_back(Keyed{0, 0, uint32_t(joined.size()), at});
     joined.append(names[at].long_name);
   }
-  std::string upper = UpperCase(joined);
+  std::string upper = common::UpperCase(joined);
   // A folder of a million names sorts in what it must hold, no more.
   std::string().swap(joined);
   auto upper_of = [&](const Keyed& one) {
@@ -90,3 +92,5 @@ void SortInDirOrder(std::vector<DirOrderName>& names) {
     keyed[place].at = kPlaced;
   }
 }
+
+}  // namespace folder_cache

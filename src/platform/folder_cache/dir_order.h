@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace folder_cache {
+
 struct DirOrderName {
   std::string_view long_name;
   std::string_view host_name;
@@ -18,3 +20,5 @@ struct DirOrderName {
 bool DirOrderBefore(const DirOrderName& a, const DirOrderName& b);
 
 void SortInDirOrder(std::vector<DirOrderName>& names);
+
+}  // namespace folder_cache

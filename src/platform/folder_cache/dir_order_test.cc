@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace folder_cache {
+
 namespace {
 
 DirOrderName Named(std::string_view long_name, std::string_view host_name = {}) {
@@ -62,3 +64,5 @@ TEST(DirOrderTest, SortingPutsNamesInTheOrderTheComparisonGives) {
 }
 
 }  // namespace
+
+}  // namespace folder_cache

@@ -13,6 +13,8 @@
 #include "platform/host/host_folders.h"
 #include "platform/host/host_paths.h"
 
+namespace folder_cache {
+
 namespace {
 
 // Kept small: a folder of 100,000 entries must stay at a few megabytes. A
@@ -222,11 +224,11 @@ void LayOutInOrder(Folder& folder, std::vector<DirOrderName>& in_order) {
 // aliases; the new ones get theirs in dir's order.
 Folder ReadHostFolder(const std::string& path, Folder* known) {
   Folder folder;
-  HostStatus status;
-  HostFolderReading* reading = StartHostFolderReading(path, &status);
+  host::HostStatus status;
+  host::HostFolderReading* reading = host::StartHostFolderReading(path, &status);
   if (!reading) {
     // There but unreadable now (no free handle, say): tried again later.
-    if (StatHostPath(path, true, &status) == HostError::kNone)
+    if (host::StatHostPath(path, true, &status) == host::HostError::kNone)
       folder.stamp = FolderStamp{status.changed, true};
     return folder;
   }
@@ -236,9 +238,9 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
   folder.reading = ++g_host_readings;
   std::vector<uint32_t> fresh;
   std::vector<std::string_view> taken;
-  HostFolderEntry found;
+  host::HostFolderEntry found;
   std::string converted;
-  while (NextHostFolderEntry(reading, &found)) {
+  while (host::NextHostFolderEntry(reading, &found)) {
     std::string_view name = found.name;
     if (name.size() > UINT16_MAX) continue;
     std::string_view long_name = name;
@@ -259,7 +261,7 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
       fresh.push_back(uint32_t(folder.entries.size() - 1));
     }
   }
-  EndHostFolderReading(reading);
+  host::EndHostFolderReading(reading);
 
   std::vector<DirOrderName> in_order;
   in_order.reserve(fresh.size());
@@ -370,7 +372,7 @@ void NoteFolderEntryAdded(const std::string& folder_path, std::string_view host_
   RenewStamp(folder_path, folder.stamp);
   if (host_name.empty() || host_name.size() > UINT16_MAX || FindByHostName(folder, host_name))
     return;
-  bool is_folder = made_folder || IsHostFolder(JoinHostPath(folder_path, host_name));
+  bool is_folder = made_folder || host::IsHostFolder(host::JoinHostPath(folder_path, host_name));
   std::string long_name = LongFormOf(host_name);
   std::string alias = OwnShortName(long_name);
   if (alias.empty() || Lookup(folder, alias).by_alias) {
@@ -414,3 +416,5 @@ uint64_t FolderReadings() {
 uint64_t FolderHostReadings() {
   return g_host_readings;
 }
+
+}  // namespace folder_cache

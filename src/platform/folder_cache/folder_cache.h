@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace folder_cache {
+
 // One entry of a host folder. The views stay valid until the folder changes.
 struct FolderEntry {
   std::string_view host_name;   // the bytes on the host (UTF-8)
@@ -98,3 +100,5 @@ uint64_t FolderCacheGeneration();
 // worlds: a handle on a host folder taken before may lead to another
 // folder now. Asked above through run_memory (HeldFolderGeneration).
 uint64_t FolderReadings();
+
+}  // namespace folder_cache

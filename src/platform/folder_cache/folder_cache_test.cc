@@ -11,6 +11,8 @@
 #include "support/temp_world.h"
 #include "support/test_helpers.h"
 
+namespace folder_cache {
+
 namespace {
 
 // A host folder of its own, forgotten by the cache before and after.
@@ -166,3 +168,5 @@ TEST_F(FolderCacheTest, AFolderThatCannotBeReadForAMomentIsReadLater) {
 }
 
 }  // namespace
+
+}  // namespace folder_cache

@@ -12,6 +12,8 @@
 #include "platform/folder_cache/folder_cache.h"
 #include "platform/host/host_folders.h"
 
+namespace folder_cache {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,12 +68,13 @@ TEST_F(FolderEntryStatusTest, EachEntrysStatusIsWhatAStatusOfItsNameGives) {
   std::map<std::string, FolderEntry> listed = Listed(FolderHostReadings());
   ASSERT_EQ(listed.size(), 5u);
   for (const auto& [name, entry] : listed) {
-    HostStatus status;
-    ASSERT_EQ(StatHostPath(Path() + "/" + name, true, &status), HostError::kNone) << name;
+    host::HostStatus status;
+    ASSERT_EQ(host::StatHostPath(Path() + "/" + name, true, &status), host::HostError::kNone)
+        << name;
     if (!entry.status_known) continue;
-    EXPECT_EQ(entry.is_folder, status.kind == HostKind::kFolder) << name;
+    EXPECT_EQ(entry.is_folder, status.kind == host::HostKind::kFolder) << name;
     EXPECT_EQ(entry.changed, status.changed.seconds) << name;
-    if (status.kind == HostKind::kFile) {
+    if (status.kind == host::HostKind::kFile) {
       EXPECT_EQ(entry.size, status.size) << name;
     }
   }
@@ -110,3 +113,5 @@ TEST_F(FolderEntryStatusTest, AReadingFromBeforeTheListingIsNotTrusted) {
 }
 
 }  // namespace
+
+}  // namespace folder_cache

@@ -8,6 +8,8 @@
 
 #include "support/temp_world.h"
 
+namespace folder_cache {
+
 namespace {
 
 // A folder whose modification time the test sets, long past so that it
@@ -25,8 +27,8 @@ class FolderStampTest : public testing::Test {
   }
 
   FolderStamp Now() {
-    HostStatus status;
-    EXPECT_EQ(StatHostPath(folder_, true, &status), HostError::kNone);
+    host::HostStatus status;
+    EXPECT_EQ(host::StatHostPath(folder_, true, &status), host::HostError::kNone);
     return StampOf(status);
   }
 
@@ -72,3 +74,5 @@ TEST_F(FolderStampTest, AFolderGoneHasChangedOnlyWhenItWasThere) {
 }
 
 }  // namespace
+
+}  // namespace folder_cache

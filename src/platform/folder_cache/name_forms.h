@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace folder_cache {
+
 // "?" for what CP850 lacks and for control bytes, which no DOS name holds
 // and which would break a listing's lines.
 std::string LongFormOf(std::string_view host_name);
@@ -14,3 +16,5 @@ std::string LongFormOf(std::string_view host_name);
 bool IsOwnLongForm(std::string_view host_name);
 // Its size, without making it.
 size_t LongFormSize(std::string_view host_name);
+
+}  // namespace folder_cache

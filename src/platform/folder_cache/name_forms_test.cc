@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace folder_cache {
+
 namespace {
 
 TEST(NameFormsTest, TheCp850FormOfAHostName) {
@@ -26,3 +28,5 @@ TEST(NameFormsTest, TheSizeAgreesWithTheFormForBrokenUtf8) {
 }
 
 }  // namespace
+
+}  // namespace folder_cache

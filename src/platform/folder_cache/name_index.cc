@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+namespace folder_cache {
+
 namespace {
 
 constexpr uint64_t kOnes = 0x0101010101010101;
@@ -85,3 +87,5 @@ void NameIndex::Add(uint64_t hash, uint32_t number) {
   while (slots_[at].number != kFree) at = (at + 1) & mask;
   slots_[at] = Slot{number, TagOf(hash)};
 }
+
+}  // namespace folder_cache

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace folder_cache {
+
 // Hashes of the bytes as they are, or with a-z upper-cased.
 uint64_t HashBytes(std::string_view text);
 uint64_t HashUpper(std::string_view text);
@@ -74,3 +76,5 @@ class NameIndex {
  private:
   std::vector<Slot> slots_;
 };
+
+}  // namespace folder_cache

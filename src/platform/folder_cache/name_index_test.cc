@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace folder_cache {
+
 namespace {
 
 std::vector<uint32_t> Filed(const NameIndex& index, uint64_t hash) {
@@ -79,3 +81,5 @@ TEST(NameIndexTest, UpperHashesAndEqualityIgnoreTheCaseOfAToZOnly) {
 }
 
 }  // namespace
+
+}  // namespace folder_cache

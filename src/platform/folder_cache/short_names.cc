@@ -7,6 +7,8 @@
 #include "common/text.h"
 #include "platform/folder_cache/name_index.h"
 
+namespace folder_cache {
+
 namespace {
 
 // Texts of up to 15 bytes, each with a number: every alias and every stem
@@ -76,7 +78,7 @@ bool IsShortNameChar(char c) {
 // One character of a long name in an alias: "_" for all an 8.3 name cannot
 // hold ("[ ] ; , + =", the "?" of characters the code page lacks, ...).
 char ShortNameChar(char c) {
-  return IsShortNameChar(c) ? UpperChar(c) : '_';
+  return IsShortNameChar(c) ? common::UpperChar(c) : '_';
 }
 
 // Up to 15 bytes in place: every alias, stem part and stem key fits.
@@ -114,7 +116,7 @@ bool PutOwnShortName(std::string_view long_name, Piece& alias) {
   alias.size = 0;
   for (size_t i = 0; i < long_name.size(); ++i) {
     if (i != dot && !IsShortNameChar(long_name[i])) return false;
-    alias.Add(UpperChar(long_name[i]));
+    alias.Add(common::UpperChar(long_name[i]));
   }
   return true;
 }
@@ -210,3 +212,5 @@ std::vector<ShortName> MakeShortNames(const std::vector<std::string_view>& long_
   }
   return aliases;
 }
+
+}  // namespace folder_cache

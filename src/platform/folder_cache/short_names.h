@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace folder_cache {
+
 // The alias a name that already is a valid 8.3 name keeps: the name
 // upper-cased (a-z only). Empty for any other name.
 std::string OwnShortName(std::string_view long_name);
@@ -46,3 +48,5 @@ class ShortName {
 // free; the others are numbered from 1 per stem.
 std::vector<ShortName> MakeShortNames(const std::vector<std::string_view>& long_names,
                                       const std::vector<std::string_view>& taken);
+
+}  // namespace folder_cache

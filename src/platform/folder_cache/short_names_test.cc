@@ -6,6 +6,8 @@
 
 #include "common/cp850.h"
 
+namespace folder_cache {
+
 namespace {
 
 struct AliasCase {
@@ -85,3 +87,5 @@ TEST(ShortNameTest, ManyNamesWithOneStemStayUniqueAndShort) {
 }
 
 }  // namespace
+
+}  // namespace folder_cache

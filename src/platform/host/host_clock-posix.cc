@@ -3,6 +3,8 @@
 
 #include "platform/host/host_clock.h"
 
+namespace host {
+
 namespace {
 
 HostLocalTime FromTm(const struct tm& local) {
@@ -39,3 +41,5 @@ HostLocalTime HostLocalTimeOf(int64_t seconds) {
   localtime_r(&time, &local);
   return FromTm(local);
 }
+
+}  // namespace host

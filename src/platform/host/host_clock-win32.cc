@@ -1,6 +1,8 @@
 #include "platform/host/host_clock.h"
 #include "platform/host/win32_text.h"
 
+namespace host {
+
 namespace {
 
 HostLocalTime FromSystemTime(const SYSTEMTIME& local) {
@@ -32,3 +34,5 @@ HostLocalTime HostLocalTimeOf(int64_t seconds) {
   if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) local = utc;
   return FromSystemTime(local);
 }
+
+}  // namespace host

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace host {
+
 // A moment as the host's file times give it.
 struct HostTime {
   int64_t seconds = 0;  // since 1970, UTC
@@ -21,3 +23,5 @@ HostTime HostNow();
 HostLocalTime HostLocalNow();
 // The local time of `seconds` since 1970 (microseconds 0).
 HostLocalTime HostLocalTimeOf(int64_t seconds);
+
+}  // namespace host

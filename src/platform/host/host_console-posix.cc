@@ -7,6 +7,8 @@
 #include "platform/host/host_console.h"
 #include "platform/host/posix_error.h"
 
+namespace host {
+
 bool HostInputIsTerminal() {
   return isatty(STDIN_FILENO);
 }
@@ -47,3 +49,5 @@ HostError WriteHostOutput(std::string_view bytes) {
 HostError WriteHostErrorOutput(std::string_view bytes) {
   return WriteAll(STDERR_FILENO, bytes);
 }
+
+}  // namespace host

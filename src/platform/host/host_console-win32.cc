@@ -3,6 +3,8 @@
 #include "platform/host/host_console.h"
 #include "platform/host/win32_text.h"
 
+namespace host {
+
 // On a console the text arrives rendered as UTF-8 (HostTerminalTakesUtf8)
 // and is handed over as UTF-16: every code page 850 glyph and the DOS
 // glyphs of the control bytes show as on a UTF-8 terminal, whatever the
@@ -78,3 +80,5 @@ HostError WriteHostErrorOutput(std::string_view bytes) {
   static const bool to_console = HostErrorOutputIsTerminal();
   return WriteAll(STD_ERROR_HANDLE, to_console, bytes);
 }
+
+}  // namespace host

@@ -6,6 +6,8 @@
 
 #include "platform/host/host_error.h"
 
+namespace host {
+
 bool HostInputIsTerminal();
 bool HostOutputIsTerminal();
 bool HostErrorOutputIsTerminal();
@@ -17,3 +19,5 @@ bool HostTerminalTakesUtf8();
 HostError WriteHostOutput(std::string_view bytes);
 // As WriteHostOutput, to standard error.
 HostError WriteHostErrorOutput(std::string_view bytes);
+
+}  // namespace host

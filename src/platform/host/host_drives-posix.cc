@@ -1,5 +1,7 @@
 #include "platform/host/host_drives.h"
 
+namespace host {
+
 // Drive letters are Wine's business on POSIX: its prefix's links.
 std::array<std::string, 26> HostSystemDrives() {
   return {};
@@ -12,3 +14,5 @@ bool DefineHostDrive(int, const std::string&) {
 bool CancelHostNetworkDrive(int) {
   return false;
 }
+
+}  // namespace host

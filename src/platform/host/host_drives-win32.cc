@@ -3,6 +3,9 @@
 // After windows.h, which it needs.
 // clang-format off
 #include <winnetwk.h>
+
+namespace host {
+
 // clang-format on
 
 namespace {
@@ -31,3 +34,5 @@ bool CancelHostNetworkDrive(int drive) {
   if (drive < 0 || drive >= 26) return false;
   return WNetCancelConnection2W(DesignatorOf(drive).c_str(), 0, TRUE) == NO_ERROR;
 }
+
+}  // namespace host

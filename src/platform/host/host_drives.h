@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+namespace host {
+
 // Each drive's root as a host path ("C:/"); empty where the letter is no
 // drive, and everywhere on a host without drives of its own.
 std::array<std::string, 26> HostSystemDrives();
@@ -17,3 +19,5 @@ bool DefineHostDrive(int drive, const std::string& folder);
 
 // Cancels the network connection on `drive`; false when there is none.
 bool CancelHostNetworkDrive(int drive);
+
+}  // namespace host

@@ -4,6 +4,8 @@
 
 #include "platform/host/host_environment.h"
 
+namespace host {
+
 std::vector<std::string> HostCommandArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
@@ -31,3 +33,5 @@ std::string HostCurrentDirectory() {
 bool IsHostInterpreterName(std::string_view) {
   return false;
 }
+
+}  // namespace host

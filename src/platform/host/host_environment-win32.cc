@@ -2,6 +2,8 @@
 #include "platform/host/host_folders.h"
 #include "platform/host/win32_text.h"
 
+namespace host {
+
 std::vector<std::string> HostCommandArguments(int argc, char** argv) {
   if (std::optional<std::vector<std::string>> words = ArgumentsOfCommandLine(GetCommandLineW()))
     return *words;
@@ -54,3 +56,5 @@ bool IsHostInterpreterName(std::string_view file_name) {
     if (char(file_name[i] | 0x20) != "cmd.exe"[i]) return false;
   return true;
 }
+
+}  // namespace host

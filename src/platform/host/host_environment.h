@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace host {
+
 // The words of the command line after the program's own name, in UTF-8:
 // on POSIX `argv` as the shell gave it; on Windows taken from the UTF-16
 // command line, split as the C runtime splits `argv`, which holds them in
@@ -22,3 +24,5 @@ std::string HostCurrentDirectory();
 // COMMAND.COM: CMD.EXE on Windows, where COMSPEC always names it; none on
 // POSIX. Any letter case.
 bool IsHostInterpreterName(std::string_view file_name);
+
+}  // namespace host

@@ -3,6 +3,8 @@
 // says which run-time error it becomes, for both hosts.
 #pragma once
 
+namespace host {
+
 enum class HostError {
   kNone,
   kNotFound,      // no such name
@@ -20,3 +22,5 @@ enum class HostError {
   kInterrupted,  // a signal cut the call short; it may be made again
   kOther,
 };
+
+}  // namespace host

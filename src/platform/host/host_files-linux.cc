@@ -17,6 +17,8 @@
 #include "platform/host/posix_files.h"
 #include "platform/host/posix_status.h"
 
+namespace host {
+
 namespace {
 
 // Someone may put a new link at the name between the removal and the
@@ -248,3 +250,5 @@ bool HostFileHeldElsewhere(HostFile file) {
   } while (taken != 0 && errno == EINTR);
   return taken != 0 && errno == EWOULDBLOCK;
 }
+
+}  // namespace host

@@ -9,6 +9,8 @@
 #include "platform/host/win32_status.h"
 #include "platform/host/win32_text.h"
 
+namespace host {
+
 namespace {
 
 // Someone may put a new link at the name between the removal and the
@@ -227,3 +229,5 @@ bool HostFileHeldElsewhere(HostFile file) {
   open->guard = guard;
   return false;
 }
+
+}  // namespace host

@@ -1,5 +1,7 @@
 #include "platform/host/host_files.h"
 
+namespace host {
+
 bool IsReadOnly(HostFolder folder, const char* name) {
   HostStatus status;
   return StatHostName(folder, name, true, &status) == HostError::kNone &&
@@ -18,3 +20,5 @@ bool PathLeadsToHostFolder(const std::string& path, HostFolder folder) {
          StatusOfHostFolder(folder, &of_held) == HostError::kNone &&
          at_path.device == of_held.device && at_path.inode == of_held.inode;
 }
+
+}  // namespace host

@@ -12,6 +12,8 @@
 #include "platform/host/host_error.h"
 #include "platform/host/host_folders.h"
 
+namespace host {
+
 // An open file; only the host side knows what stands behind the number.
 enum class HostFile : intptr_t { kNone = -1 };
 // A folder held open, so that its files are reached by name without the
@@ -90,3 +92,5 @@ HostError NextHostFileData(HostFile file, int64_t offset, int64_t* start, int64_
 // is asked, so the answer costs the same whatever else is locked. Where the answer is no, the
 // others are kept out until the file is closed, as far as the host can.
 bool HostFileHeldElsewhere(HostFile file);
+
+}  // namespace host

@@ -12,6 +12,8 @@
 
 #include "platform/host/host_names.h"
 
+namespace host {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -241,3 +243,5 @@ TEST(FilePositionTest, PlainReadsKeepTheirPlaceWhateverTheReadsAtOffsetsDo) {
 }
 
 }  // namespace
+
+}  // namespace host

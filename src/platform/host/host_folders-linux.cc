@@ -14,6 +14,8 @@
 #include "platform/host/posix_beneath.h"
 #include "platform/host/posix_status.h"
 
+namespace host {
+
 // getdents64 is Linux's: opendir would take a fresh buffer for every folder,
 // and a run reads thousands of them.
 struct HostFolderReading {
@@ -177,3 +179,5 @@ int64_t HostFreeBytes(const std::string& folder) {
   if (result != 0) return 0;
   return int64_t(info.f_bavail) * int64_t(info.f_frsize);
 }
+
+}  // namespace host

@@ -8,6 +8,9 @@
 // After windows.h, which it needs.
 // clang-format off
 #include <winioctl.h>
+
+namespace host {
+
 // clang-format on
 
 struct HostFolderReading {
@@ -188,3 +191,5 @@ int64_t HostFreeBytes(const std::string& folder) {
   if (!GetDiskFreeSpaceExW(WidePathOf(folder).c_str(), &available, nullptr, nullptr)) return 0;
   return int64_t(available.QuadPart);
 }
+
+}  // namespace host

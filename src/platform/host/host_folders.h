@@ -11,6 +11,8 @@
 #include "platform/host/host_clock.h"
 #include "platform/host/host_error.h"
 
+namespace host {
+
 enum class HostKind : uint8_t {
   kFile,  // a regular file
   kFolder,
@@ -69,3 +71,5 @@ std::optional<std::string> CanonicalHostPath(const std::string& path);
 
 // The bytes free for the user on the disk of `folder`; 0 if unknown.
 int64_t HostFreeBytes(const std::string& folder);
+
+}  // namespace host

@@ -8,6 +8,8 @@
 #include "platform/host/host_keyboard.h"
 #include "platform/run_end/break_flag.h"
 
+namespace host {
+
 namespace {
 
 // The signals that end the run; each ends the pause or the wait at once.
@@ -59,8 +61,8 @@ bool PauseBeforeTheKey(const sigset_t& before) {
   sigdelset(&in_pause, SIGTSTP);
   for (int ending : kEndingSignals) sigdelset(&in_pause, ending);
   timespec pause{0, 300 * 1000 * 1000};
-  bool ended =
-      TerminationSignal() != 0 || (ppoll(nullptr, 0, &pause, &in_pause) < 0 && errno == EINTR);
+  bool ended = run_end::TerminationSignal() != 0 ||
+               (ppoll(nullptr, 0, &pause, &in_pause) < 0 && errno == EINTR);
   sigset_t ctrl_c;
   sigemptyset(&ctrl_c);
   sigaddset(&ctrl_c, SIGINT);
@@ -94,7 +96,7 @@ void WaitWithTheTerminalRaw(const termios& saved, const sigset_t& before) {
     if (ready > 0) {
       char typed;
       [[maybe_unused]] ssize_t got = read(STDIN_FILENO, &typed, 1);
-    } else if (ready < 0 && errno == EINTR && g_stop_asked && TerminationSignal() == 0) {
+    } else if (ready < 0 && errno == EINTR && g_stop_asked && run_end::TerminationSignal() == 0) {
       g_stop_asked = 0;
       StopWithTerminalGivenBack(saved, raw);
       continue;
@@ -125,3 +127,5 @@ void WaitForKey() {
   if (!PauseBeforeTheKey(before)) WaitWithTheTerminalRaw(saved, before);
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
+
+}  // namespace host

@@ -2,6 +2,8 @@
 #include "platform/host/win32_error.h"
 #include "platform/run_end/break_flag.h"
 
+namespace host {
+
 namespace {
 
 HANDLE ConsoleInput() {
@@ -49,10 +51,10 @@ void WaitForKey() {
   SetConsoleMode(input,
                  saved & ~DWORD(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                                 ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT));
-  for (DWORD paused = 0; paused < 300 && TerminationSignal() == 0; paused += kLookInterval)
+  for (DWORD paused = 0; paused < 300 && run_end::TerminationSignal() == 0; paused += kLookInterval)
     Sleep(kLookInterval);
   FlushConsoleInputBuffer(input);
-  while (TerminationSignal() == 0) {
+  while (run_end::TerminationSignal() == 0) {
     DWORD waited = WaitForSingleObject(input, kLookInterval);
     if (waited == WAIT_TIMEOUT) continue;
     if (waited != WAIT_OBJECT_0) break;
@@ -63,3 +65,5 @@ void WaitForKey() {
   }
   SetConsoleMode(input, saved);
 }
+
+}  // namespace host

@@ -1,6 +1,8 @@
 // The keyboard at the key prompt after a failure report.
 #pragma once
 
+namespace host {
+
 // Drops every key typed ahead.
 void DiscardTypeAhead();
 // After a short pause, drops the keys typed ahead, then waits for one key
@@ -9,3 +11,5 @@ void DiscardTypeAhead();
 // end the pause or the wait at once. Ctrl+Z stops the process with the
 // terminal's settings given back; the wait goes on when it is continued.
 void WaitForKey();
+
+}  // namespace host

@@ -6,6 +6,8 @@
 
 #include "platform/host/host_lock.h"
 
+namespace host {
+
 namespace {
 
 // The directory's descriptor, kept open so that the lock lasts; the system
@@ -49,3 +51,5 @@ HostLock LockHostCurrentDirectory(HostFolder* held) {
   *held = HostFolder(fd);
   return g_locked ? HostLock::kTaken : HostLock::kNotPossible;
 }
+
+}  // namespace host

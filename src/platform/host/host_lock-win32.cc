@@ -5,6 +5,8 @@
 #include "platform/host/host_lock.h"
 #include "platform/host/win32_error.h"
 
+namespace host {
+
 // Windows locks ranges of files, not folders, and a handle that shares too
 // little would keep other programs out of the folder. The lock is a named
 // mutex instead, named by the folder's volume and file number, so every
@@ -60,3 +62,5 @@ HostLock LockHostCurrentDirectory(HostFolder* held) {
   *held = g_held;
   return HostLock::kTaken;
 }
+
+}  // namespace host

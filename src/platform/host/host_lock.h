@@ -3,6 +3,8 @@
 
 #include "platform/host/host_files.h"
 
+namespace host {
+
 enum class HostLock {
   kTaken,        // held now, also when it was held already
   kHeldByOther,  // another process holds it
@@ -15,3 +17,5 @@ enum class HostLock {
 // its path (also where no lock could be taken on it); kNone when it cannot
 // be held.
 HostLock LockHostCurrentDirectory(HostFolder* held);
+
+}  // namespace host

@@ -15,6 +15,8 @@
 #include "platform/host/posix_files.h"
 #include "platform/host/posix_status.h"
 
+namespace host {
+
 HostError DeleteHostName(HostFolder folder, const char* name) {
   BeneathParent parent;
   if (folder == HostFolder::kNone) {
@@ -216,3 +218,5 @@ HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, boo
   renameat2(own, held, at, name, RENAME_NOREPLACE);
   return HostError::kNotFound;
 }
+
+}  // namespace host

@@ -8,6 +8,8 @@
 #include "platform/host/win32_status.h"
 #include "platform/host/win32_text.h"
 
+namespace host {
+
 namespace {
 
 // Windows 10's disposition that takes the name away at once, spelt out as
@@ -171,3 +173,5 @@ void DiscardHostFile(HostFolder, HostNewFile& made) {
   CloseHostFile(made.file);
   made = HostNewFile{};
 }
+
+}  // namespace host

@@ -10,6 +10,8 @@
 #include "platform/host/host_error.h"
 #include "platform/host/host_files.h"
 
+namespace host {
+
 // Deletes the file `name` in `folder`; a link goes, not what it points to,
 // or where the host cannot do that (Wine), nothing goes and kIsLink is given.
 HostError DeleteHostName(HostFolder folder, const char* name);
@@ -55,3 +57,5 @@ HostError NameHostFile(HostFolder folder, HostNewFile& made, const char* name);
 // Closes a new file never named; its temporary name goes while it is still
 // the file's own.
 void DiscardHostFile(HostFolder folder, HostNewFile& made);
+
+}  // namespace host

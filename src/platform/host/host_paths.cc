@@ -1,5 +1,7 @@
 #include "platform/host/host_paths.h"
 
+namespace host {
+
 HostPathParts SplitHostPath(std::string_view path) {
   size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return {{}, path};
@@ -12,3 +14,5 @@ std::string JoinHostPath(std::string folder, std::string_view name) {
   folder.append(name);
   return folder;
 }
+
+}  // namespace host

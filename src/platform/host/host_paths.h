@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace host {
+
 // A host path taken apart before its last name. Without a slash `folder`
 // is empty.
 struct HostPathParts {
@@ -17,3 +19,5 @@ HostPathParts SplitHostPath(std::string_view path);
 // `name` alone, a root no second slash. A folder moved in is extended in
 // place.
 std::string JoinHostPath(std::string folder, std::string_view name);
+
+}  // namespace host

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace host {
+
 namespace {
 
 TEST(HostPathTest, APathSplitsBeforeItsLastNameAndARootKeepsItsSlash) {
@@ -50,3 +52,5 @@ TEST(HostPathTest, ANameJoinsItsFolderWithOneSlashAndAnEmptyFolderGivesTheNameAl
 }
 
 }  // namespace
+
+}  // namespace host

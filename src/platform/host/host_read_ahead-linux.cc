@@ -12,6 +12,8 @@
 #include "platform/host/host_read_ahead.h"
 #include "platform/host/posix_files.h"
 
+namespace host {
+
 bool HostHandsOverReadAhead() {
   return true;
 }
@@ -72,3 +74,5 @@ TailWarmth WarmHostFileTail(HostFolder folder, const char* name, size_t tail) {
   // Else the disk is asked for it, and the thread goes on to the next file.
   return readahead(file.fd, offset, count) == 0 ? TailWarmth::kRead : TailWarmth::kNotRead;
 }
+
+}  // namespace host

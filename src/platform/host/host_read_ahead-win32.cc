@@ -4,6 +4,8 @@
 
 #include "platform/host/host_read_ahead.h"
 
+namespace host {
+
 // The check opens each file itself at its turn: the threads only warm the
 // cache, as a Windows open of a listed file costs one call.
 bool HostHandsOverReadAhead() {
@@ -45,3 +47,5 @@ TailWarmth WarmHostFileTail(HostFolder folder, const char* name, size_t tail) {
   CloseHostFile(file);
   return warmth;
 }
+
+}  // namespace host

@@ -8,6 +8,8 @@
 
 #include "platform/host/host_files.h"
 
+namespace host {
+
 // Whether the check takes the files as the read-ahead threads opened and
 // read them, ahead of its turn, rather than opening each itself: where the
 // host's own opens cost the check most (Linux, whose safe open takes three
@@ -35,3 +37,5 @@ enum class TailWarmth : uint8_t {
 // reading alone, sharing everything, and its time of last access stays
 // where the host lets it.
 TailWarmth WarmHostFileTail(HostFolder folder, const char* name, size_t tail);
+
+}  // namespace host

@@ -5,6 +5,8 @@
 #include "platform/host/host_error.h"
 #include "platform/run_end/break_flag.h"
 
+namespace host {
+
 // Made again while a signal cuts it short; Ctrl+C ends the run instead. For
 // a call that may wait long, so that Ctrl+C is taken while it waits.
 template <typename Call>
@@ -12,7 +14,7 @@ HostError RetryingHostCall(const Call& call) {
   for (;;) {
     HostError error = call();
     if (error != HostError::kInterrupted) return error;
-    BreakCheck();
+    run_end::BreakCheck();
   }
 }
 
@@ -27,3 +29,5 @@ HostError RetryingHostCallThroughBreak(const Call& call) {
     if (error != HostError::kInterrupted) return error;
   }
 }
+
+}  // namespace host

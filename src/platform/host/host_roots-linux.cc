@@ -15,6 +15,8 @@
 #include "platform/host/host_roots.h"
 #include "platform/host/posix_beneath.h"
 
+namespace host {
+
 namespace {
 
 struct Root {
@@ -313,3 +315,5 @@ std::optional<std::string> HostPathLeavingRoot(const std::string& path) {
   if (size <= 0 || size_t(size) == sizeof at) return path;
   return std::string(at, size_t(size));
 }
+
+}  // namespace host

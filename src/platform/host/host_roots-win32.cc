@@ -5,6 +5,8 @@
 #include "platform/host/host_roots.h"
 #include "platform/host/win32_text.h"
 
+namespace host {
+
 // Win32 reaches names by their paths; a root held open without sharing its
 // deletion cannot be renamed or removed while the world lasts, and a path
 // whose way from its root passes a reparse point (a junction, a symbolic
@@ -85,3 +87,5 @@ std::optional<std::string> HostPathLeavingRoot(const std::string& path) {
   }
   return std::nullopt;
 }
+
+}  // namespace host

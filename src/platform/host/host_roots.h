@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace host {
+
 // Holds each of `roots`, host paths with every link resolved, in place of
 // what was held; one that cannot be opened holds nothing below it.
 void HoldHostRoots(const std::vector<std::string>& roots);
@@ -20,3 +22,5 @@ void ReleaseHostRoots();
 // its way leads out of that root; nothing when it stays inside, lies below
 // no root or leads nowhere.
 std::optional<std::string> HostPathLeavingRoot(const std::string& path);
+
+}  // namespace host

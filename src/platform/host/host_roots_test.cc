@@ -18,6 +18,8 @@
 #include "platform/host/host_names.h"
 #include "platform/host/posix_beneath.h"
 
+namespace host {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -253,3 +255,5 @@ TEST_F(HostRootsTest, ANewFileGetsItsNameOnlyWhereNoneIsTaken) {
 }
 
 }  // namespace
+
+}  // namespace host

@@ -17,6 +17,8 @@
 #include "platform/host/host_folders.h"
 #include "platform/host/host_lock.h"
 
+namespace host {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -301,3 +303,5 @@ TEST(HostEnvironmentTest, ASetVariableHasItsValueAndAnUnsetOneNone) {
 }
 
 }  // namespace
+
+}  // namespace host

@@ -3,10 +3,12 @@
 #include "platform/host/host_signals.h"
 #include "platform/run_end/break_flag.h"
 
+namespace host {
+
 namespace {
 
 void OnInterrupt(int signal_number) {
-  RequestBreak(signal_number);
+  run_end::RequestBreak(signal_number);
 }
 
 }  // namespace
@@ -27,3 +29,5 @@ void WatchForBreak() {
   signal(SIGXFSZ, SIG_IGN);
   signal(SIGIO, SIG_IGN);
 }
+
+}  // namespace host

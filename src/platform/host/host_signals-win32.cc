@@ -4,6 +4,8 @@
 #include "platform/host/win32_error.h"
 #include "platform/run_end/break_flag.h"
 
+namespace host {
+
 namespace {
 
 // Called on a thread of its own. Ctrl+C and Ctrl+Break are the run's
@@ -15,12 +17,12 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      RequestBreak(SIGINT);
+      run_end::RequestBreak(SIGINT);
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      RequestBreak(SIGTERM);
+      run_end::RequestBreak(SIGTERM);
       Sleep(INFINITE);
       return TRUE;
     default:
@@ -35,3 +37,5 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 void WatchForBreak() {
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
+
+}  // namespace host

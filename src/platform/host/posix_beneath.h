@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace host {
+
 // Like open(path, flags); O_NOFOLLOW is kept for the last name. A path
 // that leads out of its root fails with ELOOP. -1 with errno on a failure.
 int OpenBeneath(const std::string& path, int flags);
@@ -36,3 +38,5 @@ int OpenLinkBeneath(int folder, const char* name, int flags);
 // The walk alone, from the root `root` (whose host path is `root_path`)
 // along `relative`: what OpenBeneath does where openat2 cannot, for tests.
 int WalkBeneath(int root, const std::string& root_path, std::string_view relative, int flags);
+
+}  // namespace host

@@ -2,6 +2,8 @@
 
 #include <errno.h>
 
+namespace host {
+
 HostError HostErrorOf(int error) {
   switch (error) {
     case 0:
@@ -47,3 +49,5 @@ HostError HostErrorOf(int error) {
 HostError LastHostError() {
   return HostErrorOf(errno);
 }
+
+}  // namespace host

@@ -3,6 +3,10 @@
 
 #include "platform/host/host_error.h"
 
+namespace host {
+
 HostError HostErrorOf(int error);
 // HostErrorOf(errno).
 HostError LastHostError();
+
+}  // namespace host

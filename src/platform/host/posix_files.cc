@@ -9,6 +9,8 @@
 
 #include "platform/host/posix_error.h"
 
+namespace host {
+
 int DescriptorOf(HostFile file) {
   return int(file);
 }
@@ -66,3 +68,5 @@ HostError CreateTemporary(int folder, int* fd, std::string* name) {
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+}  // namespace host

@@ -10,6 +10,8 @@
 #include "platform/host/host_error.h"
 #include "platform/host/host_files.h"
 
+namespace host {
+
 int DescriptorOf(HostFile file);
 // AT_FDCWD for kNone: a name is then a path.
 int DescriptorOf(HostFolder folder);
@@ -34,3 +36,5 @@ HostError CreateTemporary(int folder, int* fd, std::string* name);
 
 // The same file: device and inode.
 bool SameFile(const struct stat& a, const struct stat& b);
+
+}  // namespace host

@@ -1,5 +1,7 @@
 #include "platform/host/posix_status.h"
 
+namespace host {
+
 HostStatus HostStatusOf(const struct stat& info) {
   HostStatus status;
   if (S_ISREG(info.st_mode))
@@ -17,3 +19,5 @@ HostStatus HostStatusOf(const struct stat& info) {
   status.read_only = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   return status;
 }
+
+}  // namespace host

@@ -6,4 +6,8 @@
 #include "platform/host/host_folders.h"
 #include "platform/host/posix_error.h"
 
+namespace host {
+
 HostStatus HostStatusOf(const struct stat& info);
+
+}  // namespace host

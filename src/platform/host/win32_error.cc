@@ -1,5 +1,7 @@
 #include "platform/host/win32_error.h"
 
+namespace host {
+
 HostError HostErrorOf(DWORD error) {
   switch (error) {
     case ERROR_SUCCESS:
@@ -55,3 +57,5 @@ HostError HostErrorOf(DWORD error) {
 HostError LastHostError() {
   return HostErrorOf(GetLastError());
 }
+
+}  // namespace host

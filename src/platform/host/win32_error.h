@@ -11,6 +11,10 @@
 
 #include "platform/host/host_error.h"
 
+namespace host {
+
 HostError HostErrorOf(DWORD error);
 // HostErrorOf(GetLastError()).
 HostError LastHostError();
+
+}  // namespace host

@@ -7,6 +7,8 @@
 #include "platform/host/win32_status.h"
 #include "platform/host/win32_text.h"
 
+namespace host {
+
 Win32File* FileOf(HostFile file) {
   return reinterpret_cast<Win32File*>(file);
 }
@@ -98,3 +100,5 @@ HostError RemoveLink(const std::string& path) {
   if (removed || GetLastError() == ERROR_FILE_NOT_FOUND) return HostError::kNone;
   return LastHostError();
 }
+
+}  // namespace host

@@ -12,6 +12,8 @@
 #include "platform/host/host_error.h"
 #include "platform/host/host_files.h"
 
+namespace host {
+
 struct Win32File {
   HANDLE handle = INVALID_HANDLE_VALUE;
   // Taken by HostFileHeldElsewhere: shares no writing, so no other program
@@ -43,3 +45,5 @@ bool LeadsElsewhere(const std::string& path);
 bool HasOtherNames(const std::string& path);
 // Removes the link at `path` itself, a link to a folder as a folder.
 HostError RemoveLink(const std::string& path);
+
+}  // namespace host

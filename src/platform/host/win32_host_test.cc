@@ -17,6 +17,8 @@
 #include "platform/host/win32_error.h"
 #include "platform/host/win32_text.h"
 
+namespace host {
+
 namespace {
 
 TEST(Win32TextTest, NamesGoToUtf16AndBackUnchanged) {
@@ -322,3 +324,5 @@ TEST(Win32FoldersTest, DevicesAreNoFiles) {
 }
 
 }  // namespace
+
+}  // namespace host

@@ -2,6 +2,8 @@
 
 #include "platform/host/win32_text.h"
 
+namespace host {
+
 bool IsLinkTag(DWORD tag) {
   return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT;
 }
@@ -34,3 +36,5 @@ HostError StatusOfHostHandle(HANDLE handle, bool follow_link, HostStatus* status
   *status = result;
   return HostError::kNone;
 }
+
+}  // namespace host

@@ -5,6 +5,8 @@
 #include "platform/host/host_folders.h"
 #include "platform/host/win32_error.h"
 
+namespace host {
+
 // Every kind of sharing: a look at a file never keeps its client out.
 constexpr DWORD kAnyShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -16,3 +18,5 @@ bool IsLinkTag(DWORD tag);
 // the open already.
 HostError StatusOfHostHandle(HANDLE handle, bool follow_link, HostStatus* status,
                              DWORD type = FILE_TYPE_UNKNOWN);
+
+}  // namespace host

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+namespace host {
+
 namespace {
 
 // The FILETIME of 1970-01-01 00:00 UTC.
@@ -120,3 +122,5 @@ FILETIME FileTimeOf(int64_t seconds) {
                       : 0;
   return {DWORD(uint64_t(ticks) & 0xFFFFFFFF), DWORD(uint64_t(ticks) >> 32)};
 }
+
+}  // namespace host

@@ -12,6 +12,8 @@
 #include "platform/host/host_clock.h"
 #include "platform/host/win32_error.h"
 
+namespace host {
+
 // A byte that is no UTF-8 becomes U+FFFD, and so does a lone surrogate in a
 // name on the way back: such a name cannot be opened again by its bytes.
 std::wstring WideOf(std::string_view utf8);
@@ -32,3 +34,5 @@ std::string HostPathFromWide(std::wstring_view path);
 
 HostTime HostTimeOf(const FILETIME& time);
 FILETIME FileTimeOf(int64_t seconds);
+
+}  // namespace host

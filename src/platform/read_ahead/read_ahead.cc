@@ -18,37 +18,39 @@
 #include "platform/host/host_read_ahead.h"
 #include "platform/read_ahead/read_ahead_state.h"
 
-using read_ahead_state::g_warmed;
-using read_ahead_state::HandedOverAt;
-using read_ahead_state::HandOver;
-using read_ahead_state::kFilesPerThread;
-using read_ahead_state::kMostThreads;
-using read_ahead_state::kNothing;
-using read_ahead_state::kWindow;
-using read_ahead_state::Look;
-using read_ahead_state::LookForListing;
-using read_ahead_state::ReadAhead;
-using read_ahead_state::Slot;
-using read_ahead_state::State;
+namespace read_ahead {
+
+using state::g_warmed;
+using state::HandedOverAt;
+using state::HandOver;
+using state::kFilesPerThread;
+using state::kMostThreads;
+using state::kNothing;
+using state::kWindow;
+using state::Look;
+using state::LookForListing;
+using state::ReadAhead;
+using state::Slot;
+using state::State;
 
 namespace {
 
 void ReadAheadThread(size_t number) {
-  EnterReadAheadThread(State().folder);
+  host::EnterReadAheadThread(State().folder);
   LookForListing(number);
   if (State().hand_over) HandOver(number);
 }
 
 // Under the lock, the threads' folder open: whether they hand over, and
 // the window emptied where they do.
-void PrepareHandOver(ReadAhead& state, HostFolder held) {
+void PrepareHandOver(ReadAhead& state, host::HostFolder held) {
   // Handed over only from the folder the check holds.
-  HostStatus own, checks;
-  state.hand_over =
-      HostHandsOverReadAhead() &&
-      (held == HostFolder::kNone || (StatusOfHostFolder(state.folder, &own) == HostError::kNone &&
-                                     StatusOfHostFolder(held, &checks) == HostError::kNone &&
-                                     own.device == checks.device && own.inode == checks.inode));
+  host::HostStatus own, checks;
+  state.hand_over = host::HostHandsOverReadAhead() &&
+                    (held == host::HostFolder::kNone ||
+                     (host::StatusOfHostFolder(state.folder, &own) == host::HostError::kNone &&
+                      host::StatusOfHostFolder(held, &checks) == host::HostError::kNone &&
+                      own.device == checks.device && own.inode == checks.inode));
   if (state.hand_over) {
     if (!state.slots) state.slots = std::make_unique<Slot[]>(kWindow);
     state.phase.store(0);
@@ -62,12 +64,12 @@ void PrepareHandOver(ReadAhead& state, HostFolder held) {
 }  // namespace
 
 bool ReadAheadTurnedOff() {
-  std::optional<std::string> setting = HostEnvironmentValue("DATWACHT_READ_AHEAD");
+  std::optional<std::string> setting = host::HostEnvironmentValue("DATWACHT_READ_AHEAD");
   return setting && *setting == "0";
 }
 
 void ReadAheadFiles(const std::string& folder, const std::vector<std::string_view>& host_names,
-                    HostFolder held) {
+                    host::HostFolder held) {
   StopReadAhead();
   ReadAhead& state = State();
   state.reached.store(0);
@@ -94,11 +96,11 @@ void ReadAheadFiles(const std::string& folder, const std::vector<std::string_vie
   state.looks = std::make_unique<Look[]>(host_names.size());
   state.prefix = folder;
   if (state.prefix.empty() || state.prefix.back() != '/') state.prefix += '/';
-  state.folder = OpenHostFolder(folder);
-  if (state.folder == HostFolder::kNone) return;
+  state.folder = host::OpenHostFolder(folder);
+  if (state.folder == host::HostFolder::kNone) return;
   PrepareHandOver(state, held);
   size_t wanted = std::min(kMostThreads, 1 + state.Count() / kFilesPerThread);
-  state.lookers = std::clamp<size_t>(HostProcessorsToUse(), 1, wanted);
+  state.lookers = std::clamp<size_t>(host::HostProcessorsToUse(), 1, wanted);
   state.handing.store(int(wanted));
   try {
     while (state.threads.size() < wanted)
@@ -168,8 +170,8 @@ void StopReadAhead() {
   EndThreads(true);
   ReadAhead& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
-  CloseHostFolder(state.folder);
-  state.folder = HostFolder::kNone;
+  host::CloseHostFolder(state.folder);
+  state.folder = host::HostFolder::kNone;
   state.hand_over = false;
   state.names = {};
   state.starts = {};
@@ -183,3 +185,5 @@ uint64_t ReadAheadFilesWarmed() {
 size_t ReadAheadTurnsInOrder() {
   return State().reached.load();
 }
+
+}  // namespace read_ahead

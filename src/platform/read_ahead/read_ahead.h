@@ -18,6 +18,8 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_folders.h"
 
+namespace read_ahead {
+
 // Whether the environment variable DATWACHT_READ_AHEAD=0 turns the reading
 // ahead off: nothing is to be read ahead then.
 bool ReadAheadTurnedOff();
@@ -27,11 +29,11 @@ bool ReadAheadTurnedOff();
 // when it has one; what is read ahead is handed over only when the threads'
 // own handle leads to that same folder.
 void ReadAheadFiles(const std::string& folder, const std::vector<std::string_view>& host_names,
-                    HostFolder held = HostFolder::kNone);
+                    host::HostFolder held = host::HostFolder::kNone);
 // What the listing shows of a file, as a read-ahead thread's status of it
 // gave it: a file of a million takes no more than this.
 struct ReadAheadLook {
-  HostKind kind = HostKind::kOther;
+  host::HostKind kind = host::HostKind::kOther;
   int64_t size = 0;
   int64_t changed = 0;  // seconds since 1970, UTC
 };
@@ -46,7 +48,7 @@ bool ReadAheadStatusOf(size_t index, ReadAheadLook* look);
 // they are zero, as a reading of the file gives them.
 struct ReadAheadTail {
   static constexpr size_t kBytes = 301;
-  HostStatus status;
+  host::HostStatus status;
   int64_t offset = 0;
   size_t count = 0;
   char bytes[kBytes];
@@ -83,3 +85,5 @@ void FinishReadAhead();
 // For the tests: how many of the files last read ahead had their turn in
 // their order, up to a turn out of order, which stopped the reading ahead.
 size_t ReadAheadTurnsInOrder();
+
+}  // namespace read_ahead

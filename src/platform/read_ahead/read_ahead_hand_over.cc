@@ -10,42 +10,44 @@
 #include "platform/read_ahead/read_ahead.h"
 #include "platform/read_ahead/read_ahead_state.h"
 
-using read_ahead_state::g_warmed;
-using read_ahead_state::kChunk;
-using read_ahead_state::kHandOverThreads;
-using read_ahead_state::kRefill;
-using read_ahead_state::kRing;
-using read_ahead_state::kTail;
-using read_ahead_state::kWindow;
-using read_ahead_state::ReadAhead;
-using read_ahead_state::Slot;
-using read_ahead_state::State;
+namespace read_ahead {
+
+using state::g_warmed;
+using state::kChunk;
+using state::kHandOverThreads;
+using state::kRefill;
+using state::kRing;
+using state::kTail;
+using state::kWindow;
+using state::ReadAhead;
+using state::Slot;
+using state::State;
 
 namespace {
 
 // Opens and reads the file `name` as the check would, into `tail`: only a
 // regular file, no link, by the host's own safe open. False for anything
 // else, which the check then opens itself.
-bool ReadTail(HostFolder folder, const char* name, ReadAheadTail& tail) {
-  HostFile file = HostFile::kNone;
-  if (OpenHostFileToRead(folder, name, HostReadOpen::kNoWaitNoLink, &file, &tail.status) !=
-      HostError::kNone)
+bool ReadTail(host::HostFolder folder, const char* name, ReadAheadTail& tail) {
+  host::HostFile file = host::HostFile::kNone;
+  if (host::OpenHostFileToRead(folder, name, host::HostReadOpen::kNoWaitNoLink, &file,
+                               &tail.status) != host::HostError::kNone)
     return false;
-  bool read = tail.status.kind == HostKind::kFile;
+  bool read = tail.status.kind == host::HostKind::kFile;
   tail.count = size_t(std::min<int64_t>(tail.status.size, int64_t(kTail)));
   tail.offset = tail.status.size - int64_t(tail.count);
   size_t got = 0;
   while (read && got < tail.count) {
     size_t more = 0;
-    if (ReadHostFileAt(file, tail.offset + int64_t(got), tail.bytes + got, tail.count - got,
-                       &more) != HostError::kNone)
+    if (host::ReadHostFileAt(file, tail.offset + int64_t(got), tail.bytes + got, tail.count - got,
+                             &more) != host::HostError::kNone)
       read = false;
     else if (more == 0)
       break;  // the rest lies past the end and stays zero
     got += more;
   }
   if (read) std::memset(tail.bytes + got, 0, tail.count - got);
-  CloseHostFile(file);
+  host::CloseHostFile(file);
   return read;
 }
 
@@ -67,7 +69,7 @@ bool TakeUnpaused(size_t number, size_t i) {
 // The threads' work from the check's first turn on: the files in order, a
 // chunk at a time, opened, looked at and read into the window, no further
 // ahead than it reaches.
-void read_ahead_state::HandOver(size_t number) {
+void state::HandOver(size_t number) {
   ReadAhead& state = State();
   state.ThreadSleepsUntil(
       [&] { return state.phase.load() != 0 || state.Stopped() || state.ending.load(); });
@@ -105,7 +107,7 @@ void read_ahead_state::HandOver(size_t number) {
 
 // The check's turn of the file `i`, reached, where the threads hand over:
 // what a thread read of it, when it could.
-const ReadAheadTail* read_ahead_state::HandedOverAt(size_t i) {
+const ReadAheadTail* state::HandedOverAt(size_t i) {
   ReadAhead& state = State();
   if (i == 0) {
     state.phase.store(1);
@@ -128,3 +130,5 @@ const ReadAheadTail* read_ahead_state::HandedOverAt(size_t i) {
   const Slot& slot = state.slots[i % kWindow];
   return slot.usable ? &slot.tail : nullptr;
 }
+
+}  // namespace read_ahead

@@ -16,11 +16,13 @@
 #include "support/open_gate.h"
 #include "support/program_deadline.h"
 
+namespace read_ahead {
+
 namespace {
 
 namespace fs = std::filesystem;
-using read_ahead_test::ReadAheadTest;
-using read_ahead_test::WaitingWriter;
+using test::ReadAheadTest;
+using test::WaitingWriter;
 
 // The handing over, with a thread held by a gate in its open of F2.DAT:
 // F1.DAT is changed after the thread read it, F3.DAT before. What was read
@@ -65,7 +67,7 @@ class HandOverTest : public ReadAheadTest, public testing::WithParamInterface<Ch
 };
 
 TEST_P(HandOverTest, WhatWasReadIsHandedOverAndWhatChangedBeforeIsReadAsItIsThen) {
-  if (!HostHandsOverReadAhead()) GTEST_SKIP() << "the host does not hand over";
+  if (!host::HostHandsOverReadAhead()) GTEST_SKIP() << "the host does not hand over";
   const Change change = GetParam();
   std::vector<std::string> names;
   for (int i = 0; i < 8; ++i) {
@@ -132,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, HandOverTest,
 // they stop before their next file, the check goes on without them, and
 // nothing after is handed over.
 TEST_F(ReadAheadTest, CtrlCWithTheThreadsAheadStopsThemAndTheCheckGoesOn) {
-  if (!HostHandsOverReadAhead()) GTEST_SKIP() << "the host does not hand over";
+  if (!host::HostHandsOverReadAhead()) GTEST_SKIP() << "the host does not hand over";
   const std::vector<std::string> names = MakeFiles(8);
   std::vector<std::string_view> views(names.begin(), names.end());
   OpenGate gate(At("F2.DAT"));
@@ -147,7 +149,7 @@ TEST_F(ReadAheadTest, CtrlCWithTheThreadsAheadStopsThemAndTheCheckGoesOn) {
   bool handed = false;
   std::thread check([&] { handed = ReadAheadTurnOf(At("F0.DAT")) != nullptr; });
   ASSERT_TRUE(gate.Hold());
-  RequestBreak();
+  run_end::RequestBreak();
   gate.Let();
   check.join();
   EXPECT_TRUE(handed);
@@ -157,7 +159,9 @@ TEST_F(ReadAheadTest, CtrlCWithTheThreadsAheadStopsThemAndTheCheckGoesOn) {
   for (size_t i = 3; i < names.size(); ++i)
     EXPECT_EQ(ReadAheadTurnOf(At(names[i])), nullptr) << names[i];
   StopReadAhead();
-  EXPECT_THROW(BreakCheck(), RunInterrupted);
+  EXPECT_THROW(run_end::BreakCheck(), run_end::RunInterrupted);
 }
 
 }  // namespace
+
+}  // namespace read_ahead

@@ -10,7 +10,9 @@
 #include "platform/read_ahead/read_ahead_state.h"
 #include "platform/run_end/break_flag.h"
 
-namespace read_ahead_state {
+namespace read_ahead {
+
+namespace state {
 namespace {
 
 // Whether thread `number` may look at files now: no pause stands, the
@@ -47,38 +49,38 @@ size_t Claim(ReadAhead& state, bool for_listing) {
 
 // Looks at the file `i`, taken, named `name`, for the listing too, and
 // warms its tail unless it is `sample_only`.
-TailWarmth LookAt(ReadAhead& state, size_t i, const std::string& name, bool for_listing,
-                  bool sample_only) {
+host::TailWarmth LookAt(ReadAhead& state, size_t i, const std::string& name, bool for_listing,
+                        bool sample_only) {
   // The turn or a pause may have come since: the file is given back
   // unread.
   const bool too_late = state.reached.load() > i || state.pauses.load() > 0;
   bool regular = !too_late;
   if (for_listing && !too_late) {
     Look& look = state.looks[i];
-    HostStatus status;
-    if (StatHostName(state.folder, name.c_str(), false, &status) == HostError::kNone) {
-      regular = status.kind == HostKind::kFile;
+    host::HostStatus status;
+    if (host::StatHostName(state.folder, name.c_str(), false, &status) == host::HostError::kNone) {
+      regular = status.kind == host::HostKind::kFile;
       look.look = {status.kind, status.size, status.changed.seconds};
-      if (status.kind != HostKind::kLink) look.ready.store(true, std::memory_order_release);
+      if (status.kind != host::HostKind::kLink) look.ready.store(true, std::memory_order_release);
     }
   }
-  TailWarmth warmth = TailWarmth::kNotRead;
-  if (regular && !sample_only) warmth = WarmHostFileTail(state.folder, name.c_str(), kTail);
-  if (warmth != TailWarmth::kNotRead) ++g_warmed;
+  host::TailWarmth warmth = host::TailWarmth::kNotRead;
+  if (regular && !sample_only) warmth = host::WarmHostFileTail(state.folder, name.c_str(), kTail);
+  if (warmth != host::TailWarmth::kNotRead) ++g_warmed;
   return warmth;
 }
 
 // A tail read from the disk ends a run in the cache and calls in every
 // thread; a long enough run of one thread's makes the folder a cached one.
-void NoteWarmth(ReadAhead& state, TailWarmth warmth, size_t& run) {
-  if (warmth == TailWarmth::kRead) {
+void NoteWarmth(ReadAhead& state, host::TailWarmth warmth, size_t& run) {
+  if (warmth == host::TailWarmth::kRead) {
     run = 0;
     if (state.cached.load()) state.cached.store(false);
     if (!state.disk.load()) {
       state.disk.store(true);
       if (state.threads_asleep.load() > 0) state.WakeThreads();
     }
-  } else if (warmth == TailWarmth::kCached && ++run >= kCachedRun && !state.cached.load()) {
+  } else if (warmth == host::TailWarmth::kCached && ++run >= kCachedRun && !state.cached.load()) {
     state.cached.store(true);
     state.disk.store(false);
   }
@@ -98,7 +100,7 @@ bool LookAtChunk(ReadAhead& state, size_t number, size_t first, bool for_listing
       continue;  // the listing looked at it itself
     state.Take(number, i);
     name.assign(state.Name(i));
-    const TailWarmth warmth = LookAt(state, i, name, for_listing, sample_only);
+    const host::TailWarmth warmth = LookAt(state, i, name, for_listing, sample_only);
     state.GiveBack(number, i);
     NoteWarmth(state, warmth, run);
   }
@@ -129,10 +131,10 @@ void LookForListing(size_t number) {
   }
 }
 
-}  // namespace read_ahead_state
+}  // namespace state
 
-using read_ahead_state::ReadAhead;
-using read_ahead_state::State;
+using state::ReadAhead;
+using state::State;
 
 bool ReadAheadStatusOf(size_t index, ReadAheadLook* look) {
   ReadAhead& state = State();
@@ -142,3 +144,5 @@ bool ReadAheadStatusOf(size_t index, ReadAheadLook* look) {
   *look = state.looks[index].look;
   return true;
 }
+
+}  // namespace read_ahead

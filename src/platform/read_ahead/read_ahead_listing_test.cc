@@ -15,11 +15,13 @@
 #include "platform/read_ahead/read_ahead.h"
 #include "read_ahead_test.h"
 
+namespace read_ahead {
+
 namespace {
 
 namespace fs = std::filesystem;
-using read_ahead_test::ReadAheadTest;
-using read_ahead_test::WaitingWriter;
+using test::ReadAheadTest;
+using test::WaitingWriter;
 
 TEST_F(ReadAheadTest, ReadsOnlyRegularFilesNeverThroughALink) {
   WriteFile(At("PLAIN.DAT"), 1000);
@@ -68,8 +70,8 @@ TEST_F(ReadAheadTest, TheHostOpensNothingButARegularFile) {
   WaitingWriter linked_pipe_writer(outside_ + "/pipe");
   ASSERT_TRUE(pipe_writer.InOpen());
   ASSERT_TRUE(linked_pipe_writer.InOpen());
-  const HostFolder folder = OpenHostFolder(folder_);
-  ASSERT_NE(folder, HostFolder::kNone);
+  const host::HostFolder folder = host::OpenHostFolder(folder_);
+  ASSERT_NE(folder, host::HostFolder::kNone);
   const struct {
     const char* name;
     bool read;
@@ -77,8 +79,9 @@ TEST_F(ReadAheadTest, TheHostOpensNothingButARegularFile) {
                 {"TOPIPE.DAT", false}, {"TOFILE.DAT", false}, {"MISSING.DAT", false},
                 {"outside", false}};
   for (const auto& c : kCases)
-    EXPECT_EQ(WarmHostFileTail(folder, c.name, 301) != TailWarmth::kNotRead, c.read) << c.name;
-  CloseHostFolder(folder);
+    EXPECT_EQ(host::WarmHostFileTail(folder, c.name, 301) != host::TailWarmth::kNotRead, c.read)
+        << c.name;
+  host::CloseHostFolder(folder);
   EXPECT_FALSE(pipe_writer.Opened());
   EXPECT_FALSE(linked_pipe_writer.Opened());
 }
@@ -112,14 +115,16 @@ TEST_F(ReadAheadTest, TheListingTakesTheStatusOfWhatIsNoLink) {
   ReadAheadAll({"A.DAT", "L.DAT", "P.DAT", "GONE.DAT"});
   ReadAheadLook status;
   ASSERT_TRUE(ReadAheadStatusOf(0, &status));
-  EXPECT_EQ(status.kind, HostKind::kFile);
+  EXPECT_EQ(status.kind, host::HostKind::kFile);
   EXPECT_EQ(status.size, 1234);
   // The listing looks at a link itself, through to its target.
   EXPECT_FALSE(ReadAheadStatusOf(1, &status));
   ASSERT_TRUE(ReadAheadStatusOf(2, &status));
-  EXPECT_NE(status.kind, HostKind::kFile);
+  EXPECT_NE(status.kind, host::HostKind::kFile);
   EXPECT_FALSE(ReadAheadStatusOf(3, &status));
   EXPECT_FALSE(ReadAheadStatusOf(4, &status));
 }
 
 }  // namespace
+
+}  // namespace read_ahead

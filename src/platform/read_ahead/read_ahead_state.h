@@ -19,7 +19,7 @@
 #include "platform/read_ahead/read_ahead.h"
 #include "platform/run_end/break_flag.h"
 
-namespace read_ahead_state {
+namespace read_ahead::state {
 
 // The trailer reading looks at no more than the last 301 bytes.
 constexpr size_t kTail = ReadAheadTail::kBytes;
@@ -89,7 +89,7 @@ struct alignas(64) Holding {
 // only when it sees the sleeper wait.
 struct ReadAhead {
   std::mutex lock;  // the check's thread's own start and end of the threads
-  HostFolder folder = HostFolder::kNone;
+  host::HostFolder folder = host::HostFolder::kNone;
   std::string prefix;            // the folder's host path and its separator
   std::string names;             // the host names, one after another
   std::vector<uint32_t> starts;  // where each begins, and the end of the last
@@ -191,7 +191,7 @@ struct ReadAhead {
       threads_asleep.fetch_sub(1);
     }
   }
-  bool Stopped() const { return stopping.load() || BreakPending(); }
+  bool Stopped() const { return stopping.load() || run_end::BreakPending(); }
   bool ChunkDone(size_t chunk) const { return done[chunk % kRing].load() == chunk + 1; }
 };
 
@@ -211,4 +211,4 @@ void HandOver(size_t number);
 // read_ahead_hand_over).
 const ReadAheadTail* HandedOverAt(size_t i);
 
-}  // namespace read_ahead_state
+}  // namespace read_ahead::state

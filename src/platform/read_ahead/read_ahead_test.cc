@@ -17,9 +17,11 @@
 #include "support/open_gate.h"
 #include "support/program_deadline.h"
 
+namespace read_ahead {
+
 namespace {
 
-using read_ahead_test::ReadAheadTest;
+using test::ReadAheadTest;
 
 TEST_F(ReadAheadTest, CtrlCStopsItBeforeTheNextFile) {
   const std::vector<std::string> names = MakeFiles(200);
@@ -28,11 +30,11 @@ TEST_F(ReadAheadTest, CtrlCStopsItBeforeTheNextFile) {
   {
     ReadAheadPause hold;
     ReadAheadFiles(folder_, views);
-    RequestBreak();
+    run_end::RequestBreak();
   }
   FinishReadAhead();
   EXPECT_EQ(ReadAheadFilesWarmed() - before, 0u);
-  EXPECT_THROW(BreakCheck(), RunInterrupted);
+  EXPECT_THROW(run_end::BreakCheck(), run_end::RunInterrupted);
 }
 
 TEST_F(ReadAheadTest, AnOpenOutOfTheListedOrderStopsIt) {
@@ -142,3 +144,5 @@ TEST_F(ReadAheadTest, CountsTheTurnsInOrderUpToTheFirstOutOfIt) {
 }
 
 }  // namespace
+
+}  // namespace read_ahead

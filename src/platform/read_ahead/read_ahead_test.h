@@ -20,7 +20,7 @@
 
 #include "platform/read_ahead/read_ahead.h"
 
-namespace read_ahead_test {
+namespace read_ahead::test {
 
 namespace fs = std::filesystem;
 
@@ -118,4 +118,4 @@ class ReadAheadTest : public testing::Test {
   std::string outside_;
 };
 
-}  // namespace read_ahead_test
+}  // namespace read_ahead::test

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <csignal>
 
+namespace run_end {
+
 namespace {
 
 std::atomic<bool> g_break{false};
@@ -48,3 +50,5 @@ void LeaveCommand() {
 bool CommandBreakRequested() {
   return g_command_break.load();
 }
+
+}  // namespace run_end

@@ -6,6 +6,8 @@
 
 #include <csignal>
 
+namespace run_end {
+
 // Thrown by BreakCheck; the application turns it into the report.
 struct RunInterrupted {};
 
@@ -26,3 +28,5 @@ bool CommandBreakRequested();
 void RequestBreak(int signal_number = SIGINT);
 // The last SIGTERM, SIGHUP or SIGQUIT received, or 0: the run ends with 128 + it.
 int TerminationSignal();
+
+}  // namespace run_end

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace run_end {
+
 namespace {
 
 TEST(BreakFlagTest, BreakEndsTheRunAtTheNextCheckOnly) {
@@ -22,3 +24,5 @@ TEST(BreakFlagTest, BreakEndsTheRunAtTheNextCheckOnly) {
 }
 
 }  // namespace
+
+}  // namespace run_end

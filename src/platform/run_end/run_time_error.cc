@@ -5,6 +5,10 @@
 
 #include "common/cp850.h"
 
+namespace run_end {
+
+using common::operator""_cp850;
+
 namespace {
 
 std::string_view g_concern;
@@ -143,3 +147,5 @@ ConcernedName::~ConcernedName() {
 void EndRun(int status) {
   throw RunEnded{status};
 }
+
+}  // namespace run_end

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace run_end {
+
 // The run-time errors of the DOS runtime whose reports the program gives,
 // named as that runtime's manual names them. Each has its German message
 // (RunTimeErrorMessage); the number is also the exit status.
@@ -128,3 +130,5 @@ struct FailureModule {
 };
 // Every listed module, for the test that holds the list to the source files.
 std::span<const FailureModule> FailureModules();
+
+}  // namespace run_end

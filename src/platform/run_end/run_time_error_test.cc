@@ -14,6 +14,8 @@
 #include "platform/world/dos_world.h"
 #include "support/temp_dos_world.h"
 
+namespace run_end {
+
 namespace {
 
 RunTimeError Caught(const std::function<void()>& step) {
@@ -37,7 +39,7 @@ TEST(RunTimeErrorTest, RaisedErrorCarriesNumberAndAStablePlace) {
   const unsigned next_line = __LINE__ + 1;
   const RunTimeError below = Caught([] { RaiseRunTimeError(kInputPastEndOfFile); });
   TempDosWorld world;
-  const RunTimeError elsewhere = Caught([] { ResolveFileName("NOWHERE\\MISSING.TXT"); });
+  const RunTimeError elsewhere = Caught([] { world::ResolveFileName("NOWHERE\\MISSING.TXT"); });
 
   EXPECT_EQ(here[0].number, 53);
   EXPECT_EQ(here[0].segment, here[1].segment);
@@ -120,3 +122,5 @@ TEST(FailureModulesTest, AddressNamesTheRaisingModuleAndLine) {
 }
 
 }  // namespace
+
+}  // namespace run_end

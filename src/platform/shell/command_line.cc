@@ -1,5 +1,7 @@
 #include "platform/shell/command_line.h"
 
+namespace shell {
+
 namespace {
 
 bool IsBlank(char c) {
@@ -16,8 +18,8 @@ bool EndsWord(char c) {
 
 // One word from `at`: up to a blank or a redirection outside quotes, quotes
 // removed. What lies between quotes and word ends goes over in one piece.
-Text ReadWord(std::string_view line, size_t& at) {
-  Text word;
+common::Text ReadWord(std::string_view line, size_t& at) {
+  common::Text word;
   bool quoted = false;
   while (at < line.size()) {
     char c = line[at];
@@ -61,7 +63,7 @@ CommandLine ParseCommandLine(std::string_view line) {
       bool append = output && at < line.size() && line[at] == '>';
       if (append) ++at;
       SkipBlanks(line, at);
-      Text name = ReadWord(line, at);
+      common::Text name = ReadWord(line, at);
       // Input is read by none of the commands here.
       if (output) {
         parsed.redirected = true;
@@ -75,3 +77,5 @@ CommandLine ParseCommandLine(std::string_view line) {
   }
   return parsed;
 }
+
+}  // namespace shell

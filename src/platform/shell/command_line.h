@@ -7,14 +7,16 @@
 
 #include "common/text.h"
 
+namespace shell {
+
 struct CommandLine {
-  Text command;                 // as typed: "dir", "cd", "E:"
-  std::vector<Text> arguments;  // blanks separate, double quotes group
+  common::Text command;                 // as typed: "dir", "cd", "E:"
+  std::vector<common::Text> arguments;  // blanks separate, double quotes group
   // For each argument: whether it is a switch, a word that begins with "/".
   // One that begins with a quote is a name: dir "/H\"*.dat has no switch.
   std::vector<bool> switches;
   bool redirected = false;  // ">name" or ">>name"; the last one counts
-  Text output;
+  common::Text output;
   bool append = false;
   bool piped = false;  // "|": no other program here could take the output
 };
@@ -22,3 +24,5 @@ struct CommandLine {
 // "cd..", "cd\" and "dir/w" need no blank after the command word; quotes
 // are removed wherever they stand: dir "E:\KAZAA\"*.dat names E:\KAZAA\*.dat.
 CommandLine ParseCommandLine(std::string_view line);
+
+}  // namespace shell

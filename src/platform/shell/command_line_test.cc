@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shell {
+
 namespace {
 
 struct ParseCase {
@@ -63,3 +65,5 @@ TEST(ParseCommandLineTest, TellsSwitchesFromQuotedNames) {
 }
 
 }  // namespace
+
+}  // namespace shell

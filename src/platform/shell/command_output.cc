@@ -7,6 +7,8 @@
 #include "platform/world/dos_world.h"
 #include "platform/world/start_folder.h"
 
+namespace shell {
+
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
@@ -16,7 +18,8 @@ void WritePending(CommandOutput& output) {
   while (!bytes.empty() && !output.failed) {
     size_t written = 0;
     // Also from the destructor, which must not throw.
-    RetryingHostCallThroughBreak([&] { return WriteHostFile(output.file, bytes, &written); });
+    host::RetryingHostCallThroughBreak(
+        [&] { return host::WriteHostFile(output.file, bytes, &written); });
     // The outcome of a command is never examined: what cannot be written
     // is dropped.
     if (written == 0) output.failed = true;
@@ -28,9 +31,9 @@ void WritePending(CommandOutput& output) {
 }  // namespace
 
 CommandOutput::~CommandOutput() {
-  if (file == HostFile::kNone) return;
+  if (file == host::HostFile::kNone) return;
   WritePending(*this);
-  CloseHostFile(file);
+  host::CloseHostFile(file);
 }
 
 bool NamesNullDevice(std::string_view name) {
@@ -38,34 +41,34 @@ bool NamesNullDevice(std::string_view name) {
   std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
   last = last.substr(0, last.find('.'));
   while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
-  return last.size() == 3 && UpperChar(last[0]) == 'N' && UpperChar(last[1]) == 'U' &&
-         UpperChar(last[2]) == 'L';
+  return last.size() == 3 && common::UpperChar(last[0]) == 'N' &&
+         common::UpperChar(last[1]) == 'U' && common::UpperChar(last[2]) == 'L';
 }
 
-bool RedirectCommandOutput(CommandOutput& output, const Text& name, bool append) {
+bool RedirectCommandOutput(CommandOutput& output, const common::Text& name, bool append) {
   if (NamesNullDevice(name)) {
     output.target = CommandOutput::Target::kNowhere;
     return true;
   }
-  DosName located = LocateDosName(name);
-  bool found = located.state == NameState::kFound;
-  if (located.host_name.empty() || (!found && located.state != NameState::kMissing) ||
-      located.last.find_first_of("*?") != Text::npos)
+  world::DosName located = world::LocateDosName(name);
+  bool found = located.state == world::NameState::kFound;
+  if (located.host_name.empty() || (!found && located.state != world::NameState::kMissing) ||
+      located.last.find_first_of("*?") != common::Text::npos)
     return false;
-  std::string path = JoinHostPath(std::move(located.host_folder), located.host_name);
+  std::string path = host::JoinHostPath(std::move(located.host_folder), located.host_name);
   // The work file in the start folder is written through its handle.
-  const HostPlace place = PlaceOf(path);
+  const world::HostPlace place = world::PlaceOf(path);
   // A link is replaced by a fresh file, whatever it points to.
-  if (found && (located.is_folder || IsReadOnly(place.folder, place.name.c_str())) &&
-      !IsSymbolicLink(place.folder, place.name.c_str()))
+  if (found && (located.is_folder || host::IsReadOnly(place.folder, place.name.c_str())) &&
+      !host::IsSymbolicLink(place.folder, place.name.c_str()))
     return false;
-  HostFile file = HostFile::kNone;
+  host::HostFile file = host::HostFile::kNone;
   bool replaced_link = false;
-  if (OpenHostFileToWrite(place.folder, place.name.c_str(), append, &file, &replaced_link) !=
-      HostError::kNone)
+  if (host::OpenHostFileToWrite(place.folder, place.name.c_str(), append, &file, &replaced_link) !=
+      host::HostError::kNone)
     return false;
-  if (replaced_link) NoteFileDeleted(path);
-  if (!found || replaced_link) NoteFileCreated(path);
+  if (replaced_link) world::NoteFileDeleted(path);
+  if (!found || replaced_link) world::NoteFileCreated(path);
   output.target = CommandOutput::Target::kFile;
   output.file = file;
   return true;
@@ -74,7 +77,7 @@ bool RedirectCommandOutput(CommandOutput& output, const Text& name, bool append)
 void WriteCommandLine(CommandOutput& output, std::string_view line) {
   switch (output.target) {
     case CommandOutput::Target::kScreen:
-      WriteScreenLine(line);
+      world::WriteScreenLine(line);
       break;
     case CommandOutput::Target::kFile:
       output.pending.append(line);
@@ -85,3 +88,5 @@ void WriteCommandLine(CommandOutput& output, std::string_view line) {
       break;
   }
 }
+
+}  // namespace shell

@@ -8,10 +8,12 @@
 #include "common/text.h"
 #include "platform/host/host_files.h"
 
+namespace shell {
+
 struct CommandOutput {
   enum class Target { kScreen, kFile, kNowhere };
   Target target = Target::kScreen;
-  HostFile file = HostFile::kNone;
+  host::HostFile file = host::HostFile::kNone;
   std::string pending;
   bool failed = false;  // a write failed; the rest goes nowhere
 
@@ -28,7 +30,9 @@ bool NamesNullDevice(std::string_view name);
 // The target of ">name" (">>name": appended), resolved like every DOS name;
 // NUL in any folder, with any extension, is the null device. False when the
 // file cannot be made or written.
-bool RedirectCommandOutput(CommandOutput& output, const Text& name, bool append);
+bool RedirectCommandOutput(CommandOutput& output, const common::Text& name, bool append);
 
 // One line of output.
 void WriteCommandLine(CommandOutput& output, std::string_view line);
+
+}  // namespace shell

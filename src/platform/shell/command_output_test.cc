@@ -11,6 +11,8 @@
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
+namespace shell {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,20 +35,20 @@ TEST_P(LinkRedirectTest, WritesAFreshFileInsteadOfTheLink) {
   std::string target = MakeLinkTarget(world, c.target);
   fs::create_symlink(target, start + "/Out.txt");
   std::string screen;
-  CaptureScreen(&screen);
+  world::CaptureScreen(&screen);
 
   CommandShell("cd " + c.redirection + "out.txt");
   // The folder's entries know the new file: it opens as a file, and a
   // second ">>" adds to it.
-  FileNumber file = 0;
-  EXPECT_EQ(ErrorOf([&] { file = OpenTextRead("OUT.TXT"); }), 0);
+  common::FileNumber file = 0;
+  EXPECT_EQ(ErrorOf([&] { file = files::OpenTextRead("OUT.TXT"); }), 0);
   if (file) {
-    EXPECT_EQ(ReadLine(file), "C:\\START");
+    EXPECT_EQ(files::ReadLine(file), "C:\\START");
   }
-  CloseAllFiles();
+  files::CloseAllFiles();
   CommandShell("cd >>out.txt");
-  FlushScreen();
-  CaptureScreen(nullptr);
+  world::FlushScreen();
+  world::CaptureScreen(nullptr);
 
   EXPECT_EQ(screen, "");
   EXPECT_FALSE(fs::is_symlink(start + "/Out.txt"));
@@ -63,3 +65,5 @@ INSTANTIATE_TEST_SUITE_P(Redirections, LinkRedirectTest,
                                          RedirectCase{">>", LinkTarget::kFolder}));
 
 }  // namespace
+
+}  // namespace shell

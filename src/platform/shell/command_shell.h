@@ -8,14 +8,16 @@
 #include "common/text.h"
 #include "platform/shell/dir_columns.h"
 
+namespace shell {
+
 // A line of more than 124 bytes raises 5, as does a COMSPEC that named any
 // interpreter but COMMAND.COM when the DOS world started. A "dir" in it
 // lists for `reader`; every other command is alike for any reader.
-void CommandShell(const Text& line, ListingReader reader = ListingReader::kAnyone);
+void CommandShell(const common::Text& line, ListingReader reader = ListingReader::kAnyone);
 
 // Whether "cd " + `folder` leads to the current folder of the current drive,
 // taken apart and looked up as the built-in "cd" does it.
-bool LeadsToCurrentFolder(const Text& folder);
+bool LeadsToCurrentFolder(const common::Text& folder);
 
 // Whether the current folder of the current drive is the one the last "dir"
 // listed; false when that "dir" named no folder.
@@ -23,4 +25,6 @@ bool InListedFolder();
 
 // For tests: every line given to CommandShell is also appended to `sink`
 // (nullptr: stop recording).
-void RecordCommands(std::vector<Text>* sink);
+void RecordCommands(std::vector<common::Text>* sink);
+
+}  // namespace shell

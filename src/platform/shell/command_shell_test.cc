@@ -18,6 +18,10 @@
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
+namespace shell {
+
+using common::operator""_cp850;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,15 +37,15 @@ class CommandShellTest : public CapturedRun<> {
   }
 
   // What the line printed on the screen.
-  std::string Run(const Text& line) {
-    FlushScreen();
+  std::string Run(const common::Text& line) {
+    world::FlushScreen();
     screen_.clear();
     CommandShell(line);
-    FlushScreen();
+    world::FlushScreen();
     return screen_;
   }
 
-  void ExpectScreens(const std::vector<std::pair<Text, std::string>>& steps) {
+  void ExpectScreens(const std::vector<std::pair<common::Text, std::string>>& steps) {
     for (const auto& [line, shown] : steps) EXPECT_EQ(Run(line), shown) << line;
   }
 
@@ -116,7 +120,7 @@ TEST_F(CommandShellTest, ACdLineGivenAgainGoesWhereItLeadsNow) {
       {"cd ..", ""},
   });
   fs::remove(start_ + "/kazaa");
-  NoteFileDeleted(start_ + "/kazaa");
+  world::NoteFileDeleted(start_ + "/kazaa");
   EXPECT_EQ(Run("cd kazaa >nul"), "");
   EXPECT_EQ(Run("cd"), "C:\\START\r\n");
   EXPECT_EQ(Run("cd kazaa"), invalid);
@@ -172,7 +176,7 @@ TEST_F(CommandShellTest, SubstMakesALastingDriveLinkForAFreeLetter) {
   EXPECT_EQ(fs::read_symlink(devices + "/k:"), world_.DriveE() + "/KAZAA");
   EXPECT_FALSE(TempWorld::Exists(devices + "/y:"));
   EXPECT_EQ(TempDosWorld::HostPath("C:\\"), world_.DriveC());
-  StartDosWorld();
+  world::StartDosWorld();
   EXPECT_EQ(TempDosWorld::HostPath("X:\\KAZAA"), world_.DriveE() + "/KAZAA");
 }
 
@@ -180,7 +184,7 @@ TEST_F(CommandShellTest, WithTheBuiltInMapSubstHoldsForTheRun) {
   SavedVariable home("HOME");
   setenv("HOME", world_.root().c_str(), 1);
   unsetenv("WINEPREFIX");
-  StartDosWorld();
+  world::StartDosWorld();
   ExpectScreens({
       {"cd ..\\..\\drive_e", ""},
       {"subst E: .", ""},
@@ -189,7 +193,7 @@ TEST_F(CommandShellTest, WithTheBuiltInMapSubstHoldsForTheRun) {
       {"cd", "E:\\KAZAA\r\n"},
   });
   EXPECT_EQ(TempDosWorld::HostPath("E:\\KAZAA"), world_.DriveE() + "/KAZAA");
-  StartDosWorld();
+  world::StartDosWorld();
   EXPECT_EQ(Run("E:"), Shown("Ungültige Laufwerksangabe"_cp850));
 }
 
@@ -248,23 +252,23 @@ TEST_F(CommandShellTest, RedirectionWritesCp850WithCrLfOrNothing) {
 }
 
 TEST_F(CommandShellTest, ALineOfMoreThan124BytesEndsTheRunWith5) {
-  std::vector<Text> recorded;
+  std::vector<common::Text> recorded;
   RecordCommands(&recorded);
-  Text longest = "cd " + std::string(121, 'A');
+  common::Text longest = "cd " + std::string(121, 'A');
   EXPECT_EQ(ErrorOf([&] { Run(longest); }), 0);
   EXPECT_EQ(screen_, Shown("Ungültiges Verzeichnis"_cp850));
   EXPECT_EQ(ErrorOf([&] { Run(longest + "A"); }), 5);
   RecordCommands(nullptr);
-  EXPECT_EQ(recorded, std::vector<Text>{longest});
+  EXPECT_EQ(recorded, std::vector<common::Text>{longest});
 }
 
 TEST_F(CommandShellTest, RecordedLinesStillRun) {
-  std::vector<Text> recorded;
+  std::vector<common::Text> recorded;
   RecordCommands(&recorded);
   Run("md Neu");
   RecordCommands(nullptr);
   Run("md Alt");
-  EXPECT_EQ(recorded, std::vector<Text>{"md Neu"});
+  EXPECT_EQ(recorded, std::vector<common::Text>{"md Neu"});
   EXPECT_TRUE(fs::is_directory(start_ + "/Neu"));
   EXPECT_TRUE(fs::is_directory(start_ + "/Alt"));
 }
@@ -274,7 +278,7 @@ TEST_F(CommandShellTest, RecordedLinesStillRun) {
 TEST_F(CommandShellTest, ANewWorldKeepsNothingOfTheListingBefore) {
   Run("dir >nul");
   EXPECT_TRUE(InListedFolder());
-  StartDosWorld();
+  world::StartDosWorld();
   EXPECT_FALSE(InListedFolder());
 }
 
@@ -292,7 +296,7 @@ TEST_P(ComspecTest, OnlyCommandComSelectsTheBuiltInInterpreter) {
   else
     unsetenv("COMSPEC");
   // COMSPEC is read when the world starts.
-  StartDosWorld();
+  world::StartDosWorld();
   EXPECT_EQ(ErrorOf([&] { Run("md Neu"); }), GetParam().error);
   EXPECT_EQ(fs::is_directory(start_ + "/Neu"), GetParam().error == 0);
 }
@@ -302,12 +306,12 @@ TEST_P(ComspecTest, OnlyCommandComSelectsTheBuiltInInterpreter) {
 TEST_F(CommandShellTest, ComspecCountsAsItWasWhenTheWorldStarted) {
   SavedVariable comspec("COMSPEC");
   unsetenv("COMSPEC");
-  StartDosWorld();
+  world::StartDosWorld();
   setenv("COMSPEC", "/bin/sh", 1);
   EXPECT_EQ(ErrorOf([&] { Run("md Neu"); }), 0);
   EXPECT_TRUE(fs::is_directory(start_ + "/Neu"));
 
-  StartDosWorld();
+  world::StartDosWorld();
   unsetenv("COMSPEC");
   EXPECT_EQ(ErrorOf([&] { Run("md Alt"); }), 5);
   EXPECT_FALSE(fs::is_directory(start_ + "/Alt"));
@@ -335,28 +339,30 @@ TEST_F(CommandShellTest, CtrlCDuringACommandCutsItShortAndEndsTheRunAfterIt) {
     char buffer[4096];
     bool asked = false;
     for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
-      if (!asked) RequestBreak();
+      if (!asked) run_end::RequestBreak();
       asked = true;
       received.append(buffer, size_t(got));
     }
     close(pipe_ends[0]);
   });
-  CaptureScreen(nullptr);
+  world::CaptureScreen(nullptr);
   fflush(stdout);
   const int screen = dup(STDOUT_FILENO);
   dup2(pipe_ends[1], STDOUT_FILENO);
   close(pipe_ends[1]);
   CommandShell("dir E:\\KAZAA");
-  FlushScreen();
+  world::FlushScreen();
   dup2(screen, STDOUT_FILENO);
   close(screen);
   reader.join();
-  CaptureScreen(&screen_);
-  EXPECT_FALSE(CommandBreakRequested());
-  EXPECT_THROW(CommandShell("cd \\"), RunInterrupted);
+  world::CaptureScreen(&screen_);
+  EXPECT_FALSE(run_end::CommandBreakRequested());
+  EXPECT_THROW(CommandShell("cd \\"), run_end::RunInterrupted);
   EXPECT_GT(received.size(), 0u);
   EXPECT_EQ(received.find("Datei(en)"), std::string::npos);
   EXPECT_LT(received.size(), 3000u * 60);
 }
 
 }  // namespace
+
+}  // namespace shell

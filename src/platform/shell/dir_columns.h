@@ -12,6 +12,8 @@
 
 #include "platform/shell/shell_texts.h"
 
+namespace shell {
+
 namespace dir_columns {
 
 // 1-8 the name, 10-12 the extension, 13-26 the size or the folder mark,
@@ -52,7 +54,7 @@ constexpr std::string_view LongNameOf(std::string_view line) {
 // when "DAT" stands in the extension's columns and no folder mark anywhere.
 inline constexpr std::string_view kCheckedExtension = "DAT";
 constexpr bool IsCheckedFileLine(std::string_view line) {
-  return line.find(shell_text::kFolderMark) == std::string_view::npos &&
+  return line.find(text::kFolderMark) == std::string_view::npos &&
          dir_columns::ExtensionOf(line) == kCheckedExtension;
 }
 
@@ -60,3 +62,5 @@ constexpr bool IsCheckedFileLine(std::string_view line) {
 // lines IsCheckedFileLine takes, one after another, so they are read ahead
 // while the listing is made.
 enum class ListingReader { kAnyone, kTheCheck };
+
+}  // namespace shell

@@ -9,6 +9,8 @@
 #include "platform/shell/dir_numbers.h"
 #include "platform/shell/shell_texts.h"
 
+namespace shell {
+
 namespace {
 
 // Two digits as "%02d" writes them, at `at`; gives the count written.
@@ -28,7 +30,7 @@ size_t PutTwoDigits(char* at, int value) {
 // has room for 64 bytes; gives the count written.
 constexpr std::string_view kStampForm = "DD.MM.YY  HH:MM ";
 static_assert(kStampForm.size() == dir_columns::kLongNameColumn - dir_columns::kDateColumn);
-size_t PutStamp(char* at, const HostLocalTime& local) {
+size_t PutStamp(char* at, const host::HostLocalTime& local) {
   size_t size = PutTwoDigits(at, local.day % 100);
   at[size++] = '.';
   size += PutTwoDigits(at + size, local.month % 100);
@@ -56,9 +58,8 @@ char* PutPadded(char* at, std::string_view text, size_t width) {
 
 }  // namespace
 
-void BuildEntryLine(Text& line, std::string_view short_name, std::string_view size,
-                    const HostLocalTime& local, std::string_view long_name) {
-  using namespace dir_columns;
+void BuildEntryLine(common::Text& line, std::string_view short_name, std::string_view size,
+                    const host::HostLocalTime& local, std::string_view long_name) {
   size_t dot =
       short_name == "." || short_name == ".." ? std::string_view::npos : short_name.find('.');
   std::string_view name = short_name.substr(0, dot);
@@ -66,26 +67,27 @@ void BuildEntryLine(Text& line, std::string_view short_name, std::string_view si
       dot == std::string_view::npos ? std::string_view() : short_name.substr(dot + 1);
   char stamp[64];
   const size_t stamp_size = PutStamp(stamp, local);
-  line.resize(std::max(name.size(), kNameWidth) + 1 + std::max(extension.size(), kExtensionWidth) +
-              size.size() + 2 + stamp_size + long_name.size());
-  char* at = PutPadded(line.data(), name, kNameWidth);
+  line.resize(std::max(name.size(), dir_columns::kNameWidth) + 1 +
+              std::max(extension.size(), dir_columns::kExtensionWidth) + size.size() + 2 +
+              stamp_size + long_name.size());
+  char* at = PutPadded(line.data(), name, dir_columns::kNameWidth);
   *at++ = ' ';
-  at = PutPadded(at, extension, kExtensionWidth);
+  at = PutPadded(at, extension, dir_columns::kExtensionWidth);
   at = PutPadded(at, size, 0);
   at = PutPadded(at, "  ", 0);
   at = PutPadded(at, std::string_view(stamp, stamp_size), 0);
   PutPadded(at, long_name, 0);
 }
 
-Text EntryLine(std::string_view short_name, std::string_view size, int64_t changed,
-               std::string_view long_name) {
+common::Text EntryLine(std::string_view short_name, std::string_view size, int64_t changed,
+                       std::string_view long_name) {
   LocalTimes times;
-  Text line;
+  common::Text line;
   BuildEntryLine(line, short_name, size, times.Of(changed), long_name);
   return line;
 }
 
-void BuildFileField(Text& field, int64_t size) {
+void BuildFileField(common::Text& field, int64_t size) {
   constexpr size_t kWidth = dir_columns::kSizeWidth;
   char number[kGroupedRoom];
   size_t count = PutGrouped(number, size);
@@ -100,8 +102,10 @@ void BuildFileField(Text& field, int64_t size) {
   field.append(number, count);
 }
 
-Text FolderField() {
-  Text field = "   ";
-  field.append(shell_text::kFolderMark).append(6, ' ');
+common::Text FolderField() {
+  common::Text field = "   ";
+  field.append(text::kFolderMark).append(6, ' ');
   return field;
 }
+
+}  // namespace shell

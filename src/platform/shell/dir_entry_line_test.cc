@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shell {
+
 namespace {
 
 struct SizeCase {
@@ -19,7 +21,7 @@ void PrintTo(const SizeCase& c, std::ostream* os) {
 class SizeFieldTest : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(SizeFieldTest, FillsFourteenColumns) {
-  Text field = "left from before";
+  common::Text field = "left from before";
   BuildFileField(field, GetParam().size);
   EXPECT_EQ(field, GetParam().field);
 }
@@ -42,3 +44,5 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SizeFieldTest,
                                          SizeCase{INT64_MAX, "**************"}));
 
 }  // namespace
+
+}  // namespace shell

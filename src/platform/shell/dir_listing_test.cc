@@ -13,6 +13,10 @@
 #include "platform/world/console.h"
 #include "support/temp_dos_world.h"
 
+namespace shell {
+
+using common::operator""_cp850;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -167,27 +171,27 @@ TEST_F(DirListingTest, ASwitchOrASlashNameListsNothing) {
     EXPECT_FALSE(InListedFolder());
   }
   std::string screen;
-  CaptureScreen(&screen);
+  world::CaptureScreen(&screen);
   for (const char* line : {"cd /H\\", "cd \"/\\\"", "cd \"/H\\\""}) CommandShell(line);
-  CaptureScreen(nullptr);
+  world::CaptureScreen(nullptr);
   EXPECT_EQ(screen, invalid_switch + "/H\\\r\n" + invalid_folder + invalid_folder);
 }
 
 // Only a listing for the check is read ahead, its files alone, and none
 // when DATWACHT_READ_AHEAD=0 turns the reading ahead off.
 TEST_F(DirListingTest, OnlyAListingForTheCheckIsReadAhead) {
-  const uint64_t before = ReadAheadFilesWarmed();
+  const uint64_t before = read_ahead::ReadAheadFilesWarmed();
   Listing("E:\\KAZAA\\*.dat");
-  FinishReadAhead();
-  EXPECT_EQ(ReadAheadFilesWarmed() - before, 0u);
+  read_ahead::FinishReadAhead();
+  EXPECT_EQ(read_ahead::ReadAheadFilesWarmed() - before, 0u);
   Listing("E:\\KAZAA\\*.dat", ListingReader::kTheCheck);
-  FinishReadAhead();
-  EXPECT_EQ(ReadAheadFilesWarmed() - before, 3u);
+  read_ahead::FinishReadAhead();
+  EXPECT_EQ(read_ahead::ReadAheadFilesWarmed() - before, 3u);
   setenv("DATWACHT_READ_AHEAD", "0", 1);
   Listing("E:\\KAZAA\\*.dat", ListingReader::kTheCheck);
   unsetenv("DATWACHT_READ_AHEAD");
-  FinishReadAhead();
-  EXPECT_EQ(ReadAheadFilesWarmed() - before, 3u);
+  read_ahead::FinishReadAhead();
+  EXPECT_EQ(read_ahead::ReadAheadFilesWarmed() - before, 3u);
 }
 
 TEST_F(DirListingTest, ARootHasNoDotsAndAListingFileListsItself) {
@@ -210,12 +214,14 @@ TEST_F(DirListingTest, ARootHasNoDotsAndAListingFileListsItself) {
 
 TEST_F(DirListingTest, WithoutRedirectionTheListingGoesToTheScreen) {
   std::string screen;
-  CaptureScreen(&screen);
+  world::CaptureScreen(&screen);
   CommandShell("dir E:\\KAZAA\\readme");
-  CaptureScreen(nullptr);
+  world::CaptureScreen(nullptr);
   EXPECT_NE(screen.find("README                   5  10.03.03  12:34 readme\r\n"),
             std::string::npos)
       << screen;
 }
 
 }  // namespace
+
+}  // namespace shell

@@ -6,6 +6,8 @@
 #include "platform/shell/command_shell.h"
 #include "support/temp_dos_world.h"
 
+namespace shell {
+
 namespace {
 
 // The size "dir" shows for X.TXT in E:\F, or "-" when it shows no such line.
@@ -23,14 +25,16 @@ std::string ListedSize(const TempWorld& world) {
 // listing must show its own entries, not those of the folder moved away.
 TEST(DirMadeAnewTest, ShowsTheFolderThatStandsThereNow) {
   TempDosWorld world;
-  ForgetFolders();
+  folder_cache::ForgetFolders();
   std::string folder = world.DriveE() + "/F";
   TempWorld::WriteFile(folder + "/x.txt", "old");
   EXPECT_EQ(ListedSize(world), "3");
   std::filesystem::rename(folder, folder + ".old");
   TempWorld::WriteFile(folder + "/x.txt", "new one");
   EXPECT_EQ(ListedSize(world), "7");
-  ForgetFolders();
+  folder_cache::ForgetFolders();
 }
 
 }  // namespace
+
+}  // namespace shell

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace shell {
+
 size_t PutGrouped(char* at, int64_t number) {
   char digits[24];
   const size_t count = size_t(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
@@ -13,7 +15,9 @@ size_t PutGrouped(char* at, int64_t number) {
   return size;
 }
 
-Text Grouped(int64_t number) {
+common::Text Grouped(int64_t number) {
   char grouped[kGroupedRoom];
-  return Text(grouped, PutGrouped(grouped, number));
+  return common::Text(grouped, PutGrouped(grouped, number));
 }
+
+}  // namespace shell

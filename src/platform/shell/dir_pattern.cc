@@ -4,6 +4,8 @@
 
 #include "common/text.h"
 
+namespace shell {
+
 namespace {
 
 // Plain wildcard matching: "*" any run of characters, "?" one character.
@@ -16,12 +18,13 @@ bool Wildcard(std::string_view pattern, std::string_view name) {
     if (name.size() < tail.size()) return false;
     name.remove_prefix(name.size() - tail.size());
     for (size_t i = 0; i < tail.size(); ++i)
-      if (UpperChar(tail[i]) != UpperChar(name[i])) return false;
+      if (common::UpperChar(tail[i]) != common::UpperChar(name[i])) return false;
     return true;
   }
   size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || UpperChar(pattern[p]) == UpperChar(name[n]))) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || common::UpperChar(pattern[p]) == common::UpperChar(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -49,3 +52,5 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
   // "NAME.*" takes a name without an extension too.
   return pattern.ends_with(".*") && Wildcard(pattern.substr(0, pattern.size() - 2), name);
 }
+
+}  // namespace shell

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace shell {
+
 namespace {
 
 struct PatternCase {
@@ -31,3 +33,5 @@ INSTANTIATE_TEST_SUITE_P(
                     PatternCase{"\x8E*", "\x84rger", false}));
 
 }  // namespace
+
+}  // namespace shell

@@ -12,21 +12,26 @@
 #include "platform/read_ahead/read_ahead.h"
 #include "platform/shell/dir_columns.h"
 
+namespace shell {
+
 // The reading ahead for one listing, asked at each entry, in order.
 class ListingReadAhead {
  public:
   // Starts it when `reader` is the check (unless DATWACHT_READ_AHEAD=0 turns
   // it off) and the folder `host` is held: for the entries of the folder
   // that match (`matching`) and whose lines the check takes.
-  ListingReadAhead(ListingReader reader, const std::string& host, const FolderListing& entries,
-                   const std::vector<bool>& matching, HostFolder held);
+  ListingReadAhead(ListingReader reader, const std::string& host,
+                   const folder_cache::FolderListing& entries, const std::vector<bool>& matching,
+                   host::HostFolder held);
   // What a read-ahead thread's status of entry `i` gave while the listing
   // was being made, when one has looked already; each entry is asked once,
   // in order.
-  const ReadAheadLook* StatusOf(size_t i);
+  const read_ahead::ReadAheadLook* StatusOf(size_t i);
 
  private:
   std::vector<bool> taken_;  // which entries are read ahead
   size_t next_ = 0;          // the next of them to be asked
-  ReadAheadLook looked_;
+  read_ahead::ReadAheadLook looked_;
 };
+
+}  // namespace shell

@@ -9,17 +9,19 @@
 #include "platform/shell/shell_texts.h"
 #include "platform/world/dos_world.h"
 
+namespace shell {
+
 namespace {
 
 std::string FirstLineOf(const std::string& path) {
-  HostFile file = HostFile::kNone;
-  if (OpenHostFileToRead(HostFolder::kNone, path.c_str(), HostReadOpen::kPlain, &file) !=
-      HostError::kNone)
+  host::HostFile file = host::HostFile::kNone;
+  if (host::OpenHostFileToRead(host::HostFolder::kNone, path.c_str(), host::HostReadOpen::kPlain,
+                               &file) != host::HostError::kNone)
     return {};
   char buffer[256];
   size_t got = 0;
-  ReadHostFile(file, buffer, sizeof buffer, &got);
-  CloseHostFile(file);
+  host::ReadHostFile(file, buffer, sizeof buffer, &got);
+  host::CloseHostFile(file);
   std::string text(buffer, got);
   text = text.substr(0, text.find_first_of("\r\n"));
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -29,17 +31,17 @@ std::string FirstLineOf(const std::string& path) {
 }  // namespace
 
 // Wine keeps a drive's label and serial number in these files at its root.
-Text VolumeLine(int drive) {
-  Text line(shell_text::kVolumeInDrive);
+common::Text VolumeLine(int drive) {
+  common::Text line(text::kVolumeInDrive);
   line += char('A' + drive);
   line += ':';
-  std::string label = FirstLineOf(DriveRoot(drive) + "/.windows-label");
-  if (label.empty()) return line + Text(shell_text::kHasNoLabel);
-  return line + Text(shell_text::kLabelIs) + LongFormOf(label);
+  std::string label = FirstLineOf(world::DriveRoot(drive) + "/.windows-label");
+  if (label.empty()) return line + common::Text(text::kHasNoLabel);
+  return line + common::Text(text::kLabelIs) + folder_cache::LongFormOf(label);
 }
 
-Text SerialNumber(int drive) {
-  const std::string& root = DriveRoot(drive);
+common::Text SerialNumber(int drive) {
+  const std::string& root = world::DriveRoot(drive);
   std::string written = FirstLineOf(root + "/.windows-serial");
   uint32_t serial = 0;
   if (written.empty() || std::sscanf(written.c_str(), "%" SCNx32, &serial) != 1) {
@@ -52,3 +54,5 @@ Text SerialNumber(int drive) {
   std::snprintf(text, sizeof text, "%04X-%04X", unsigned(serial >> 16), unsigned(serial & 0xFFFF));
   return text;
 }
+
+}  // namespace shell

@@ -3,7 +3,11 @@
 
 #include "common/text.h"
 
+namespace shell {
+
 // " Datenträger in Laufwerk X: ist LABEL", or "... hat keine Bezeichnung".
-Text VolumeLine(int drive);
+common::Text VolumeLine(int drive);
 // "1A2B-3C4D".
-Text SerialNumber(int drive);
+common::Text SerialNumber(int drive);
+
+}  // namespace shell

@@ -8,7 +8,9 @@
 
 #include "common/cp850.h"
 
-namespace shell_text {
+namespace shell::text {
+
+using common::operator""_cp850;
 
 // Failures of the commands.
 inline constexpr std::string_view kUnknownCommand = "Befehl oder Dateiname nicht gefunden."_cp850;
@@ -42,4 +44,4 @@ inline constexpr std::string_view kBytes = " Bytes"_cp850;
 inline constexpr std::string_view kFolders = " Verzeichnis(se)"_cp850;
 inline constexpr std::string_view kBytesFree = " Bytes frei"_cp850;
 
-}  // namespace shell_text
+}  // namespace shell::text

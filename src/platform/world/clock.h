@@ -1,6 +1,8 @@
 // The system clock: local date and time in hundredths of a second.
 #pragma once
 
+namespace world {
+
 struct ClockDate {
   int year, month, day;
 };
@@ -13,3 +15,5 @@ ClockTime ReadTime();
 
 // For tests: the clock reads these instead (nullptr: the system clock again).
 void SetClock(const ClockDate* date, const ClockTime* time);
+
+}  // namespace world

@@ -6,6 +6,8 @@
 #include "platform/run_end/run_time_error.h"
 #include "platform/world/host_error_numbers.h"
 
+namespace world {
+
 namespace {
 
 enum class Charset { kUtf8, kAscii };
@@ -18,7 +20,7 @@ Charset g_charset = Charset::kUtf8;
 std::string g_buffer;
 std::string* g_sink = nullptr;
 // The first failed write to standard output: the output reaches no one.
-HostError g_write_error = HostError::kNone;
+host::HostError g_write_error = host::HostError::kNone;
 
 // What a DOS screen shows for the bytes below 32 (code page 437 glyphs).
 constexpr char32_t kControlGlyphs[32] = {
@@ -34,8 +36,8 @@ void WriteOut(std::string_view bytes) {
   }
   // A failed write is kept for CheckScreen; the text is lost. Ctrl+C only
   // sets a flag; the line it cut into is still written in full.
-  HostError error = WriteHostOutput(bytes);
-  if (g_write_error == HostError::kNone) g_write_error = error;
+  host::HostError error = host::WriteHostOutput(bytes);
+  if (g_write_error == host::HostError::kNone) g_write_error = error;
 }
 
 // A captured screen shows as the test asked (CaptureScreen sets the flag).
@@ -45,9 +47,11 @@ bool ShownAsTerminal() {
 
 void AppendRendered(std::string& out, std::string_view text) {
   for (unsigned char c : text) {
-    char32_t cp = c < 32 ? kControlGlyphs[c] : c == 127 ? kDeleteGlyph : cp850::ToCodePoint(c);
+    char32_t cp = c < 32     ? kControlGlyphs[c]
+                  : c == 127 ? kDeleteGlyph
+                             : common::cp850::ToCodePoint(c);
     if (g_charset == Charset::kUtf8)
-      cp850::AppendUtf8(out, cp);
+      common::cp850::AppendUtf8(out, cp);
     else
       out += (cp >= 32 && cp < 127) ? char(cp) : '?';
   }
@@ -58,20 +62,20 @@ void AppendRendered(std::string& out, std::string_view text) {
 // whatever shows the output later.
 void AppendRedirected(std::string& out, std::string_view text, bool holds_control_byte) {
   out.append(text);
-  if (holds_control_byte) MaskControlBytes(out, out.size() - text.size());
+  if (holds_control_byte) common::MaskControlBytes(out, out.size() - text.size());
 }
 
 void AppendRedirected(std::string& out, std::string_view text) {
-  AppendRedirected(out, text, HoldsControlByte(text));
+  AppendRedirected(out, text, common::HoldsControlByte(text));
 }
 
 }  // namespace
 
 void StartConsole() {
-  g_stdin_console = HostInputIsTerminal();
-  g_stdout_console = HostOutputIsTerminal();
-  g_stderr_console = HostErrorOutputIsTerminal();
-  g_charset = HostTerminalTakesUtf8() ? Charset::kUtf8 : Charset::kAscii;
+  g_stdin_console = host::HostInputIsTerminal();
+  g_stdout_console = host::HostOutputIsTerminal();
+  g_stderr_console = host::HostErrorOutputIsTerminal();
+  g_charset = host::HostTerminalTakesUtf8() ? Charset::kUtf8 : Charset::kAscii;
 }
 
 bool StandardInputIsConsole() {
@@ -82,7 +86,7 @@ bool StandardOutputIsConsole() {
 }
 
 void WriteScreenLine(std::string_view text) {
-  WriteScreenLine(text, !ShownAsTerminal() && HoldsControlByte(text));
+  WriteScreenLine(text, !ShownAsTerminal() && common::HoldsControlByte(text));
 }
 
 void WriteScreenLine(std::string_view text, bool holds_control_byte) {
@@ -128,7 +132,7 @@ void WriteErrorLine(std::string_view text) {
   if (g_error_sink)
     g_error_sink->append(out);
   else
-    WriteHostErrorOutput(out);
+    host::WriteHostErrorOutput(out);
 }
 
 bool ErrorOutputIsScreen() {
@@ -146,10 +150,10 @@ void FlushScreen() {
 }
 
 void CheckScreen() {
-  if (g_write_error == HostError::kNone) return;
+  if (g_write_error == host::HostError::kNone) return;
   // The screen is no file: whatever file the run works on is not the cause.
-  ConcernedName screen("");
-  RaiseRunTimeError(ErrorNumberOf(HostStep::kScreen, g_write_error));
+  run_end::ConcernedName screen("");
+  run_end::RaiseRunTimeError(ErrorNumberOf(HostStep::kScreen, g_write_error));
 }
 
 void CommitScreen() {
@@ -173,6 +177,8 @@ void CaptureScreen(std::string* sink, bool as_terminal) {
     g_stdout_console = as_terminal;
     g_charset = Charset::kUtf8;
   } else {
-    g_stdout_console = HostOutputIsTerminal();
+    g_stdout_console = host::HostOutputIsTerminal();
   }
 }
+
+}  // namespace world

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace world {
+
 void StartConsole();
 bool StandardInputIsConsole();
 bool StandardOutputIsConsole();
@@ -47,3 +49,5 @@ void CaptureScreen(std::string* sink, bool as_terminal = false);
 // For tests: standard error's lines go into `sink` as redirected bytes
 // (nullptr: back to standard error).
 void CaptureErrorOutput(std::string* sink);
+
+}  // namespace world

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace world {
+
 namespace {
 
 // Only the program's own line ends are CR LF; a control byte inside a text
@@ -49,3 +51,5 @@ TEST(ConsoleTest, TerminalLinesCarryNoRawControlBytes) {
 }
 
 }  // namespace
+
+}  // namespace world

@@ -20,8 +20,10 @@
 #include "platform/world/drive_map.h"
 #include "platform/world/world_state.h"
 
-using world_state::EnsureStarted;
-using world_state::g_world;
+namespace world {
+
+using state::EnsureStarted;
+using state::g_world;
 
 namespace {
 
@@ -49,8 +51,8 @@ std::string_view Trimmed(std::string_view part) {
 using Parts = std::pmr::vector<std::string_view>;
 
 // The typed parts from `first` on, for the header of a folder not found.
-Text JoinParts(const Parts& parts, size_t first, size_t end) {
-  Text joined;
+common::Text JoinParts(const Parts& parts, size_t first, size_t end) {
+  common::Text joined;
   for (size_t i = first; i < end; ++i) {
     if (!joined.empty()) joined += '\\';
     joined.append(parts[i]);
@@ -97,7 +99,7 @@ struct NameWalk {
   bool is_folder = false;
   bool is_plain_file = false;
   std::string_view last;  // as typed
-  Text missing;           // for kNoFolder (see DosName)
+  common::Text missing;   // for kNoFolder (see DosName)
 
   // The folder reached, to be changed: a copy from here on.
   DosFolder& OwnFolder() {
@@ -116,7 +118,7 @@ struct NameWalk {
 };
 
 // The name's last part: the entry found for it, or the name to make.
-void TakeLastPart(NameWalk& walk, const std::optional<FolderEntry>& entry,
+void TakeLastPart(NameWalk& walk, const std::optional<folder_cache::FolderEntry>& entry,
                   std::string_view wanted) {
   if (entry) {
     walk.host_name = entry->host_name;
@@ -124,7 +126,7 @@ void TakeLastPart(NameWalk& walk, const std::optional<FolderEntry>& entry,
     walk.is_plain_file = entry->is_plain_file;
   } else {
     walk.state = NameState::kMissing;
-    walk.made = cp850::ToUtf8(wanted);
+    walk.made = common::cp850::ToUtf8(wanted);
     walk.host_name = walk.made;
     walk.is_folder = false;
   }
@@ -157,7 +159,7 @@ bool WalkParts(NameWalk& walk, const Parts& parts, bool names_folder, DosPathSiz
           size.sum -= walked.back();
           walked.pop_back();
         } else {
-          size.sum -= LongFormSize(folder.names.back());
+          size.sum -= folder_cache::LongFormSize(folder.names.back());
           --held;
         }
         --size.parts;
@@ -173,8 +175,8 @@ bool WalkParts(NameWalk& walk, const Parts& parts, bool names_folder, DosPathSiz
     // No entry is found by such a part, and none may be made by it: the
     // host would take its "/" as a separator.
     const bool names_nothing = wanted.find('/') != std::string_view::npos;
-    std::optional<FolderEntry> entry;
-    if (!names_nothing) entry = FindFolderEntry(*walk.host, wanted);
+    std::optional<folder_cache::FolderEntry> entry;
+    if (!names_nothing) entry = folder_cache::FindFolderEntry(*walk.host, wanted);
     if (last && !names_nothing) {
       TakeLastPart(walk, entry, wanted);
       return true;
@@ -187,13 +189,13 @@ bool WalkParts(NameWalk& walk, const Parts& parts, bool names_folder, DosPathSiz
     }
     walked.push_back(wanted.size());
     walk.OwnFolder().names.emplace_back(entry->host_name);
-    walk.own_host = JoinHostPath(std::move(walk.own_host), entry->host_name);
+    walk.own_host = host::JoinHostPath(std::move(walk.own_host), entry->host_name);
   }
   return true;
 }
 
 // The one walk of a name; the path's length rule is here alone.
-void WalkName(const Text& name, NameWalk& walk) {
+void WalkName(const common::Text& name, NameWalk& walk) {
   EnsureStarted();
   const size_t start = NamesDrive(name) ? 2 : 0;
   walk.drive = start ? DriveOfLetter(name[0]) : g_world.current;
@@ -205,7 +207,7 @@ void WalkName(const Text& name, NameWalk& walk) {
     walk.folder = &walk.own_folder;
     walk.host = &g_world.map.roots[walk.drive];
   } else {
-    const world_state::CurrentFolderPath& here = world_state::PathOfCurrentFolder(walk.drive);
+    const state::CurrentFolderPath& here = state::PathOfCurrentFolder(walk.drive);
     walk.folder = &g_world.folders[walk.drive];
     walk.host = &here.host;
     size = DosPathSize{walk.folder->names.size(), here.long_sizes};
@@ -232,12 +234,12 @@ void PutInFolder(std::string& path, const std::string& folder, std::string_view 
   }
   path.reserve(folder.size() + 1 + name.size());
   path.assign(folder);
-  path = JoinHostPath(std::move(path), name);
+  path = host::JoinHostPath(std::move(path), name);
 }
 
 }  // namespace
 
-DosName LocateDosName(const Text& name) {
+DosName LocateDosName(const common::Text& name) {
   NameWalk walk;
   WalkName(name, walk);
   DosName located;
@@ -248,66 +250,69 @@ DosName LocateDosName(const Text& name) {
   located.host_name = walk.host_name;
   located.is_folder = walk.is_folder;
   located.is_plain_file = walk.is_plain_file;
-  located.last = Text(walk.last);
+  located.last = common::Text(walk.last);
   located.missing = std::move(walk.missing);
   if (walk.state != NameState::kNoFolder) located.host_folder = *walk.host;
   return located;
 }
 
-HostName ResolveFileName(const Text& name) {
+HostName ResolveFileName(const common::Text& name) {
   HostName host;
   ResolveFileName(name, host);
   return host;
 }
 
-void ResolveFileName(const Text& name, HostName& host) {
+void ResolveFileName(const common::Text& name, HostName& host) {
   NameWalk walk;
   WalkName(name, walk);
   if (walk.state == NameState::kNoDrive || walk.state == NameState::kNoFolder)
-    RaiseRunTimeError(RunTimeErrorNumber::kPathNotFound);
-  if (walk.state == NameState::kTooLong) RaiseRunTimeError(RunTimeErrorNumber::kBadFileName);
+    run_end::RaiseRunTimeError(run_end::RunTimeErrorNumber::kPathNotFound);
+  if (walk.state == NameState::kTooLong)
+    run_end::RaiseRunTimeError(run_end::RunTimeErrorNumber::kBadFileName);
   PutInFolder(host.path, *walk.host, walk.host_name);
   host.exists = walk.state == NameState::kFound;
   host.is_folder = walk.is_folder;
   host.is_plain_file = walk.is_plain_file;
 }
 
-std::optional<std::string> NameLeavesDrive(const Text& name) {
+std::optional<std::string> NameLeavesDrive(const common::Text& name) {
   DosName located = LocateDosName(name);
   std::string path;
-  Text rest;
+  common::Text rest;
   if (located.state == NameState::kFound) {
-    path = JoinHostPath(std::move(located.host_folder), located.host_name);
+    path = host::JoinHostPath(std::move(located.host_folder), located.host_name);
   } else if (located.state == NameState::kNoFolder) {
     // The first part not found as a folder: an entry of the drive that may
     // be a link out of it; the parts after it as typed.
     const size_t cut = located.missing.find('\\');
-    const Text first = located.missing.substr(0, cut);
-    if (cut != Text::npos) rest = located.missing.substr(cut + 1);
+    const common::Text first = located.missing.substr(0, cut);
+    if (cut != common::Text::npos) rest = located.missing.substr(cut + 1);
     const std::string folder = HostPathOf(located.folder);
-    std::optional<FolderEntry> entry = FindFolderEntry(folder, Trimmed(first));
+    std::optional<folder_cache::FolderEntry> entry =
+        folder_cache::FindFolderEntry(folder, Trimmed(first));
     if (!entry) return std::nullopt;
-    path = JoinHostPath(folder, entry->host_name);
+    path = host::JoinHostPath(folder, entry->host_name);
   } else {
     return std::nullopt;
   }
   for (size_t at = 0; at < rest.size();) {
     size_t end = rest.find('\\', at);
-    if (end == Text::npos) end = rest.size();
-    if (end > at) path = JoinHostPath(std::move(path), cp850::ToUtf8(rest.substr(at, end - at)));
+    if (end == common::Text::npos) end = rest.size();
+    if (end > at)
+      path = host::JoinHostPath(std::move(path), common::cp850::ToUtf8(rest.substr(at, end - at)));
     at = end + 1;
   }
-  return HostPathLeavingRoot(path);
+  return host::HostPathLeavingRoot(path);
 }
 
-bool NamesLink(const Text& name) {
+bool NamesLink(const common::Text& name) {
   DosName located = LocateDosName(name);
   // Asked of the host, not of a reading that may be out of date.
   return located.state == NameState::kFound && !located.host_name.empty() &&
-         IsHostLink(JoinHostPath(std::move(located.host_folder), located.host_name));
+         host::IsHostLink(host::JoinHostPath(std::move(located.host_folder), located.host_name));
 }
 
-std::optional<DosFolder> ExistingFolder(const Text& name) {
+std::optional<DosFolder> ExistingFolder(const common::Text& name) {
   DosName located = LocateDosName(name);
   if (located.state != NameState::kFound) return std::nullopt;
   if (!located.host_name.empty() && !located.is_folder) return std::nullopt;
@@ -317,3 +322,5 @@ std::optional<DosFolder> ExistingFolder(const Text& name) {
 int DriveOfName(std::string_view name) {
   return NamesDrive(name) ? DriveOfLetter(name[0]) : CurrentDrive();
 }
+
+}  // namespace world

@@ -9,27 +9,29 @@
 #include "platform/world/dos_world.h"
 #include "platform/world/world_state.h"
 
+namespace world {
+
 std::string HostPathOf(const DosFolder& folder, const std::string& host_name) {
-  world_state::EnsureStarted();
-  const std::string& root = world_state::g_world.map.roots[folder.drive];
+  state::EnsureStarted();
+  const std::string& root = state::g_world.map.roots[folder.drive];
   // Room for the whole path, and for a file name below it, from the start.
   size_t size = root.size() + 1 + host_name.size() + 32;
   for (const std::string& name : folder.names) size += 1 + name.size();
   std::string path;
   path.reserve(size);
   path = root;
-  for (const std::string& name : folder.names) path = JoinHostPath(std::move(path), name);
-  if (!host_name.empty()) path = JoinHostPath(std::move(path), host_name);
+  for (const std::string& name : folder.names) path = host::JoinHostPath(std::move(path), name);
+  if (!host_name.empty()) path = host::JoinHostPath(std::move(path), host_name);
   return path;
 }
 
-Text DosPathOf(const DosFolder& folder) {
-  Text path;
+common::Text DosPathOf(const DosFolder& folder) {
+  common::Text path;
   path += char('A' + folder.drive);
   path += ":\\";
   for (size_t i = 0; i < folder.names.size(); ++i) {
     if (i > 0) path += '\\';
-    path += LongFormOf(folder.names[i]);
+    path += folder_cache::LongFormOf(folder.names[i]);
   }
   return path;
 }
@@ -41,16 +43,18 @@ DosFolder FolderOf(const DosName& name) {
 }
 
 bool SameHostFolder(const DosFolder& a, const DosFolder& b) {
-  HostStatus first, second;
-  return StatHostPath(HostPathOf(a), true, &first) == HostError::kNone &&
-         StatHostPath(HostPathOf(b), true, &second) == HostError::kNone &&
+  host::HostStatus first, second;
+  return host::StatHostPath(HostPathOf(a), true, &first) == host::HostError::kNone &&
+         host::StatHostPath(HostPathOf(b), true, &second) == host::HostError::kNone &&
          first.device == second.device && first.inode == second.inode;
 }
 
 bool IsExistingHostFolder(const std::string& path) {
-  return IsHostFolder(path);
+  return host::IsHostFolder(path);
 }
 
 std::string ResolvedHostFolder(const std::string& path) {
-  return CanonicalHostPath(path).value_or(path);
+  return host::CanonicalHostPath(path).value_or(path);
 }
+
+}  // namespace world

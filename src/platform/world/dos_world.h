@@ -16,6 +16,8 @@
 #include "common/text.h"
 #include "platform/world/run_memory.h"
 
+namespace world {
+
 struct DriveMap;
 
 // Reads the drive map and COMSPEC, and makes the host's current directory
@@ -44,9 +46,9 @@ struct HostName {
   // folder did not tell.
   bool is_plain_file = false;
 };
-HostName ResolveFileName(const Text& name);
+HostName ResolveFileName(const common::Text& name);
 // The same into `host`, whose path keeps its room from name to name.
-void ResolveFileName(const Text& name, HostName& host);
+void ResolveFileName(const common::Text& name, HostName& host);
 
 // A folder of the DOS world: its drive (0 for A:) and the host names of the
 // folders from the drive's root down to it.
@@ -72,20 +74,20 @@ struct DosName {
   bool is_plain_file = false;
   // The name's last part as typed, such as the pattern of a "dir"; empty
   // when the name ends in a backslash.
-  Text last;
+  common::Text last;
   // For kNoFolder: the typed parts from the first missing folder on, which
   // the "dir" header names.
-  Text missing;
+  common::Text missing;
   // The host path of `folder`, for kFound, kMissing and kTooLong (built
   // during the lookup, so it costs nothing extra).
   std::string host_folder;
 };
-DosName LocateDosName(const Text& name);
+DosName LocateDosName(const common::Text& name);
 
 // Where the folder a DOS name names leads on the host, when a link on its
 // way leads out of its drive's folder, which the world does not follow;
 // nothing when it stays on its drive or names nothing there at all.
-std::optional<std::string> NameLeavesDrive(const Text& name);
+std::optional<std::string> NameLeavesDrive(const common::Text& name);
 // A host folder a user names in the host's own way ("/home/anna/kazaa"):
 // whether it exists, and where it stands with every link resolved.
 bool IsExistingHostFolder(const std::string& path);
@@ -100,7 +102,7 @@ const std::string& DriveLinkFolder();
 
 // Whether `name` names an entry that is a link (on Windows a junction or any
 // reparse point too), which may lead off every drive.
-bool NamesLink(const Text& name);
+bool NamesLink(const common::Text& name);
 
 // The drive a DOS name starts from: the one its "X:" names, else the current
 // drive.
@@ -109,12 +111,12 @@ int DriveOfName(std::string_view name);
 // The host path of a folder, or of an entry in it.
 std::string HostPathOf(const DosFolder& folder, const std::string& host_name = {});
 // "E:\KAZAA" from the long names in CP850; a root is "E:\".
-Text DosPathOf(const DosFolder& folder);
+common::Text DosPathOf(const DosFolder& folder);
 // The folder a located name stands for when it names a folder.
 DosFolder FolderOf(const DosName& name);
 
 // The folder a DOS name names, if it names an existing one.
-std::optional<DosFolder> ExistingFolder(const Text& name);
+std::optional<DosFolder> ExistingFolder(const common::Text& name);
 // Whether two folders are one on the host, also through other drive letters
 // or links.
 bool SameHostFolder(const DosFolder& a, const DosFolder& b);
@@ -145,3 +147,5 @@ bool SubstituteDrive(int drive, const DosFolder& target);
 // Ends the network connection on a letter, which is then free; false when
 // the letter has none (the only case on a host without drives of its own).
 bool CancelNetworkConnection(int drive);
+
+}  // namespace world

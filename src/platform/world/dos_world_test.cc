@@ -14,12 +14,14 @@
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
+namespace world {
+
 namespace fs = std::filesystem;
 
 namespace {
 
 struct ResolveCase {
-  Text dos_name;
+  common::Text dos_name;
   std::string host;  // below the world's folder; "" for an error
   bool exists;
   int error = 0;
@@ -131,7 +133,7 @@ TEST(DosWorldTest, FoldersPutBackAndEnteredAgainResolveWhereTheyAre) {
 }
 
 struct RelativeCase {
-  Text dos_name;
+  common::Text dos_name;
   NameState state;
   std::string host;  // the folder and the name, below drive E's root
 };
@@ -157,17 +159,17 @@ TEST(DosWorldTest, RelativeNamesStartFromADeepCurrentFolder) {
       {"..\\..\\..\\\x8Erger\\LONG FOLDER NAME\\inner\\X.DAT", NameState::kFound, in + "x.dat"},
       {"new", NameState::kMissing, in + "new"},
       {"none\\new", NameState::kNoFolder, ""},
-      {Text(227, 'N'), NameState::kMissing, in + std::string(227, 'N')},
-      {Text(228, 'N'), NameState::kTooLong, in + std::string(228, 'N')},
-      {"..\\INNER\\" + Text(227, 'N'), NameState::kMissing, in + std::string(227, 'N')},
-      {"..\\INNER\\" + Text(228, 'N'), NameState::kTooLong, in + std::string(228, 'N')},
+      {common::Text(227, 'N'), NameState::kMissing, in + std::string(227, 'N')},
+      {common::Text(228, 'N'), NameState::kTooLong, in + std::string(228, 'N')},
+      {"..\\INNER\\" + common::Text(227, 'N'), NameState::kMissing, in + std::string(227, 'N')},
+      {"..\\INNER\\" + common::Text(228, 'N'), NameState::kTooLong, in + std::string(228, 'N')},
       // Typed by the alias, the way down is shorter.
-      {"..\\..\\LONGFO~1\\INNER\\" + Text(228, 'N'), NameState::kMissing,
+      {"..\\..\\LONGFO~1\\INNER\\" + common::Text(228, 'N'), NameState::kMissing,
        in + std::string(228, 'N')},
-      {"..\\..\\LONGFO~1\\INNER\\" + Text(236, 'N'), NameState::kTooLong,
+      {"..\\..\\LONGFO~1\\INNER\\" + common::Text(236, 'N'), NameState::kTooLong,
        in + std::string(236, 'N')},
       // Back up over a part typed by its alias takes back what it added.
-      {"..\\..\\LONGFO~1\\..\\LONGFO~1\\INNER\\" + Text(236, 'N'), NameState::kTooLong,
+      {"..\\..\\LONGFO~1\\..\\LONGFO~1\\INNER\\" + common::Text(236, 'N'), NameState::kTooLong,
        in + std::string(236, 'N')},
       // Each drive keeps its own current folder.
       {"C:c.dat", NameState::kFound, "/../drive_c/START/c.dat"},
@@ -236,8 +238,10 @@ TEST(DosWorldTest, NamesResolveInEachFolderOfAChainOfSteps) {
     // The host takes no longer name than 255 either.
     const size_t room =
         std::min<size_t>(259 - DosPathOf(here).size() - (here.names.empty() ? 0 : 1), 255);
-    EXPECT_EQ(LocateDosName(Text(room, 'N')).state, NameState::kMissing) << "step " << number;
-    EXPECT_EQ(LocateDosName(Text(room + 1, 'N')).state, NameState::kTooLong) << "step " << number;
+    EXPECT_EQ(LocateDosName(common::Text(room, 'N')).state, NameState::kMissing)
+        << "step " << number;
+    EXPECT_EQ(LocateDosName(common::Text(room + 1, 'N')).state, NameState::kTooLong)
+        << "step " << number;
   }
 }
 
@@ -366,3 +370,5 @@ TEST(DriveMapTest, AddingADriveMakesItsLink) {
 }
 
 }  // namespace
+
+}  // namespace world

@@ -11,12 +11,14 @@
 #include "platform/run_end/run_time_error.h"
 #include "platform/world/world_refusal.h"
 
+namespace world {
+
 namespace {
 
 // Roots are compared with the host's current directory, which the host
 // gives with every link resolved; a root that does not exist stays as named.
 std::string CanonicalRoot(const std::string& path) {
-  if (std::optional<std::string> resolved = CanonicalHostPath(path)) return *resolved;
+  if (std::optional<std::string> resolved = host::CanonicalHostPath(path)) return *resolved;
   std::string root = std::filesystem::path(path).lexically_normal().string();
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   return root;
@@ -32,17 +34,17 @@ bool HasDrive(const std::array<std::string, 26>& roots) {
 // host root, where a repair would then make folders.
 [[noreturn]] void RefusePrefix(const std::string& prefix, WorldRefusal::Reason reason,
                                unsigned line_number = __builtin_LINE()) {
-  throw WorldRefusal{
-      RunTimeErrorAt(RunTimeErrorNumber::kDeviceUnavailable, __builtin_FILE(), line_number),
-      reason,
-      prefix,
-      {}};
+  throw WorldRefusal{run_end::RunTimeErrorAt(run_end::RunTimeErrorNumber::kDeviceUnavailable,
+                                             __builtin_FILE(), line_number),
+                     reason,
+                     prefix,
+                     {}};
 }
 
 }  // namespace
 
 int DriveOfLetter(char letter) {
-  char upper = UpperChar(letter);
+  char upper = common::UpperChar(letter);
   return upper >= 'A' && upper <= 'Z' ? upper - 'A' : -1;
 }
 
@@ -53,48 +55,48 @@ int DriveOfDesignator(std::string_view text) {
 DriveMap ReadDosDevices(const std::string& folder) {
   DriveMap map;
   map.dosdevices = folder;
-  HostStatus status;
-  HostFolderReading* reading = StartHostFolderReading(folder, &status);
+  host::HostStatus status;
+  host::HostFolderReading* reading = host::StartHostFolderReading(folder, &status);
   if (!reading) return map;
   std::array<bool, 26> from_small_letter{};
-  HostFolderEntry found;
-  while (NextHostFolderEntry(reading, &found)) {
+  host::HostFolderEntry found;
+  while (host::NextHostFolderEntry(reading, &found)) {
     int drive = DriveOfDesignator(found.name);
     if (drive < 0) continue;
     bool small = found.name[0] >= 'a';
     // Wine names its links in small letters; a capital twin gives way.
     if (!map.roots[drive].empty() && (from_small_letter[drive] || !small)) continue;
-    std::optional<std::string> target = ReadHostLink(folder + "/" + std::string(found.name));
+    std::optional<std::string> target = host::ReadHostLink(folder + "/" + std::string(found.name));
     if (!target) continue;
     std::string path = std::move(*target);
     if (path[0] != '/') path = folder + "/" + path;
     // A link to a file (Wine's raw devices) is no drive; one to nothing
     // still holds its letter.
-    HostStatus target_status;
-    if (StatHostPath(path, true, &target_status) == HostError::kNone &&
-        target_status.kind != HostKind::kFolder)
+    host::HostStatus target_status;
+    if (host::StatHostPath(path, true, &target_status) == host::HostError::kNone &&
+        target_status.kind != host::HostKind::kFolder)
       continue;
     map.roots[drive] = CanonicalRoot(path);
     from_small_letter[drive] = small;
   }
-  EndHostFolderReading(reading);
+  host::EndHostFolderReading(reading);
   return map;
 }
 
 DriveMap ReadDriveMap() {
-  if (std::array<std::string, 26> roots = HostSystemDrives(); HasDrive(roots))
+  if (std::array<std::string, 26> roots = host::HostSystemDrives(); HasDrive(roots))
     return DriveMap{std::move(roots), {}, true};
-  if (std::optional<std::string> prefix = HostEnvironmentValue("WINEPREFIX");
+  if (std::optional<std::string> prefix = host::HostEnvironmentValue("WINEPREFIX");
       prefix && !prefix->empty()) {
     std::string folder = *prefix + "/dosdevices";
-    if (!IsHostFolder(folder)) RefusePrefix(*prefix, WorldRefusal::Reason::kPrefixNoFolder);
+    if (!host::IsHostFolder(folder)) RefusePrefix(*prefix, WorldRefusal::Reason::kPrefixNoFolder);
     DriveMap map = ReadDosDevices(CanonicalRoot(folder));
     if (!HasDrive(map.roots)) RefusePrefix(*prefix, WorldRefusal::Reason::kPrefixNoDrives);
     return map;
   }
-  std::string home = HostHomeFolder();
+  std::string home = host::HostHomeFolder();
   std::string folder = home.empty() ? std::string() : home + "/.wine/dosdevices";
-  if (!folder.empty() && IsHostFolder(folder)) return ReadDosDevices(CanonicalRoot(folder));
+  if (!folder.empty() && host::IsHostFolder(folder)) return ReadDosDevices(CanonicalRoot(folder));
   DriveMap map;
   map.roots[2].assign(1, '/');  // C:
   return map;
@@ -125,10 +127,10 @@ int FindHoldingDrive(const DriveMap& map, const std::string& host_path,
 
 bool AddDrive(DriveMap& map, int drive, const std::string& host_folder) {
   if (drive < 0 || drive >= 26 || !map.roots[drive].empty()) return false;
-  if (map.system_drives && !DefineHostDrive(drive, host_folder)) return false;
+  if (map.system_drives && !host::DefineHostDrive(drive, host_folder)) return false;
   if (!map.dosdevices.empty()) {
     std::string link = map.dosdevices + "/" + char('a' + drive) + ":";
-    if (!MakeHostLink(host_folder, link)) return false;
+    if (!host::MakeHostLink(host_folder, link)) return false;
   }
   map.roots[drive] = host_folder;
   return true;
@@ -136,7 +138,9 @@ bool AddDrive(DriveMap& map, int drive, const std::string& host_folder) {
 
 bool CancelNetworkDrive(DriveMap& map, int drive) {
   if (drive < 0 || drive >= 26 || map.roots[drive].empty()) return false;
-  if (!map.system_drives || !CancelHostNetworkDrive(drive)) return false;
+  if (!map.system_drives || !host::CancelHostNetworkDrive(drive)) return false;
   map.roots[drive].clear();
   return true;
 }
+
+}  // namespace world

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace world {
+
 // The drive of a letter in either case (0 for A:), or -1.
 int DriveOfLetter(char letter);
 // The drive of exactly "X:" in either case, or -1.
@@ -47,3 +49,5 @@ bool AddDrive(DriveMap& map, int drive, const std::string& host_folder);
 // Cancels the network connection on the letter, which is then no drive;
 // false when there is none.
 bool CancelNetworkDrive(DriveMap& map, int drive);
+
+}  // namespace world

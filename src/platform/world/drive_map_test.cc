@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace world {
+
 namespace {
 
 TEST(DriveLetterTest, OnlyTheLettersAToZInEitherCaseAreDrives) {
@@ -49,3 +51,5 @@ TEST(DriveRootsTest, AWindowsDriveHoldsItsPathsAndASubstitutedFolderItsOwn) {
 }
 
 }  // namespace
+
+}  // namespace world

@@ -19,7 +19,9 @@
 #include "platform/world/world_refusal.h"
 #include "platform/world/world_state.h"
 
-namespace world_state {
+namespace world {
+
+namespace state {
 
 World g_world;
 
@@ -27,14 +29,14 @@ void EnsureStarted() {
   if (!g_world.started) StartDosWorld();
 }
 
-}  // namespace world_state
+}  // namespace state
 
-using world_state::EnsureStarted;
-using world_state::g_world;
+using state::EnsureStarted;
+using state::g_world;
 
 namespace {
 
-std::array<world_state::CurrentFolderPath, 26> g_current_paths;
+std::array<state::CurrentFolderPath, 26> g_current_paths;
 
 // `stamp`: the one `folder` had when it was taken, or 0 for a new one.
 void PutCurrentFolder(int drive, const DosFolder& folder, uint64_t stamp = 0) {
@@ -49,7 +51,7 @@ void PutCurrentFolder(int drive, const DosFolder& folder, uint64_t stamp = 0) {
   std::swap(g_world.stamps[drive], before_stamp);
   if (back) return;
   now = folder;
-  g_world.stamps[drive] = stamp != 0 ? stamp : world_state::NewFolderStamp();
+  g_world.stamps[drive] = stamp != 0 ? stamp : state::NewFolderStamp();
 }
 
 // Only an interpreter in this process shares the current drive and
@@ -60,13 +62,13 @@ bool NamesBuiltInInterpreter(const std::optional<std::string>& comspec) {
   std::string_view path = *comspec;
   size_t cut = path.find_last_of("\\/:");
   std::string_view file_name = cut == std::string_view::npos ? path : path.substr(cut + 1);
-  return UpperCase(file_name) == "COMMAND.COM" || IsHostInterpreterName(file_name);
+  return common::UpperCase(file_name) == "COMMAND.COM" || host::IsHostInterpreterName(file_name);
 }
 
 // Named before the report, which alone would read as if the scan folder
 // were missing.
 [[noreturn]] void RefuseStartOffDrives(const std::string& here) {
-  WorldRefusal refusal{RunTimeErrorAt(RunTimeErrorNumber::kPathNotFound),
+  WorldRefusal refusal{run_end::RunTimeErrorAt(run_end::RunTimeErrorNumber::kPathNotFound),
                        WorldRefusal::Reason::kStartOffDrives,
                        here,
                        {}};
@@ -76,23 +78,23 @@ bool NamesBuiltInInterpreter(const std::optional<std::string>& comspec) {
 }
 
 void StartWorld(const DriveMap* given) {
-  world_state::NoteNewWorld();
-  g_world = world_state::World{};
+  state::NoteNewWorld();
+  g_world = state::World{};
   g_world.started = true;
-  g_world.comspec_built_in = NamesBuiltInInterpreter(HostEnvironmentValue("COMSPEC"));
+  g_world.comspec_built_in = NamesBuiltInInterpreter(host::HostEnvironmentValue("COMSPEC"));
   g_world.map = given ? *given : ReadDriveMap();
   // From here on nothing reached through a drive lies outside its folder.
   std::vector<std::string> roots;
   for (const std::string& root : g_world.map.roots)
     if (!root.empty()) roots.push_back(root);
-  HoldHostRoots(roots);
+  host::HoldHostRoots(roots);
   for (int drive = 0; drive < 26; ++drive) {
     g_world.folders[drive].drive = drive;
-    g_world.stamps[drive] = world_state::NewFolderStamp();
+    g_world.stamps[drive] = state::NewFolderStamp();
   }
   // No stamp of a world before stands for a folder of this one.
   g_current_paths = {};
-  std::string here = HostCurrentDirectory();
+  std::string here = host::HostCurrentDirectory();
   std::vector<std::string> below;
   int drive = here.empty() ? -1 : FindHoldingDrive(g_world.map, here, below);
   if (drive < 0) RefuseStartOffDrives(here);
@@ -108,7 +110,7 @@ bool OneBelow(const DosFolder& inner, const DosFolder& outer) {
 
 }  // namespace
 
-const world_state::CurrentFolderPath& world_state::PathOfCurrentFolder(int drive) {
+const state::CurrentFolderPath& state::PathOfCurrentFolder(int drive) {
   CurrentFolderPath& known = g_current_paths[drive];
   const std::string& root = g_world.map.roots[drive];
   const bool same_root = known.root == root;
@@ -118,15 +120,15 @@ const world_state::CurrentFolderPath& world_state::PathOfCurrentFolder(int drive
   if (same_root && known.stamp != 0 && known.stamp == g_world.before_stamps[drive] &&
       OneBelow(folder, g_world.before[drive])) {
     known.stamp = g_world.stamps[drive];
-    known.host = JoinHostPath(std::move(known.host), folder.names.back());
-    known.long_sizes += LongFormSize(folder.names.back());
+    known.host = host::JoinHostPath(std::move(known.host), folder.names.back());
+    known.long_sizes += folder_cache::LongFormSize(folder.names.back());
     return known;
   }
   known.stamp = g_world.stamps[drive];
   known.root = root;
   known.host = HostPathOf(folder);
   known.long_sizes = 0;
-  for (const std::string& held : folder.names) known.long_sizes += LongFormSize(held);
+  for (const std::string& held : folder.names) known.long_sizes += folder_cache::LongFormSize(held);
   return known;
 }
 
@@ -191,10 +193,10 @@ bool SubstituteDrive(int drive, const DosFolder& target) {
   EnsureStarted();
   if (!IsDrive(target.drive)) return false;
   std::string host = HostPathOf(target);
-  if (std::optional<std::string> resolved = CanonicalHostPath(host)) host = *resolved;
+  if (std::optional<std::string> resolved = host::CanonicalHostPath(host)) host = *resolved;
   // Nothing for run_memory: a new letter changes no name found before.
   if (!AddDrive(g_world.map, drive, host)) return false;
-  AddHostRoot(g_world.map.roots[drive]);
+  host::AddHostRoot(g_world.map.roots[drive]);
   PutCurrentFolder(drive, DosFolder{drive, {}});
   return true;
 }
@@ -203,7 +205,7 @@ bool CancelNetworkConnection(int drive) {
   EnsureStarted();
   if (!CancelNetworkDrive(g_world.map, drive)) return false;
   PutCurrentFolder(drive, DosFolder{drive, {}});
-  world_state::NoteDriveRemoved();
+  state::NoteDriveRemoved();
   return true;
 }
 
@@ -220,3 +222,5 @@ void PutBackCurrentFolders(const CurrentFolders& taken) {
       PutCurrentFolder(drive, taken.folders[drive], taken.stamps[drive]);
   }
 }
+
+}  // namespace world

@@ -5,6 +5,8 @@
 #include "platform/host/host_error.h"
 #include "platform/run_end/run_time_error.h"
 
+namespace world {
+
 enum class HostStep {
   kOpenToRead,      // a text file opened to be read
   kOpenToWrite,     // a text file made or emptied
@@ -18,4 +20,6 @@ enum class HostStep {
   kCopy,            // a moved file copied to another file system
 };
 
-RunTimeErrorNumber ErrorNumberOf(HostStep step, HostError error);
+run_end::RunTimeErrorNumber ErrorNumberOf(HostStep step, host::HostError error);
+
+}  // namespace world

@@ -6,6 +6,8 @@
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
+namespace world {
+
 namespace {
 
 // A folder of 200 characters holding a file of 100, and beside the scan
@@ -15,7 +17,7 @@ const std::string kLongFile = std::string(96, 'X') + ".dat";
 const std::string kLongestFile = std::string(251, 'L') + ".dat";
 
 struct LengthCase {
-  Text dos_name;
+  common::Text dos_name;
   std::string host;  // below the world's folder; "" for error 64
 };
 
@@ -81,3 +83,5 @@ TEST(PathLengthTest, ANameTooLongAsTypedStays64) {
 }
 
 }  // namespace
+
+}  // namespace world

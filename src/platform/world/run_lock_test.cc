@@ -10,6 +10,8 @@
 #include "support/temp_dos_world.h"
 #include "support/test_helpers.h"
 
+namespace world {
+
 namespace {
 
 // Another process locks the start directory (the current one) until it is
@@ -65,3 +67,5 @@ TEST(RunLockTest, TheSameProcessMayLockAgainAndMoveOn) {
 }
 
 }  // namespace
+
+}  // namespace world

@@ -4,6 +4,8 @@
 #include "platform/host/host_paths.h"
 #include "platform/world/world_state.h"
 
+namespace world {
+
 namespace {
 
 // None of these is reset with a world.
@@ -13,46 +15,48 @@ uint64_t g_last_stamp = 0;
 
 }  // namespace
 
-void world_state::NoteNewWorld() {
-  ForgetFolders();
+void state::NoteNewWorld() {
+  folder_cache::ForgetFolders();
   ++g_worlds_started;
 }
 
-void world_state::NoteDriveRemoved() {
+void state::NoteDriveRemoved() {
   ++g_drives_removed;
 }
 
-uint64_t world_state::NewFolderStamp() {
+uint64_t state::NewFolderStamp() {
   return ++g_last_stamp;
 }
 
 uint64_t DosWorldNumber() {
-  world_state::EnsureStarted();
+  state::EnsureStarted();
   return g_worlds_started;
 }
 
 uint64_t DosWorldGeneration() {
-  return FolderCacheGeneration() + g_drives_removed;
+  return folder_cache::FolderCacheGeneration() + g_drives_removed;
 }
 
 uint64_t HeldFolderGeneration() {
-  return FolderReadings();
+  return folder_cache::FolderReadings();
 }
 
 void NoteFileCreated(const std::string& host_path) {
-  HostPathParts parts = SplitHostPath(host_path);
+  host::HostPathParts parts = host::SplitHostPath(host_path);
   if (parts.folder.empty()) return;
-  NoteFolderEntryAdded(std::string(parts.folder), parts.name);
+  folder_cache::NoteFolderEntryAdded(std::string(parts.folder), parts.name);
 }
 
 void NoteFolderCreated(const std::string& host_path) {
-  HostPathParts parts = SplitHostPath(host_path);
+  host::HostPathParts parts = host::SplitHostPath(host_path);
   if (parts.folder.empty()) return;
-  NoteFolderEntryAdded(std::string(parts.folder), parts.name, true);
+  folder_cache::NoteFolderEntryAdded(std::string(parts.folder), parts.name, true);
 }
 
 void NoteFileDeleted(const std::string& host_path) {
-  HostPathParts parts = SplitHostPath(host_path);
+  host::HostPathParts parts = host::SplitHostPath(host_path);
   if (parts.folder.empty()) return;
-  NoteFolderEntryRemoved(std::string(parts.folder), parts.name);
+  folder_cache::NoteFolderEntryRemoved(std::string(parts.folder), parts.name);
 }
+
+}  // namespace world

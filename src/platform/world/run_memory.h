@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <string>
 
+namespace world {
+
 // Counts the worlds started.
 uint64_t DosWorldNumber();
 
@@ -44,3 +46,5 @@ uint64_t HeldFolderGeneration();
 void NoteFileCreated(const std::string& host_path);
 void NoteFolderCreated(const std::string& host_path);
 void NoteFileDeleted(const std::string& host_path);
+
+}  // namespace world

@@ -12,6 +12,8 @@
 #include "platform/world/dos_world.h"
 #include "support/temp_dos_world.h"
 
+namespace world {
+
 namespace {
 
 struct Signals {
@@ -36,7 +38,7 @@ TEST(RunMemoryTest, TheProgramsOwnChangesAreFoundWithoutAReading) {
   const std::string path = world.DriveE() + "/KAZAA/Neu.dat";
   std::filesystem::create_directories(world.DriveE() + "/KAZAA");
   EXPECT_FALSE(ResolveFileName("E:\\KAZAA\\NEU.DAT").exists);
-  const uint64_t readings = FolderHostReadings();
+  const uint64_t readings = folder_cache::FolderHostReadings();
   uint64_t generation = DosWorldGeneration();
 
   TempWorld::WriteFile(path, "");
@@ -46,7 +48,7 @@ TEST(RunMemoryTest, TheProgramsOwnChangesAreFoundWithoutAReading) {
   const HostName created = ResolveFileName("E:\\KAZAA\\NEU.DAT");
   EXPECT_TRUE(created.exists);
   EXPECT_EQ(created.path, path);
-  EXPECT_EQ(FolderHostReadings(), readings);
+  EXPECT_EQ(folder_cache::FolderHostReadings(), readings);
 
   std::filesystem::remove(path);
   NoteFileDeleted(path);
@@ -55,3 +57,5 @@ TEST(RunMemoryTest, TheProgramsOwnChangesAreFoundWithoutAReading) {
 }
 
 }  // namespace
+
+}  // namespace world

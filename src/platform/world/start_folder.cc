@@ -2,21 +2,25 @@
 
 #include "platform/host/host_paths.h"
 
+namespace world {
+
 namespace {
 
-HostFolder g_held = HostFolder::kNone;
+host::HostFolder g_held = host::HostFolder::kNone;
 std::string g_path;
 
 }  // namespace
 
-void HoldStartFolder(HostFolder held, std::string_view path) {
+void HoldStartFolder(host::HostFolder held, std::string_view path) {
   g_held = held;
-  g_path = held == HostFolder::kNone ? std::string() : std::string(path);
+  g_path = held == host::HostFolder::kNone ? std::string() : std::string(path);
 }
 
 HostPlace PlaceOf(const std::string& path) {
-  HostPathParts parts = SplitHostPath(path);
-  if (g_held == HostFolder::kNone || parts.name.empty() || parts.folder != g_path)
-    return {HostFolder::kNone, path};
+  host::HostPathParts parts = host::SplitHostPath(path);
+  if (g_held == host::HostFolder::kNone || parts.name.empty() || parts.folder != g_path)
+    return {host::HostFolder::kNone, path};
   return {g_held, std::string(parts.name)};
 }
+
+}  // namespace world

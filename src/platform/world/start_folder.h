@@ -9,15 +9,19 @@
 
 #include "platform/host/host_files.h"
 
+namespace world {
+
 // `held` is the start folder, which the DOS world knows as the host path
 // `path`; kNone: none is held, and its files are reached by their paths.
-void HoldStartFolder(HostFolder held, std::string_view path);
+void HoldStartFolder(host::HostFolder held, std::string_view path);
 
 // Where the program reaches the file at host path `path`: in the start
 // folder's handle by its name there, or anywhere else by the path itself
 // (`folder` kNone).
 struct HostPlace {
-  HostFolder folder = HostFolder::kNone;
+  host::HostFolder folder = host::HostFolder::kNone;
   std::string name;
 };
 HostPlace PlaceOf(const std::string& path);
+
+}  // namespace world

@@ -6,7 +6,9 @@
 
 #include "platform/run_end/run_time_error.h"
 
-struct WorldRefusal : RunTimeError {
+namespace world {
+
+struct WorldRefusal : run_end::RunTimeError {
   enum class Reason {
     kStartOffDrives,  // the start folder lies on no drive (76)
     kPrefixNoFolder,  // WINEPREFIX has no dosdevices folder (68)
@@ -18,3 +20,5 @@ struct WorldRefusal : RunTimeError {
   // kStartOffDrives: the letters that are drives, "CE"; maybe none.
   std::string drive_letters;
 };
+
+}  // namespace world

@@ -9,7 +9,7 @@
 #include "platform/world/dos_world.h"
 #include "platform/world/drive_map.h"
 
-namespace world_state {
+namespace world::state {
 
 struct World {
   bool started = false;
@@ -54,4 +54,4 @@ void NoteDriveRemoved();
 // A stamp no current folder of this run had before.
 uint64_t NewFolderStamp();
 
-}  // namespace world_state
+}  // namespace world::state
