@@ -184,37 +184,17 @@ StoredEntry* FindByHostName(Folder& folder, std::string_view host_name) {
 }
 
 // Puts the entries and their names in `in_order`'s order, which becomes
-// 0, 1, 2, ...: listing a folder read in full and asking for its files in
-// dir's order then walk memory forward. The entries are moved in place,
-// along each cycle of the order: a second list of them would be the
-// largest thing a folder of a million files ever holds.
+// 0, 1, 2, ...: listing the folder then walks memory forward.
 void LayOutInOrder(Folder& folder, std::vector<DirOrderName>& in_order) {
-  std::vector<StoredEntry>& entries = folder.entries;
-  std::vector<bool> placed(in_order.size(), false);
-  for (uint32_t start = 0; start < in_order.size(); ++start) {
-    if (placed[start]) continue;
-    const StoredEntry first = entries[start];
-    uint32_t at = start;
-    for (;;) {
-      placed[at] = true;
-      const uint32_t from = in_order[at].number;
-      if (from == start) {
-        entries[at] = first;
-        break;
-      }
-      entries[at] = entries[from];
-      at = from;
-    }
-  }
+  PutInDirOrder(folder.entries, in_order);
   std::string names;
   names.reserve(folder.names.size());
-  for (StoredEntry& entry : entries) {
+  for (StoredEntry& entry : folder.entries) {
     const std::string_view host = HostNameOf(folder, entry);
     const std::string_view long_name = LongNameOf(folder, entry);
-    const uint32_t at = uint32_t(names.size());
+    entry.host_at = uint32_t(names.size());
     names.append(host);
     if (entry.long_apart) names.append(long_name);
-    entry.host_at = at;
   }
   folder.names = std::move(names);
   for (uint32_t i = 0; i < in_order.size(); ++i) in_order[i] = OrderNameOf(folder, i);
