@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -172,7 +173,7 @@ void Hold(common::RunState& run, const statefile::Classification& judged,
 
 void CarryOutHeldVerdicts(common::RunState& run) {
   const size_t count = std::exchange(g_group.held, 0);
-  g_group.deletions = 0;
+  const size_t deletions = std::exchange(g_group.deletions, 0);
   if (count == 0) return;
   HeldFile* const files = g_group.files.data();
   InScanFolder in_scan_folder;
@@ -189,6 +190,8 @@ void CarryOutHeldVerdicts(common::RunState& run) {
   } catch (...) {
     failure = std::current_exception();
   }
+  std::optional<files::DeletionsTogether> together;
+  if (deletions > 0) together.emplace();
   if (!failure) {
     for (size_t i = 0; i < count; ++i) CarryOutLogged(run, files[i]);
     return;

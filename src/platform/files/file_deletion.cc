@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/cp850.h"
 #include "platform/files/file_checks.h"
@@ -53,7 +54,10 @@ void DeleteJudgedFile(const common::Text& name, const FileIdentity& judged) {
   read_ahead::ReadAheadPause pause;
   CheckedFile checked;
   CheckJudgedFile(name, judged, checked);
-  NoteUnlinked(checked.host.path, DeleteCheckedFile(checked));
+  const host::HostError deleted = DeleteCheckedFile(checked);
+  if (deleted == host::HostError::kNone)
+    host::CloseDeletedHostFile(std::exchange(checked.held.file, host::HostFile::kNone));
+  NoteUnlinked(checked.host.path, deleted);
 }
 
 }  // namespace files

@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "platform/files/file_table.h"
+#include "platform/read_ahead/read_ahead.h"
 
 namespace files {
 
@@ -16,5 +17,13 @@ void DeleteJudgedFile(const common::Text& name, const FileIdentity& judged);
 // As DeleteJudgedFile, for a file the run wrote and read back as `written`:
 // only while the name names that very file, not through a link (else 53).
 void DeleteWrittenFile(const common::Text& name, const FileIdentity& written);
+
+// While one stands, deletions follow one another with the reading ahead
+// paused once for all of them: its threads are not woken and put to sleep
+// again between two deletions.
+class DeletionsTogether {
+ private:
+  read_ahead::ReadAheadPause pause_;
+};
 
 }  // namespace files

@@ -1,12 +1,17 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/host/host_names.h"
@@ -168,9 +173,77 @@ int DeletionFolderIn(int folder, HostError* error) {
   return -1;
 }
 
+// The last closes of deleted files, made by a thread of their own. Never
+// destroyed: the thread may still wait while the process ends.
+struct LastCloses {
+  std::mutex lock;
+  std::condition_variable waiting;  // the thread, for handles
+  std::condition_variable closed;   // EndHostDeletions, for their closes
+  std::vector<int> handles;
+  bool closing = false;
+  bool started = false;
+};
+
+LastCloses& Closes() {
+  static LastCloses* closes = new LastCloses;
+  return *closes;
+}
+
+void CloseInTurn() {
+  LastCloses& closes = Closes();
+  std::vector<int> taken;
+  std::unique_lock<std::mutex> hold(closes.lock);
+  for (;;) {
+    closes.waiting.wait(hold, [&] { return !closes.handles.empty(); });
+    taken.swap(closes.handles);
+    closes.closing = true;
+    hold.unlock();
+    for (int fd : taken) close(fd);
+    taken.clear();
+    hold.lock();
+    closes.closing = false;
+    if (closes.handles.empty()) closes.closed.notify_all();
+  }
+}
+
+// Its signals go to the program's own thread.
+bool StartClosing() {
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  bool started = true;
+  try {
+    std::thread(CloseInTurn).detach();
+  } catch (const std::system_error&) {
+    started = false;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return started;
+}
+
 }  // namespace
 
+void CloseDeletedHostFile(HostFile file) {
+  struct stat info {};
+  LastCloses& closes = Closes();
+  {
+    std::lock_guard<std::mutex> hold(closes.lock);
+    if (fstat(DescriptorOf(file), &info) == 0 && info.st_nlink == 0 &&
+        (closes.started || (closes.started = StartClosing()))) {
+      closes.handles.push_back(DescriptorOf(file));
+      closes.waiting.notify_one();
+      return;
+    }
+  }
+  CloseHostFile(file);
+}
+
 void EndHostDeletions() {
+  LastCloses& closes = Closes();
+  {
+    std::unique_lock<std::mutex> hold(closes.lock);
+    closes.closed.wait(hold, [&] { return closes.handles.empty() && !closes.closing; });
+  }
   for (const DeletionFolder& made : g_deletion_folders) EndDeletionFolder(made);
   g_deletion_folders.clear();
 }

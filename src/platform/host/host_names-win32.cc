@@ -97,6 +97,11 @@ HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, boo
 }
 
 // The file goes by its own handle: nothing is kept for a folder.
+// The deletion is made with the handle's close: at once.
+void CloseDeletedHostFile(HostFile file) {
+  CloseHostFile(file);
+}
+
 void EndHostDeletions() {}
 
 // As DeleteHostName, a name whose file lies elsewhere under Wine is left.

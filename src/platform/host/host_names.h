@@ -25,8 +25,15 @@ HostError DeleteHostName(HostFolder folder, const char* name);
 // through its own handle, with the right to delete, and a link through a
 // handle on the link itself.
 HostError DeleteHostFile(HostFolder folder, const char* name, HostFile file, bool link);
-// What DeleteHostFile keeps for the folders it deletes in goes; every end of
-// a run calls it, and the program's own end.
+// Gives back `file`, which DeleteHostFile has just deleted. The last close
+// of a file without a name frees its space, which on a disk that discards
+// freed blocks waits for the disk: on Linux a thread of the program's own
+// makes it while the run goes on. A file that still has a name elsewhere
+// is closed at once, so that nothing asked of it later meets this handle.
+void CloseDeletedHostFile(HostFile file);
+// What DeleteHostFile keeps for the folders it deletes in goes, once every
+// deleted file is closed; every end of a run calls it, and the program's
+// own end.
 void EndHostDeletions();
 
 // Moves `name` in `from` to `to_name` in the held `to`, never over what is

@@ -150,6 +150,30 @@ TEST_F(HostRootsTest, AFileExchangedInBeforeTheDeletionStaysUnderItsName) {
   EXPECT_EQ(left, (std::vector<std::string>{"in.txt", "sub"}));
 }
 
+// A deleted file's handle is given back: one without a name left is closed
+// by the time the deletions end, one with another name at once, so that a
+// check of that name for other holders does not meet it.
+TEST_F(HostRootsTest, ADeletedFilesHandleIsClosedAtOnceOnlyWhileItHasAnotherName) {
+  Write(Root() + "/alone.dat", "a");
+  Write(Root() + "/twice.dat", "b");
+  fs::create_hard_link(Root() + "/twice.dat", Root() + "/other-name.dat");
+  HostFolder folder = OpenHostFolder(Root());
+  HostFile alone = HostFile::kNone, twice = HostFile::kNone;
+  ASSERT_EQ(OpenHostFileToRead(folder, "alone.dat", HostReadOpen::kNoWaitNoLink, &alone),
+            HostError::kNone);
+  ASSERT_EQ(OpenHostFileToRead(folder, "twice.dat", HostReadOpen::kNoWaitNoLink, &twice),
+            HostError::kNone);
+  ASSERT_EQ(DeleteHostFile(folder, "alone.dat", alone, false), HostError::kNone);
+  ASSERT_EQ(DeleteHostFile(folder, "twice.dat", twice, false), HostError::kNone);
+  CloseDeletedHostFile(alone);
+  CloseDeletedHostFile(twice);
+  EXPECT_EQ(fcntl(int(twice), F_GETFD), -1);
+  EndHostDeletions();
+  EXPECT_EQ(fcntl(int(alone), F_GETFD), -1);
+  CloseHostFolder(folder);
+  EXPECT_EQ(Read(Root() + "/other-name.dat"), "b");
+}
+
 struct WriteCase {
   const char* name;
   // Makes what stands at the name written; gives the path of the file whose
