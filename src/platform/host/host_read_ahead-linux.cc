@@ -14,6 +14,19 @@
 
 namespace host {
 
+namespace {
+
+// ThreadSanitizer knows one table of handles for a process: a handle
+// number that two tables each use for a file of their own would look to it
+// like one handle used by two threads.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kTableOfItsOwn = false;
+#else
+constexpr bool kTableOfItsOwn = true;
+#endif
+
+}  // namespace
+
 bool HostHandsOverReadAhead() {
   return true;
 }
@@ -28,7 +41,8 @@ void EnterReadAheadThread(HostFolder folder) {
   // at once, so that no file, pipe or lock the program lets go of stays
   // open here. Where the system cannot do that, the table stays shared.
   const int keep = DescriptorOf(folder);
-  if (keep < 3 || close_range(unsigned(keep) + 1, ~0U, CLOSE_RANGE_UNSHARE) != 0) return;
+  if (!kTableOfItsOwn || keep < 3 || close_range(unsigned(keep) + 1, ~0U, CLOSE_RANGE_UNSHARE) != 0)
+    return;
   if (keep > 3) close_range(3, unsigned(keep) - 1, 0);
 }
 
