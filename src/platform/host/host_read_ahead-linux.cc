@@ -83,9 +83,12 @@ TailWarmth WarmHostFileTail(HostFolder folder, const char* name, size_t tail) {
   iovec buffer{bytes, count};
   // Asked first without waiting for the disk: what is there already tells
   // whether the folder is in the cache.
-  if (preadv2(file.fd, &buffer, 1, offset, RWF_NOWAIT) == ssize_t(count))
-    return TailWarmth::kCached;
-  // Else the disk is asked for it, and the thread goes on to the next file.
+  const ssize_t got = preadv2(file.fd, &buffer, 1, offset, RWF_NOWAIT);
+  if (got == ssize_t(count)) return TailWarmth::kCached;
+  // A read that may not wait has asked the disk for what it missed, and
+  // the thread goes on to the next file; where the file system cannot read
+  // so, or gave a part, the disk is asked here.
+  if (got < 0 && errno == EAGAIN) return TailWarmth::kRead;
   return readahead(file.fd, offset, count) == 0 ? TailWarmth::kRead : TailWarmth::kNotRead;
 }
 
