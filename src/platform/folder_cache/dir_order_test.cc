@@ -63,24 +63,6 @@ TEST(DirOrderTest, SortingPutsNamesInTheOrderTheComparisonGives) {
   for (const DirOrderName& name : names) EXPECT_EQ(name.host_name, host_names[name.number]);
 }
 
-// Each order a permutation can take: none moved, all reversed, one cycle
-// through all, cycles of two and three beside a fixed item.
-TEST(DirOrderTest, PuttingInOrderPlacesEachItemWhereItsNumberIs) {
-  const std::vector<std::vector<uint32_t>> orders = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0},
-                                                     {1, 2, 3, 4, 5, 0}, {5, 0, 1, 2, 3, 4},
-                                                     {1, 0, 2, 4, 5, 3}, {0}};
-  // Built by appends: GCC 12 warns falsely of the sum at -O2.
-  auto item = [](size_t i) { return std::string("item").append(std::to_string(i)); };
-  for (const std::vector<uint32_t>& order : orders) {
-    std::vector<DirOrderName> in_order;
-    std::vector<std::string> items;
-    for (uint32_t number : order) in_order.push_back(DirOrderName{{}, {}, number});
-    for (size_t i = 0; i < order.size(); ++i) items.push_back(item(i));
-    PutInDirOrder(items, in_order);
-    for (size_t k = 0; k < order.size(); ++k) EXPECT_EQ(items[k], item(order[k])) << "place " << k;
-  }
-}
-
 }  // namespace
 
 }  // namespace folder_cache

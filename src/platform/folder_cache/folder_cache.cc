@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <unordered_map>
 
 #include "platform/folder_cache/dir_order.h"
@@ -130,9 +131,8 @@ void SetShortName(StoredEntry& entry, std::string_view alias) {
   entry.short_name[size] = '\0';
 }
 
-// What a name typed leads to in a folder: by its long name (exactly, else
-// the first in dir's order of those equal in any letter case), and by its
-// alias, which live entries never share.
+// What a name typed leads to in a folder: by its long name (exactly, else the first in
+// dir's order of those equal in any letter case), and by its alias, no two live ones alike.
 struct Named {
   const StoredEntry* by_name = nullptr;
   const StoredEntry* by_alias = nullptr;
@@ -183,21 +183,32 @@ StoredEntry* FindByHostName(Folder& folder, std::string_view host_name) {
   return nullptr;
 }
 
-// Puts the entries and their names in `in_order`'s order, which becomes
-// 0, 1, 2, ...: listing the folder then walks memory forward.
-void LayOutInOrder(Folder& folder, std::vector<DirOrderName>& in_order) {
-  PutInDirOrder(folder.entries, in_order);
+// Puts the entry numbers `numbers` in dir's order of their entries.
+void SortNumbersInDirOrder(const Folder& folder, std::vector<uint32_t>& numbers) {
+  std::vector<DirOrderName> in_order;
+  in_order.reserve(numbers.size());
+  for (uint32_t number : numbers) in_order.push_back(OrderNameOf(folder, number));
+  SortInDirOrder(in_order);
+  for (size_t i = 0; i < in_order.size(); ++i) numbers[i] = in_order[i].number;
+}
+
+// Copies the entries and their names in `order` (entry numbers in dir's
+// order), which becomes 0, 1, 2, ...: listing the folder then walks memory forward.
+void LayOutInOrder(Folder& folder, std::vector<uint32_t>& order) {
+  std::vector<StoredEntry> entries;
+  entries.reserve(order.size());
   std::string names;
   names.reserve(folder.names.size());
-  for (StoredEntry& entry : folder.entries) {
-    const std::string_view host = HostNameOf(folder, entry);
-    const std::string_view long_name = LongNameOf(folder, entry);
+  for (uint32_t number : order) {
+    const StoredEntry& old = folder.entries[number];
+    StoredEntry& entry = entries.emplace_back(old);
     entry.host_at = uint32_t(names.size());
-    names.append(host);
-    if (entry.long_apart) names.append(long_name);
+    names.append(HostNameOf(folder, old));
+    if (old.long_apart) names.append(LongNameOf(folder, old));
   }
+  folder.entries = std::move(entries);
   folder.names = std::move(names);
-  for (uint32_t i = 0; i < in_order.size(); ++i) in_order[i] = OrderNameOf(folder, i);
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
 }
 
 // Reads a folder from the host. Entries known from `known` keep their
@@ -228,13 +239,11 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
     StoredEntry& entry = AppendEntry(folder, name, long_name, found.is_folder);
     entry.is_plain_file = found.is_plain_file;
     if (found.status_known) {
-      entry.status_known = true;
+      entry.status_known = folder.told_status = true;
       entry.size = found.size;
       entry.changed = found.changed.seconds;
-      folder.told_status = true;
     }
-    const StoredEntry* before = known ? FindByHostName(*known, name) : nullptr;
-    if (before) {
+    if (const StoredEntry* before = known ? FindByHostName(*known, name) : nullptr) {
       SetShortName(entry, before->short_name);
       taken.push_back(before->short_name);
     } else {
@@ -242,17 +251,11 @@ Folder ReadHostFolder(const std::string& path, Folder* known) {
     }
   }
   host::EndHostFolderReading(reading);
-
-  std::vector<DirOrderName> in_order;
-  in_order.reserve(fresh.size());
-  for (uint32_t number : fresh) in_order.push_back(OrderNameOf(folder, number));
-  SortInDirOrder(in_order);
-  if (in_order.size() == folder.entries.size()) LayOutInOrder(folder, in_order);
+  SortNumbersInDirOrder(folder, fresh);
+  if (fresh.size() == folder.entries.size()) LayOutInOrder(folder, fresh);
   std::vector<std::string_view> long_names;
-  long_names.reserve(in_order.size());
-  for (size_t i = 0; i < in_order.size(); ++i) fresh[i] = in_order[i].number;
-  for (const DirOrderName& name : in_order) long_names.push_back(name.long_name);
-  std::vector<DirOrderName>().swap(in_order);  // each list goes once done with
+  long_names.reserve(fresh.size());
+  for (uint32_t number : fresh) long_names.push_back(LongNameOf(folder, folder.entries[number]));
   std::vector<ShortName> aliases = MakeShortNames(long_names, taken);
   std::vector<std::string_view>().swap(long_names);
   for (size_t i = 0; i < fresh.size(); ++i) SetShortName(folder.entries[fresh[i]], aliases[i]);
@@ -319,12 +322,9 @@ FolderListing ListFolderEntries(const std::string& folder_path, uint64_t read_af
   // A folder that could not be read again keeps an older reading's status.
   with_status = with_status && folder.reading > read_after;
   if (folder.order.size() != folder.entries.size()) {
-    std::vector<DirOrderName> in_order;
-    in_order.reserve(folder.entries.size());
-    for (uint32_t i = 0; i < folder.entries.size(); ++i) in_order.push_back(OrderNameOf(folder, i));
-    SortInDirOrder(in_order);
-    folder.order.clear();
-    for (const DirOrderName& name : in_order) folder.order.push_back(name.number);
+    folder.order.resize(folder.entries.size());
+    std::iota(folder.order.begin(), folder.order.end(), 0u);
+    SortNumbersInDirOrder(folder, folder.order);
   }
   FolderListing listing;
   listing.folder_ = &folder;
