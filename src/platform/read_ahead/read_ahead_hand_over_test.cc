@@ -1,6 +1,5 @@
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,7 +13,6 @@
 #include "platform/run_end/break_flag.h"
 #include "read_ahead_test.h"
 #include "support/open_gate.h"
-#include "support/program_deadline.h"
 
 namespace read_ahead {
 
@@ -83,10 +81,7 @@ TEST_P(HandOverTest, WhatWasReadIsHandedOverAndWhatChangedBeforeIsReadAsItIsThen
   // The listing's warming opens it first; then every file is warmed, and
   // the next open of F2.DAT is the handing over's, at the first turn.
   ASSERT_TRUE(gate.Pass());
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(kHungAfterSeconds);
-  while (ReadAheadFilesWarmed() - before < names.size() &&
-         std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitUntilWarmed(before, names.size());
   std::string first;
   std::thread check([&] { first = TailOf(ReadAheadTurnOf(At("F0.DAT"))); });
   ASSERT_TRUE(gate.Hold());
@@ -142,10 +137,7 @@ TEST_F(ReadAheadTest, CtrlCWithTheThreadsAheadStopsThemAndTheCheckGoesOn) {
   const uint64_t before = ReadAheadFilesWarmed();
   ReadAheadFiles(folder_, views);
   ASSERT_TRUE(gate.Pass());
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(kHungAfterSeconds);
-  while (ReadAheadFilesWarmed() - before < names.size() &&
-         std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitUntilWarmed(before, names.size());
   bool handed = false;
   std::thread check([&] { handed = ReadAheadTurnOf(At("F0.DAT")) != nullptr; });
   ASSERT_TRUE(gate.Hold());

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/read_ahead/read_ahead.h"
+#include "support/program_deadline.h"
 
 namespace read_ahead::test {
 
@@ -102,14 +103,25 @@ class ReadAheadTest : public testing::Test {
     return ReadAheadFilesWarmed() - before;
   }
 
+  // Waits until the threads have read `count` tails since `before` (a
+  // count of ReadAheadFilesWarmed), or gives up after the program's time.
+  void WaitUntilWarmed(uint64_t before, size_t count) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(kHungAfterSeconds);
+    while (ReadAheadFilesWarmed() - before < count && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
   // The names of the folder's files this process has open now, by any
-  // thread, handles on a name alone included.
+  // thread, handles on a name alone included: each thread's own table of
+  // handles, where it has one, as well as the process's.
   std::vector<std::string> OpenHere() const {
     std::vector<std::string> open;
-    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
       std::error_code error;
-      fs::path target = fs::read_symlink(fd.path(), error);
-      if (!error && target.parent_path() == folder_) open.push_back(target.filename());
+      for (const fs::directory_entry& fd : fs::directory_iterator(task.path() / "fd", error)) {
+        fs::path target = fs::read_symlink(fd.path(), error);
+        if (!error && target.parent_path() == folder_) open.push_back(target.filename());
+      }
     }
     return open;
   }
