@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -173,7 +172,7 @@ void Hold(common::RunState& run, const statefile::Classification& judged,
 
 void CarryOutHeldVerdicts(common::RunState& run) {
   const size_t count = std::exchange(g_group.held, 0);
-  const size_t deletions = std::exchange(g_group.deletions, 0);
+  g_group.deletions = 0;
   if (count == 0) return;
   HeldFile* const files = g_group.files.data();
   InScanFolder in_scan_folder;
@@ -190,8 +189,8 @@ void CarryOutHeldVerdicts(common::RunState& run) {
   } catch (...) {
     failure = std::current_exception();
   }
-  std::optional<files::DeletionsTogether> together;
-  if (deletions > 0) together.emplace();
+  // A group begins with a defective file: there is a deletion to come.
+  files::DeletionsTogether together;
   if (!failure) {
     for (size_t i = 0; i < count; ++i) CarryOutLogged(run, files[i]);
     return;

@@ -225,11 +225,10 @@ bool StartClosing() {
 
 void CloseDeletedHostFile(HostFile file) {
   struct stat info {};
-  LastCloses& closes = Closes();
-  {
+  if (fstat(DescriptorOf(file), &info) == 0 && info.st_nlink == 0) {
+    LastCloses& closes = Closes();
     std::lock_guard<std::mutex> hold(closes.lock);
-    if (fstat(DescriptorOf(file), &info) == 0 && info.st_nlink == 0 &&
-        (closes.started || (closes.started = StartClosing()))) {
+    if (closes.started || (closes.started = StartClosing())) {
       closes.handles.push_back(DescriptorOf(file));
       closes.waiting.notify_one();
       return;
