@@ -6,7 +6,6 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <thread>
 
 #include "platform/host/host_read_ahead.h"
@@ -65,21 +64,14 @@ TailWarmth WarmHostFileTail(HostFolder folder, const char* name, size_t tail) {
   struct stat info {};
   if (at.fd < 0 || fstat(at.fd, &info) != 0 || !S_ISREG(info.st_mode)) return TailWarmth::kNotRead;
   // Opened again through the handle, so it is the file just looked at.
-  char again[40];
-  std::snprintf(again, sizeof again, "/proc/thread-self/fd/%d", at.fd);
   Descriptor file;
-  file.fd = open(again, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOATIME);
-  if (file.fd < 0 && errno == EPERM)
-    file.fd = open(again, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  struct stat opened {};
-  if (file.fd < 0 || fstat(file.fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-      opened.st_ino != info.st_ino || opened.st_dev != info.st_dev)
-    return TailWarmth::kNotRead;
+  file.fd = Reopen(at.fd, info, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (file.fd < 0) return TailWarmth::kNotRead;
   char bytes[512];
   size_t count = tail < sizeof bytes ? tail : sizeof bytes;
-  if (off_t(count) > opened.st_size) count = size_t(opened.st_size);
+  if (off_t(count) > info.st_size) count = size_t(info.st_size);
   if (count == 0) return TailWarmth::kCached;
-  const off_t offset = opened.st_size - off_t(count);
+  const off_t offset = info.st_size - off_t(count);
   iovec buffer{bytes, count};
   // Asked first without waiting for the disk: what is there already tells
   // whether the folder is in the cache.
