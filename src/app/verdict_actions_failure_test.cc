@@ -7,8 +7,6 @@
 
 namespace app {
 
-using common::operator""_cp850;
-
 namespace {
 
 // A test run's lines of why, and a deletion that fails: what the verdict's

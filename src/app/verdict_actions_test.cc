@@ -9,8 +9,6 @@
 
 namespace app {
 
-using common::operator""_cp850;
-
 namespace {
 
 using namespace std::string_literals;
